@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Runs every benchmark binary of a build folder, then the whole-program comparisons.
+set -euo pipefail
+build=${1:-build}
+here=$(dirname "$0")
+for b in "$build"/bench/*/bench_*; do
+    [ -x "$b" ] || continue
+    echo "== $(basename "$b")"
+    "$b" --benchmark_min_time=0.2
+done
+for s in "$here"/*/compare.sh; do
+    [ -x "$s" ] || continue
+    echo "== $s"
+    "$s" "$build"
+done

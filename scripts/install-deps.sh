@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs every Debian package the build, the program and the tests need.
+# Idempotent: when everything is present it only checks and returns.
+set -euo pipefail
+
+packages=(
+    # build
+    cmake g++ make pkgconf clang-format
+    qt6-base-dev qt6-multimedia-dev
+    libespeak-ng-dev espeak-ng-data libsoxr-dev libsndfile1-dev libfontconfig-dev
+    libbenchmark-dev
+    # fonts the window asks for through its alias file
+    fonts-dejavu-core fonts-arphic-uming fonts-arphic-ukai fonts-unfonts-core
+    fonts-sil-charis fonts-sil-doulos fonts-wqy-zenhei
+    # tests: a private X server with a window manager and compositor, a private sound server
+    xvfb xauth xdotool x11-utils openbox xcompmgr imagemagick pulseaudio pulseaudio-utils
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -qq
+"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
