@@ -1,0 +1,25 @@
+#pragma once
+// What a study step puts on the three display lines, and the word-list lookup they share.
+
+#include "app/state/form_state.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace study {
+
+struct DisplayLines {
+    QString yb; // disp_yb, the phonetic line
+    QString en; // disp_en, the English headword
+    QString cn; // disp_cn, the part of speech and Chinese meaning
+};
+
+// An entry of a word list, or the empty text for a number outside the list.
+inline QString entry(const std::vector<QString>& list, int i) {
+    return i >= 0 && static_cast<std::size_t>(i) < list.size() ? list[static_cast<std::size_t>(i)]
+                                                               : QString();
+}
+
+} // namespace study

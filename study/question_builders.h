@@ -1,0 +1,52 @@
+#pragma once
+// The four quiz questions. Each draws the word to ask (cur_word), fills slot_order with the
+// right word in slot 1 and three other choices, rotates the slots k + 1 times and returns k,
+// the code of the answer button that now holds the right word (answer1 3 .. answer4 0).
+//
+// Mode 1 (DC_Test1): headword shown, Chinese answers, three random other words.
+// Mode 2 (DC_Test2): meaning shown, English answers, the three words that follow.
+// Mode 3 (DC_Test3): nothing shown, always spoken, English answers, the three that follow.
+// Mode 4 (DC_Test4): nothing shown, always spoken, Chinese answers, three random other words.
+// Modes 1 and 2 speak only while pronounce_on.
+
+#include "app/state/form_state.h"
+#include "study/display_lines.h"
+#include "study/random_source.h"
+
+#include <QString>
+#include <QtGlobal>
+
+#include <array>
+#include <optional>
+
+namespace study {
+
+// Shown on the Chinese line when the book has too few words for the mode.
+inline const QString too_few_words_notice = QStringLiteral("单词太少，无法测试");
+
+struct Question {
+    // False when the book has too few words (modes 1 and 4 need 2, modes 2 and 3 need 4):
+    // nothing was drawn or written, the display shows the notice, the buttons stay empty.
+    bool asked = false;
+    qint16 cur_word = 0;
+    std::array<qint16, 4> slot_order{}; // after the rotation: the words on answer1..answer4
+    DisplayLines display;
+    std::array<QString, 4> answers; // captions of answer1..answer4
+    QString log_line;               // appended to MainTxtBox: headword, ";", CR LF
+    std::optional<QString> spoken;  // speak_word then alternate_voice with this text
+    quint8 k = 0;                   // code of the right button, for answer_slot
+};
+
+inline constexpr qint16 min_words_random_choices = 2;
+inline constexpr qint16 min_words_block_choices = 4;
+
+Question DC_Test1(FormState& state, RandomSource& random);
+Question DC_Test2(FormState& state, RandomSource& random);
+Question DC_Test3(FormState& state, RandomSource& random);
+Question DC_Test4(FormState& state, RandomSource& random);
+
+// One rotation pass as the form does it: k + 1 steps, slot 1 moving to the end each step,
+// through slot_temp and with loop_i counting the steps.
+void rotate_slots(FormState& state, quint8 k);
+
+} // namespace study

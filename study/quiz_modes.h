@@ -1,0 +1,36 @@
+#pragma once
+// The four quiz modes: which builder each option button selects and the answer buttons' font.
+
+#include "app/state/form_state.h"
+#include "study/question_builders.h"
+#include "study/random_source.h"
+
+#include <QString>
+#include <QtGlobal>
+
+#include <array>
+
+namespace study {
+
+using QuestionBuilder = Question (*)(FormState&, RandomSource&);
+
+struct AnswerFont {
+    QString name;
+    quint8 size = 0;
+    bool bold = false;
+};
+
+struct QuizMode {
+    int option;            // 1..4: Option1..Option4
+    QString caption;       // Label8..Label11
+    QuestionBuilder build; // DC_Test1..DC_Test4
+    AnswerFont font;
+};
+
+// Option n (1..4) is row n - 1.
+const std::array<QuizMode, 4>& quiz_modes();
+
+// The mode of the first selected option (Option1 first); Option1's when none is selected.
+const QuizMode& selected_quiz_mode(const std::array<bool, 4>& selected);
+
+} // namespace study
