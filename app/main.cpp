@@ -1,9 +1,43 @@
+// Start-up: aliases for the fonts the window names, the application, the common controls, then
+// the window, loaded before it is first shown.
+
+#include "app/font_aliases.h"
+#include "app/form1.h"
+#include "app/pictures.h"
+#include "app/unix_signals.h"
+#include "app/window_system.h"
+
 #include <QApplication>
-#include <QWidget>
+#include <QMessageBox>
+
+namespace {
+
+bool init_common_controls() {
+    return wsys::init_common_controls_ex({});
+}
+
+int start_app(int argc, char** argv) {
+    load_font_aliases();
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("vocab-trainer"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Vocab Trainer"));
+    QApplication::setWindowIcon(heart_icon());
+    QApplication::setQuitOnLastWindowClosed(false); // the window's unload ends the program
+    init_common_controls();
+
+    Form1 form1;
+    QString error;
+    if (!form1.Load(&error)) {
+        QMessageBox::critical(nullptr, QStringLiteral("Vocab Trainer"), error);
+        return 1;
+    }
+    close_on_termination_signals(&form1);
+    form1.show();
+    return app.exec();
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QWidget w;
-    w.show();
-    return app.exec();
+    return start_app(argc, argv);
 }

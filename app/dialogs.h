@@ -1,0 +1,44 @@
+#pragma once
+// The file dialog and the message box behind small interfaces, so that tests can script a pick,
+// a cancel or a failure. The real ones (qt_dialogs.h) wrap QFileDialog and QMessageBox.
+
+#include <QString>
+#include <QtGlobal>
+
+// Option bits of the file dialog's Flags.
+namespace ofn {
+inline constexpr qint32 OFN_OVERWRITEPROMPT = 0x2;
+inline constexpr qint32 OFN_HIDEREADONLY = 0x4;
+inline constexpr qint32 OFN_PATHMUSTEXIST = 0x800;
+inline constexpr qint32 OFN_FILEMUSTEXIST = 0x1000;
+inline constexpr qint32 OFN_NOREADONLYRETURN = 0x8000;
+} // namespace ofn
+
+// One dialog shared by every caller: what a use leaves in its properties (FileName above all)
+// is what the next use starts from.
+class FileDialog {
+public:
+    enum class Result { Accepted, Cancelled, Failed };
+
+    virtual ~FileDialog() = default;
+    virtual Result ShowOpen() = 0;
+    virtual Result ShowSave() = 0;
+
+    qint32 Flags = 0;
+    QString DialogTitle;
+    QString InitDir;
+    QString Filter; // description|pattern pairs joined by vertical bars
+    int FilterIndex = 1; // from 1
+    bool CancelError = false;
+    QString FileName; // set by an accepted pick
+};
+
+class MessageBox {
+public:
+    enum class Icon { None, Warning };
+    static constexpr int vbOKOnly = 0;
+
+    virtual ~MessageBox() = default;
+    virtual void show(const QString& prompt, int buttons, const QString& title,
+                      Icon icon = Icon::None) = 0;
+};

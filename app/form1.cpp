@@ -1,0 +1,310 @@
+#include "app/form1.h"
+
+#include "app/layout_table.h"
+#include "app/pictures.h"
+#include "app/qt_dialogs.h"
+#include "app/state/number_format.h"
+#include "app/units.h"
+#include "app/window_system.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QMouseEvent>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+QWidget* make_control(ControlKind kind, QWidget* parent) {
+    switch (kind) {
+    case ControlKind::Label:
+        return new Label(parent);
+    case ControlKind::PhoneticLabel:
+        return new PhoneticLabel(parent);
+    case ControlKind::Button:
+    case ControlKind::GraphicalButton:
+        return new CommandButton(parent);
+    case ControlKind::Option:
+        return new OptionButton(parent);
+    case ControlKind::Combo:
+        return new ComboBox(parent);
+    case ControlKind::TextBox:
+        return new TextBox(parent);
+    case ControlKind::Slider:
+        return new QSlider(Qt::Horizontal, parent);
+    case ControlKind::Progress:
+        return new ProgressBar(parent);
+    case ControlKind::Shape:
+        return new Shape(parent);
+    case ControlKind::Line:
+        return new Line(parent);
+    }
+    return nullptr;
+}
+
+void apply_color(QWidget* w, quint32 value, bool back) {
+    if (value == default_color)
+        return;
+    if (value & 0x80000000u) { // a system colour: follow the palette
+        const auto role = palette_role(SystemColor(value & 0xFF));
+        QPalette p = w->palette();
+        p.setColor(back ? QPalette::Window : QPalette::WindowText, p.color(role));
+        w->setPalette(p);
+        return;
+    }
+    back ? set_back_color(w, value) : set_fore_color(w, value);
+}
+
+void apply_spec(QWidget* w, const ControlSpec& spec) {
+    w->setObjectName(QString::fromLatin1(spec.name));
+    w->setGeometry(twips_rect(spec.left, spec.top, spec.width, spec.height));
+    if (spec.font.family) {
+        QFont f = w->font();
+        f.setFamily(QString::fromUtf8(spec.font.family));
+        f.setPointSizeF(spec.font.points);
+        f.setBold(spec.font.bold);
+        w->setFont(f);
+    }
+    apply_color(w, spec.fore, false);
+    if (spec.kind == ControlKind::GraphicalButton && spec.back != default_color) {
+        // A graphical button draws its own face in its back colour.
+        w->setStyleSheet(QStringLiteral("background-color: %1; border: none;")
+                             .arg(bgr_color(spec.back).name()));
+    } else {
+        apply_color(w, spec.back, true);
+    }
+    const QString text = QString::fromUtf8(spec.text);
+    if (auto* label = qobject_cast<QLabel*>(w)) {
+        label->setText(text);
+        label->setAlignment(spec.align);
+    } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+        button->setText(text);
+    }
+    w->setFocusPolicy(spec.tab < 0 ? Qt::NoFocus : Qt::StrongFocus);
+    if (spec.hidden)
+        w->hide();
+}
+
+template <typename T>
+T* child(QWidget* parent, const char* name) {
+    T* w = parent->findChild<T*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
+    Q_ASSERT_X(w, "form1", name);
+    return w;
+}
+
+} // namespace
+
+Form1::Form1(Services services) : m_services(std::move(services)) {
+    if (!m_services.ComDlg)
+        m_services.ComDlg = std::make_unique<QtFileDialog>(this);
+    if (!m_services.MsgBox)
+        m_services.MsgBox = std::make_unique<QtMessageBox>(this);
+    build_controls();
+    build_menu();
+    bind_events();
+}
+
+Form1::~Form1() {
+    Unload();
+}
+
+void Form1::build_controls() {
+    setObjectName(QStringLiteral("form1"));
+    setWindowIcon(heart_icon());
+    setGeometry(twips_rect(form1_left, form1_top, form1_width, form1_design_height));
+    m_c.form1 = this;
+
+    std::vector<std::pair<int, QWidget*>> tab_order;
+    for (const ControlSpec& spec : form1_layout()) {
+        QWidget* w = make_control(spec.kind, this);
+        apply_spec(w, spec);
+        if (spec.tab >= 0)
+            tab_order.emplace_back(spec.tab, w);
+    }
+    std::sort(tab_order.begin(), tab_order.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t i = 1; i < tab_order.size(); ++i)
+        setTabOrder(tab_order[i - 1].second, tab_order[i].second);
+
+    m_c.disp_yb = child<PhoneticLabel>(this, "disp_yb");
+    m_c.disp_en = child<Label>(this, "disp_en");
+    m_c.disp_cn = child<Label>(this, "disp_cn");
+    m_c.Label15 = child<Label>(this, "Label15");
+    m_c.Label17 = child<Label>(this, "Label17");
+    m_c.bookname = child<Label>(this, "bookname");
+    m_c.ProgressBar1 = child<ProgressBar>(this, "ProgressBar1");
+    m_c.Shape1 = child<Shape>(this, "Shape1");
+    m_c.Line1 = child<Line>(this, "Line1");
+    m_c.Line2 = child<Line>(this, "Line2");
+    m_c.answer1 = child<CommandButton>(this, "answer1");
+    m_c.answer2 = child<CommandButton>(this, "answer2");
+    m_c.answer3 = child<CommandButton>(this, "answer3");
+    m_c.answer4 = child<CommandButton>(this, "answer4");
+    m_c.Option1 = child<OptionButton>(this, "Option1");
+    m_c.Option2 = child<OptionButton>(this, "Option2");
+    m_c.Option3 = child<OptionButton>(this, "Option3");
+    m_c.Option4 = child<OptionButton>(this, "Option4");
+    m_c.Label8 = child<Label>(this, "Label8");
+    m_c.Label9 = child<Label>(this, "Label9");
+    m_c.Label10 = child<Label>(this, "Label10");
+    m_c.Label11 = child<Label>(this, "Label11");
+    m_c.setup = child<CommandButton>(this, "setup");
+    m_c.MainTxtBox = child<TextBox>(this, "MainTxtBox");
+    m_c.Label1 = child<Label>(this, "Label1");
+    m_c.Label20 = child<Label>(this, "Label20");
+    m_c.Label18 = child<Label>(this, "Label18");
+    m_c.VoiceCB1 = child<ComboBox>(this, "VoiceCB1");
+    m_c.SpeakBtn = child<CommandButton>(this, "SpeakBtn");
+    m_c.Label2 = child<Label>(this, "Label2");
+    m_c.VoiceCB2 = child<ComboBox>(this, "VoiceCB2");
+    m_c.openfile = child<CommandButton>(this, "openfile");
+    m_c.Label3 = child<Label>(this, "Label3");
+    m_c.RateSldr = child<QSlider>(this, "RateSldr");
+    m_c.Label4 = child<Label>(this, "Label4");
+    m_c.VolumeSldr = child<QSlider>(this, "VolumeSldr");
+    m_c.txt2wav = child<CommandButton>(this, "txt2wav");
+    m_c.Label5 = child<Label>(this, "Label5");
+    m_c.FormatCB = child<ComboBox>(this, "FormatCB");
+    m_c.minikey = child<CommandButton>(this, "minikey");
+
+    m_c.disp_cn->setWordWrap(true);
+    m_c.Option1->setChecked(true);
+    m_c.RateSldr->setRange(-10, 10);
+    m_c.VolumeSldr->setRange(0, 100);
+    for (QSlider* s : {m_c.RateSldr, m_c.VolumeSldr})
+        s->setTickPosition(QSlider::TicksBelow);
+    m_c.RateSldr->setTickInterval(1);
+    m_c.VolumeSldr->setTickInterval(10);
+    m_c.minikey->setIcon(key_picture());
+    m_c.minikey->setIconSize(key_picture().size());
+    m_c.minikey->setFlat(true);
+    const QCursor hand = hand_cursor();
+    for (CommandButton* b : m_c.answers())
+        b->setCursor(hand);
+
+    m_c.Timer1 = new FormTimer(this);
+    m_c.Timer1->setObjectName(QStringLiteral("Timer1"));
+    m_c.ComDlg = m_services.ComDlg.get();
+    m_c.MsgBox = m_services.MsgBox.get();
+}
+
+void Form1::build_menu() {
+    auto item = [](QMenu* menu, const char* name, const char* caption) {
+        QAction* a = menu->addAction(QString::fromUtf8(caption));
+        a->setObjectName(QString::fromLatin1(name));
+        return a;
+    };
+    m_c.menu1 = new QMenu(QStringLiteral("menu1"), this);
+    m_c.menu1->setObjectName(QStringLiteral("menu1"));
+    m_c.ontop = item(m_c.menu1, "ontop", "前端显示");
+    m_c.sele_book = m_c.menu1->addMenu(QStringLiteral("选择课程"));
+    m_c.sele_book->setObjectName(QStringLiteral("sele_book"));
+    m_c.ZK_1 = item(m_c.sele_book, "ZK_1", "大学自考(上)");
+    m_c.ZK_2 = item(m_c.sele_book, "ZK_2", "大学自考(下)");
+    m_c.CET_4 = item(m_c.sele_book, "CET_4", "大学四级词汇");
+    m_c.CET_6 = item(m_c.sele_book, "CET_6", "大学六级词汇");
+    m_c.other_lib = item(m_c.sele_book, "other_lib", "其它单词库...");
+    m_c.win_min = item(m_c.menu1, "win_min", "最小化");
+    m_c.win_mini = item(m_c.menu1, "win_mini", "迷你/测试");
+    m_c.sound_on = item(m_c.menu1, "sound_on", "单词发音");
+    m_c.dispyb = item(m_c.menu1, "dispyb", "显示音标");
+    m_c.win_trans = m_c.menu1->addMenu(QStringLiteral("窗体透明"));
+    m_c.win_trans->setObjectName(QStringLiteral("win_trans"));
+    m_c.win_NTM = item(m_c.win_trans, "win_NTM", "不透明");
+    m_c.win_TM1 = item(m_c.win_trans, "win_TM1", "透明模式1");
+    m_c.win_TM2 = item(m_c.win_trans, "win_TM2", "透明模式2");
+    m_c.win_TM3 = item(m_c.win_trans, "win_TM3", "透明模式3");
+    m_c.win_TM4 = item(m_c.win_trans, "win_TM4", "透明模式4");
+    m_c.win_exit = item(m_c.menu1, "win_exit", "退出");
+    // Menu captions are plain text: no access keys.
+    for (QAction* a : m_c.menu1->findChildren<QAction*>())
+        a->setText(a->text().replace(QLatin1Char('&'), QStringLiteral("&&")));
+}
+
+// Handlers of the parts are bound by their controllers; the form binds only its own.
+void Form1::bind_events() {
+    connect(m_c.win_exit, &QAction::triggered, this, &QWidget::close);
+}
+
+bool Form1::Load(QString* error) {
+    Q_UNUSED(error);
+    // 1-2: borderless, no caption, not in the task bar; menu1 is only ever popped up.
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    setWindowTitle(QString());
+    m_c.menu1->menuAction()->setVisible(false);
+
+    // 3: topmost.
+    m_state.on_top = true;
+    wsys::set_window_pos(this, wsys::HWND_TOPMOST, 0, 0, 0, 0, wsys::SWP_NOMOVE | wsys::SWP_NOSIZE);
+
+    // 4: layered, with neither alpha nor colour key in force: fully opaque.
+    const qint32 style = wsys::get_window_long(this, wsys::GWL_EXSTYLE);
+    wsys::set_window_long(this, wsys::GWL_EXSTYLE, style | wsys::WS_EX_LAYERED);
+    wsys::set_layered_window_attributes(this, 0, 255, 0);
+
+    // 5-11: the speech voice, its lists, sliders and formats.
+
+    // 12-13
+    m_c.setHeight(1680);
+    m_state.view_expanded = false;
+    m_state.voice_toggle = true;
+    m_state.pronounce_on = true;
+    m_state.show_yb = true;
+
+    // 14: the default book.
+    m_state.cur_word = 0;
+
+    // 15: the layout already selects Option1, so no mode change runs.
+    m_c.Option1->setChecked(true);
+
+    // 16-18: empty display lines in their start-up fonts and colours.
+    for (QLabel* l : m_c.display())
+        l->setText(QString());
+    auto set_font = [](QWidget* w, const QString& family, int points, bool bold) {
+        QFont f = w->font();
+        f.setFamily(family);
+        f.setPointSize(points);
+        f.setBold(bold);
+        w->setFont(f);
+    };
+    set_font(m_c.disp_en, QStringLiteral("Batang"), 20, true);
+    set_font(m_c.disp_cn, QStringLiteral("仿宋体"), 14, false);
+    set_font(m_c.disp_yb, QStringLiteral("Kingsoft Phonetic Plain"), 16, false);
+    set_fore_color(m_c.disp_yb, 0x00FF00);
+    set_fore_color(m_c.disp_en, 0x00FFFF);
+    set_fore_color(m_c.disp_cn, 0x0080FF);
+
+    // 19
+    m_state.auto_mode = true;
+    m_state.right_count = 0;
+    m_state.wrong_count = 0;
+    m_c.Label15->setText(score_text(0));
+
+    // 20: the first tick comes 100 ms after the window opens.
+    m_c.Timer1->setInterval(100);
+    m_c.Timer1->setEnabled(true);
+    return true;
+}
+
+void Form1::Unload() {
+    if (m_unloaded)
+        return;
+    m_unloaded = true;
+    m_c.Timer1->setEnabled(false);
+}
+
+// A press on the window itself, where no control lies (drawn-only shapes and lines let it
+// through).
+void Form1::mousePressEvent(QMouseEvent* e) {
+    e->accept();
+    emit MouseDown(button_code(e->button()), shift_code(e->modifiers()),
+                   float(px_to_twips(e->position().x())), float(px_to_twips(e->position().y())));
+}
+
+void Form1::closeEvent(QCloseEvent* e) {
+    Unload();
+    e->accept();
+    QCoreApplication::quit(); // the program ends with its only window
+}

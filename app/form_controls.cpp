@@ -1,0 +1,246 @@
+#include "app/form_controls.h"
+
+#include "app/units.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+int button_code(Qt::MouseButtons buttons) {
+    return (buttons & Qt::LeftButton ? 1 : 0) | (buttons & Qt::RightButton ? 2 : 0) |
+           (buttons & Qt::MiddleButton ? 4 : 0);
+}
+
+int shift_code(Qt::KeyboardModifiers modifiers) {
+    return (modifiers & Qt::ShiftModifier ? 1 : 0) | (modifiers & Qt::ControlModifier ? 2 : 0) |
+           (modifiers & Qt::AltModifier ? 4 : 0);
+}
+
+void set_fore_color(QWidget* w, quint32 bgr) {
+    QPalette p = w->palette();
+    for (auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+        p.setColor(role, bgr_color(bgr));
+    w->setPalette(p);
+}
+
+quint32 fore_color(const QWidget* w) {
+    return color_bgr(w->palette().color(QPalette::WindowText));
+}
+
+void set_back_color(QWidget* w, quint32 bgr) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, bgr_color(bgr));
+    p.setColor(QPalette::Button, bgr_color(bgr));
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+}
+
+quint32 back_color(const QWidget* w) {
+    return color_bgr(w->palette().color(QPalette::Window));
+}
+
+namespace {
+float tx(QMouseEvent* e) {
+    return float(px_to_twips(e->position().x()));
+}
+float ty(QMouseEvent* e) {
+    return float(px_to_twips(e->position().y()));
+}
+} // namespace
+
+Label::Label(QWidget* parent) : QLabel(parent) {
+    setTextFormat(Qt::PlainText); // meanings may hold "<" and must never turn into markup
+}
+
+// A press belongs to the topmost control under the pointer, labels included, so it is
+// accepted here and never reaches the window.
+void Label::mousePressEvent(QMouseEvent* e) {
+    e->accept();
+    m_pressed = e->button() == Qt::LeftButton;
+    emit MouseDown(button_code(e->button()), shift_code(e->modifiers()), tx(e), ty(e));
+}
+
+void Label::mouseMoveEvent(QMouseEvent* e) {
+    e->accept();
+    emit MouseMove(button_code(e->buttons()), shift_code(e->modifiers()), tx(e), ty(e));
+}
+
+void Label::mouseReleaseEvent(QMouseEvent* e) {
+    e->accept();
+    const bool click = m_pressed && e->button() == Qt::LeftButton && rect().contains(e->pos());
+    m_pressed = false;
+    if (click)
+        emit Click();
+}
+
+// The second press of a double-click raises DblClick only.
+void Label::mouseDoubleClickEvent(QMouseEvent* e) {
+    e->accept();
+    m_pressed = false;
+    if (e->button() == Qt::LeftButton)
+        emit DblClick();
+}
+
+CommandButton::CommandButton(QWidget* parent) : QPushButton(parent) {
+    connect(this, &QPushButton::clicked, this, &CommandButton::Click);
+}
+
+void CommandButton::mousePressEvent(QMouseEvent* e) {
+    emit MouseDown(button_code(e->button()), shift_code(e->modifiers()), tx(e), ty(e));
+    if (e->button() == Qt::LeftButton)
+        QPushButton::mousePressEvent(e);
+    else
+        e->accept();
+}
+
+OptionButton::OptionButton(QWidget* parent) : QRadioButton(parent) {
+    connect(this, &QRadioButton::clicked, this, &OptionButton::Click);
+}
+
+void OptionButton::setValue(bool value) {
+    const bool was = isChecked();
+    setChecked(value);
+    if (value && !was)
+        emit Click();
+}
+
+ComboBox::ComboBox(QWidget* parent) : QComboBox(parent) {
+    setEditable(false);
+    connect(this, &QComboBox::activated, this, &ComboBox::Click);
+}
+
+qint32 ComboBox::ItemData(int index) const {
+    return itemData(index).toInt();
+}
+
+void ComboBox::setItemData32(int index, qint32 data) {
+    setItemData(index, data);
+}
+
+void ComboBox::setListIndex(int index) {
+    setCurrentIndex(index);
+    if (index >= 0 && index < count())
+        emit Click();
+}
+
+void ComboBox::setText(const QString& text) {
+    const int index = findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index >= 0)
+        setListIndex(index);
+}
+
+ProgressBar::ProgressBar(QWidget* parent) : QProgressBar(parent) {
+    setRange(0, 100);
+    setValue(0);
+    setTextVisible(false);
+}
+
+void ProgressBar::mousePressEvent(QMouseEvent* e) {
+    e->accept();
+    emit MouseDown(button_code(e->button()), shift_code(e->modifiers()), tx(e), ty(e));
+}
+
+TextBox::TextBox(QWidget* parent) : QPlainTextEdit(parent) {
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QPalette p = palette();
+    for (auto role : {QPalette::Highlight, QPalette::HighlightedText})
+        p.setColor(QPalette::Inactive, role, p.color(QPalette::Active, role));
+    setPalette(p);
+}
+
+QString TextBox::Text() const {
+    QString text = toPlainText();
+    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    return text;
+}
+
+void TextBox::setText(const QString& text) {
+    QString plain = text;
+    plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    setPlainText(plain);
+}
+
+// The document holds one position per line break where Text() has two (CR LF).
+int TextBox::doc_position(int text_position) const {
+    const QString plain = toPlainText();
+    int doc = 0;
+    int text = 0;
+    while (doc < plain.size() && text < text_position) {
+        text += plain.at(doc) == QLatin1Char('\n') ? 2 : 1;
+        ++doc;
+    }
+    return doc;
+}
+
+int TextBox::text_position(int doc_position) const {
+    const QString plain = toPlainText();
+    const int end = qMin(doc_position, int(plain.size()));
+    return end + int(QStringView(plain).left(end).count(QLatin1Char('\n')));
+}
+
+int TextBox::SelStart() const {
+    return text_position(textCursor().selectionStart());
+}
+
+int TextBox::SelLength() const {
+    const QTextCursor c = textCursor();
+    return text_position(c.selectionEnd()) - text_position(c.selectionStart());
+}
+
+void TextBox::setSelStart(int start) {
+    QTextCursor c = textCursor();
+    c.setPosition(doc_position(qMax(0, start)));
+    setTextCursor(c);
+}
+
+void TextBox::setSelLength(int length) {
+    QTextCursor c = textCursor();
+    const int start = SelStart();
+    c.setPosition(doc_position(start));
+    c.setPosition(doc_position(start + qMax(0, length)), QTextCursor::KeepAnchor);
+    setTextCursor(c); // also scrolls the selection into view
+}
+
+FormTimer::FormTimer(QObject* parent) : QObject(parent) {
+    connect(&m_timer, &QTimer::timeout, this, &FormTimer::Timer);
+}
+
+void FormTimer::setInterval(int ms) {
+    m_interval = ms;
+    if (m_enabled)
+        restart();
+}
+
+void FormTimer::setEnabled(bool enabled) {
+    m_enabled = enabled;
+    if (enabled)
+        restart();
+    else
+        m_timer.stop();
+}
+
+void FormTimer::restart() {
+    if (m_interval > 0)
+        m_timer.start(m_interval);
+    else
+        m_timer.stop(); // an interval of 0 never ticks
+}
+
+Shape::Shape(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void Shape::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setPen(palette().color(palette_role(SystemColor::Highlight)));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+Line::Line(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void Line::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), palette().color(palette_role(SystemColor::Highlight)));
+}

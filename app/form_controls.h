@@ -1,0 +1,157 @@
+#pragma once
+// The control kinds the form is built from: thin Qt widgets that keep the operations and events
+// the handlers rely on (button codes and twip positions on mouse events, a timer with Interval
+// and Enabled, option buttons that raise Click when code selects them, a text box indexed like
+// its text with CR LF line ends).
+
+#include <QComboBox>
+#include <QLabel>
+#include <QObject>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+class QMouseEvent;
+
+// Colours of a control as 0x00BBGGRR values: the text colour, and the back colour, which also
+// makes the control fill its background.
+void set_fore_color(QWidget* w, quint32 bgr);
+quint32 fore_color(const QWidget* w);
+void set_back_color(QWidget* w, quint32 bgr);
+quint32 back_color(const QWidget* w);
+
+// Mouse button code: 1 left, 2 right, 4 middle, summed. Shift code: 1 shift, 2 ctrl, 4 alt.
+int button_code(Qt::MouseButtons buttons);
+int shift_code(Qt::KeyboardModifiers modifiers);
+
+class Label : public QLabel {
+    Q_OBJECT
+public:
+    explicit Label(QWidget* parent = nullptr);
+
+signals:
+    void Click();
+    void DblClick();
+    void MouseDown(int button, int shift, float x, float y);
+    void MouseMove(int button, int shift, float x, float y);
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+
+private:
+    bool m_pressed = false;
+};
+
+class CommandButton final : public QPushButton {
+    Q_OBJECT
+public:
+    explicit CommandButton(QWidget* parent = nullptr);
+
+signals:
+    void Click();
+    void MouseDown(int button, int shift, float x, float y);
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override;
+};
+
+class OptionButton final : public QRadioButton {
+    Q_OBJECT
+public:
+    explicit OptionButton(QWidget* parent = nullptr);
+    bool Value() const { return isChecked(); }
+    // Selecting in code clears the others of the group and, if it was not selected, raises Click.
+    void setValue(bool value);
+
+signals:
+    void Click();
+};
+
+class ComboBox final : public QComboBox {
+    Q_OBJECT
+public:
+    explicit ComboBox(QWidget* parent = nullptr);
+    void AddItem(const QString& text) { addItem(text); }
+    qint32 ItemData(int index) const;
+    void setItemData32(int index, qint32 data);
+    int ListCount() const { return count(); }
+    int ListIndex() const { return currentIndex(); }
+    void setListIndex(int index); // selects and raises Click as a pick does
+    QString Text() const { return currentText(); }
+    void setText(const QString& text); // selects the entry equal to text, raising Click
+
+signals:
+    void Click();
+    void Change(); // never raised by a pick: the list text cannot be typed
+};
+
+class ProgressBar final : public QProgressBar {
+    Q_OBJECT
+public:
+    explicit ProgressBar(QWidget* parent = nullptr);
+
+signals:
+    void MouseDown(int button, int shift, float x, float y);
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override;
+};
+
+// A multi-line text box whose Text and selection count a line break as CR LF, as the texts
+// written into it (and spoken from it) do; the selection stays visible without focus.
+class TextBox final : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    explicit TextBox(QWidget* parent = nullptr);
+    QString Text() const;
+    void setText(const QString& text);
+    int SelStart() const;
+    int SelLength() const;
+    void setSelStart(int start);  // collapses the selection, as the toolkit does
+    void setSelLength(int length);
+
+private:
+    int doc_position(int text_position) const;
+    int text_position(int doc_position) const;
+};
+
+class FormTimer final : public QObject {
+    Q_OBJECT
+public:
+    explicit FormTimer(QObject* parent = nullptr);
+    int Interval() const { return m_interval; }
+    void setInterval(int ms); // restarts the count when enabled
+    bool Enabled() const { return m_enabled; }
+    void setEnabled(bool enabled); // enabling always starts a new interval
+
+signals:
+    void Timer();
+
+private:
+    void restart();
+    QTimer m_timer;
+    int m_interval = 0;
+    bool m_enabled = false;
+};
+
+// Outline rectangle and line: drawn only, presses go through to the window.
+class Shape final : public QWidget {
+public:
+    explicit Shape(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+};
+
+class Line final : public QWidget {
+public:
+    explicit Line(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+};

@@ -1,0 +1,68 @@
+#include "app/layout_table.h"
+
+#include <array>
+
+namespace {
+
+using K = ControlKind;
+constexpr quint32 none = default_color;
+constexpr quint32 black = 0x000000;
+constexpr quint32 grey = 0xC0C0C0;
+constexpr Qt::Alignment centre = Qt::AlignHCenter | Qt::AlignTop;
+constexpr Qt::Alignment left = Qt::AlignLeft | Qt::AlignTop;
+constexpr Qt::Alignment right = Qt::AlignRight | Qt::AlignTop;
+constexpr FontSpec toolkit{};
+constexpr FontSpec panel{"MS Sans Serif", 8.25, true};
+constexpr FontSpec song_bold{"宋体", 9, true};
+
+// clang-format off
+constexpr std::array layout{
+    // name           kind               left  top   width height text        font                       fore          back        align   tab hidden
+    ControlSpec{"disp_yb", K::PhoneticLabel, 0,    0,    4365, 405,  "",          {"Kingsoft Phonetic Plain", 18}, 0x00C000, black, centre, -1, false},
+    ControlSpec{"disp_en", K::Label,     0,    360,  4365, 525,  "",          {"BatangChe", 20.25, true}, 0x80C0FF,     black,      centre, -1, false},
+    ControlSpec{"disp_cn", K::Label,     0,    840,  4365, 915,  "",          {"宋体", 15.75},            0xC0FFFF,     black,      centre, -1, false},
+    ControlSpec{"Label15", K::Label,     0,    0,    735,  255,  "",          toolkit,                   0x008000,     none,       left,   -1, false},
+    ControlSpec{"Label17", K::Label,     3600, 0,    615,  255,  "",          toolkit,                   0x004040,     none,       right,  -1, false},
+    ControlSpec{"bookname", K::Label,    1800, 1440, 2535, 255,  "",          toolkit,                   system_color(16), none,   right,  -1, false},
+    ControlSpec{"Shape1",  K::Shape,     0,    1920, 4365, 1815, "",          toolkit,                   none,         none,       left,   -1, false},
+    ControlSpec{"Line1",   K::Line,      0,    2835, 4400, 15,   "",          toolkit,                   none,         none,       left,   -1, false},
+    ControlSpec{"Line2",   K::Line,      2175, 1920, 15,   1800, "",          toolkit,                   none,         none,       left,   -1, false},
+    ControlSpec{"Label8",  K::Label,     600,  3855, 735,  255,  "英选中",    toolkit,                   none,         none,       left,   -1, false},
+    ControlSpec{"Label9",  K::Label,     1560, 3855, 615,  255,  "中选英",    toolkit,                   none,         none,       left,   -1, false},
+    ControlSpec{"Label10", K::Label,     2520, 3855, 615,  255,  "听选英",    toolkit,                   none,         none,       left,   -1, false},
+    ControlSpec{"Label11", K::Label,     3600, 3855, 615,  255,  "听选中",    toolkit,                   none,         none,       left,   -1, false},
+    ControlSpec{"Label1",  K::Label,     120,  5760, 1815, 255,  "朗读与导出 Read aloud", toolkit,        grey,         none,       left,   -1, false},
+    ControlSpec{"Label20", K::Label,     3000, 5760, 1215, 255,  "Space: 面板", toolkit,                 grey,         none,       right,  -1, false},
+    ControlSpec{"Label18", K::Label,     120,  6000, 615,  255,  "语音A",     panel,                     none,         none,       left,   -1, false},
+    ControlSpec{"Label2",  K::Label,     120,  6435, 495,  255,  "语音B",     panel,                     none,         none,       left,   -1, false},
+    ControlSpec{"Label3",  K::Label,     120,  6855, 735,  255,  "速度",      panel,                     none,         none,       left,   -1, false},
+    ControlSpec{"Label4",  K::Label,     120,  7260, 735,  255,  "音量",      panel,                     none,         none,       left,   -1, false},
+    ControlSpec{"Label5",  K::Label,     120,  7680, 615,  255,  "格式",      panel,                     none,         none,       left,   -1, false},
+    ControlSpec{"ProgressBar1", K::Progress, 0, 1680, 4380, 240, "",          toolkit,                   none,         none,       left,   -1, false},
+    ControlSpec{"answer1", K::Button,    0,    1965, 2152, 855,  "",          {"新宋体", 9},              none,         none,       centre, 4,  false},
+    ControlSpec{"answer2", K::Button,    2220, 1965, 2152, 855,  "",          {"新宋体", 9},              none,         none,       centre, 5,  false},
+    ControlSpec{"answer3", K::Button,    0,    2865, 2152, 855,  "",          {"新宋体", 9},              none,         none,       centre, 6,  false},
+    ControlSpec{"answer4", K::Button,    2220, 2865, 2152, 855,  "",          {"新宋体", 9},              none,         none,       centre, 7,  false},
+    ControlSpec{"Option1", K::Option,    360,  3855, 255,  180,  "",          toolkit,                   none,         none,       left,   20, false},
+    ControlSpec{"Option2", K::Option,    1320, 3855, 255,  180,  "",          toolkit,                   none,         none,       left,   21, false},
+    ControlSpec{"Option3", K::Option,    2253, 3855, 225,  180,  "",          toolkit,                   none,         none,       left,   22, false},
+    ControlSpec{"Option4", K::Option,    3304, 3855, 255,  180,  "",          toolkit,                   none,         none,       left,   23, false},
+    ControlSpec{"setup",   K::GraphicalButton, 0, 4080, 105, 120, "",          song_bold,                 none,         0x008000,   centre, 9,  false},
+    ControlSpec{"MainTxtBox", K::TextBox, 120, 4080, 4095, 1695, "",          {"BatangChe", 10.5},       none,         none,       left,   0,  false},
+    ControlSpec{"VoiceCB1", K::Combo,    720,  6000, 2340, 300,  "",          toolkit,                   none,         none,       left,   13, false},
+    ControlSpec{"SpeakBtn", K::Button,   3240, 6000, 975,  495,  "Speak",     panel,                     none,         none,       centre, 1,  false},
+    ControlSpec{"VoiceCB2", K::Combo,    720,  6435, 2340, 300,  "",          toolkit,                   none,         none,       left,   2,  false},
+    ControlSpec{"openfile", K::Button,   3240, 6720, 975,  495,  "打开文件",  song_bold,                 none,         none,       centre, 10, false},
+    ControlSpec{"RateSldr", K::Slider,   600,  6840, 2535, 300,  "",          toolkit,                   none,         none,       left,   30, false},
+    ControlSpec{"VolumeSldr", K::Slider, 600,  7200, 2535, 300,  "",          toolkit,                   none,         none,       left,   32, false},
+    ControlSpec{"txt2wav", K::Button,    3240, 7440, 975,  495,  "TXT2WAV",   song_bold,                 none,         none,       centre, 11, false},
+    ControlSpec{"FormatCB", K::Combo,    720,  7665, 2340, 300,  "",          toolkit,                   none,         none,       left,   3,  false},
+    ControlSpec{"minikey", K::GraphicalButton, 0, 0, 495,  495,  "",          toolkit,                   none,         none,       centre, 29, true},
+};
+// clang-format on
+
+} // namespace
+
+std::span<const ControlSpec> form1_layout() {
+    return layout;
+}

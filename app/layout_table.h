@@ -1,0 +1,54 @@
+#pragma once
+// The window's design: every control with its kind, place and size in twips, text, font,
+// colours and keyboard order. Rows are in stacking order, bottom first.
+
+#include <QtGlobal>
+#include <qnamespace.h>
+
+#include <span>
+
+enum class ControlKind {
+    Label,
+    PhoneticLabel,
+    Button,
+    GraphicalButton,
+    Option,
+    Combo,
+    TextBox,
+    Slider,
+    Progress,
+    Shape,
+    Line
+};
+
+// Colour cells: a 0x00BBGGRR value, a system colour index with the top bit set, or none.
+inline constexpr quint32 default_color = 0xFFFFFFFFu;
+constexpr quint32 system_color(int index) {
+    return 0x80000000u | quint32(index);
+}
+
+struct FontSpec {
+    const char* family = nullptr; // nullptr: the toolkit's default font
+    double points = 0;
+    bool bold = false;
+};
+
+struct ControlSpec {
+    const char* name;
+    ControlKind kind;
+    int left, top, width, height;
+    const char* text;
+    FontSpec font;
+    quint32 fore;
+    quint32 back;
+    Qt::Alignment align;
+    int tab; // -1: takes no focus
+    bool hidden;
+};
+
+inline constexpr int form1_left = 6120;
+inline constexpr int form1_top = 2940;
+inline constexpr int form1_width = 4365;
+inline constexpr int form1_design_height = 8055;
+
+std::span<const ControlSpec> form1_layout();

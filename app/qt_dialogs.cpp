@@ -1,0 +1,74 @@
+#include "app/qt_dialogs.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+
+QStringList qt_name_filters(const QString& filter) {
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        for (QString& p : patterns)
+            if (p == QLatin1String("*.*"))
+                p = QStringLiteral("*"); // names without a dot are files too
+        QString description = parts[i];
+        const int paren = description.indexOf(QLatin1Char('('));
+        if (paren > 0)
+            description = description.left(paren).trimmed();
+        filters << QStringLiteral("%1 (%2)").arg(description, patterns.join(QLatin1Char(' ')));
+    }
+    return filters;
+}
+
+FileDialog::Result QtFileDialog::ShowOpen() {
+    return show(false);
+}
+
+FileDialog::Result QtFileDialog::ShowSave() {
+    return show(true);
+}
+
+FileDialog::Result QtFileDialog::show(bool save) {
+    QFileDialog dialog(m_parent, DialogTitle);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !(Flags & ofn::OFN_OVERWRITEPROMPT));
+    const QStringList filters = qt_name_filters(Filter);
+    dialog.setNameFilters(filters);
+    if (FilterIndex >= 1 && FilterIndex <= filters.size())
+        dialog.selectNameFilter(filters[FilterIndex - 1]);
+    const QFileInfo previous(FileName);
+    if (!InitDir.isEmpty())
+        dialog.setDirectory(InitDir);
+    else if (!FileName.isEmpty())
+        dialog.setDirectory(previous.absolutePath());
+    if (!FileName.isEmpty())
+        dialog.selectFile(previous.fileName());
+
+    for (;;) {
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return Result::Cancelled;
+        const QString chosen = dialog.selectedFiles().constFirst();
+        const QFileInfo info(chosen);
+        if (save && (Flags & ofn::OFN_NOREADONLYRETURN) && info.exists() && !info.isWritable()) {
+            QMessageBox::warning(&dialog, DialogTitle,
+                                 QStringLiteral("%1\nThis file is read-only. Choose another name.")
+                                     .arg(info.fileName()));
+            continue;
+        }
+        if ((Flags & ofn::OFN_PATHMUSTEXIST) && !info.absoluteDir().exists())
+            continue;
+        if (!save && (Flags & ofn::OFN_FILEMUSTEXIST) && !info.isFile())
+            continue;
+        FileName = chosen;
+        FilterIndex = int(filters.indexOf(dialog.selectedNameFilter())) + 1;
+        return Result::Accepted;
+    }
+}
+
+void QtMessageBox::show(const QString& prompt, int, const QString& title, Icon icon) {
+    QMessageBox box(icon == Icon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon, title,
+                    prompt, QMessageBox::Ok, m_parent);
+    box.exec();
+}

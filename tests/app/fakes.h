@@ -1,0 +1,62 @@
+#pragma once
+// Scripted stand-ins for the file dialog and the message box, shared by the window tests.
+
+#include "app/dialogs.h"
+
+#include <QStringList>
+
+#include <deque>
+#include <vector>
+
+// Each Show* takes the next scripted answer: a path picks it, an empty optional cancels.
+class ScriptedFileDialog final : public FileDialog {
+public:
+    struct Answer {
+        Result result = Result::Cancelled;
+        QString path;
+    };
+    struct Use {
+        bool save;
+        qint32 flags;
+        QString title, init_dir, filter, file_name_before;
+        int filter_index;
+        bool cancel_error;
+    };
+
+    void pick(const QString& path) { m_answers.push_back({Result::Accepted, path}); }
+    void cancel() { m_answers.push_back({Result::Cancelled, {}}); }
+    void fail() { m_answers.push_back({Result::Failed, {}}); }
+
+    Result ShowOpen() override { return answer(false); }
+    Result ShowSave() override { return answer(true); }
+
+    std::vector<Use> uses;
+
+private:
+    Result answer(bool save) {
+        uses.push_back({save, Flags, DialogTitle, InitDir, Filter, FileName, FilterIndex,
+                        CancelError});
+        if (m_answers.empty())
+            return Result::Cancelled;
+        const Answer a = m_answers.front();
+        m_answers.pop_front();
+        if (a.result == Result::Accepted)
+            FileName = a.path;
+        return a.result;
+    }
+    std::deque<Answer> m_answers;
+};
+
+class RecordingMessageBox final : public MessageBox {
+public:
+    struct Shown {
+        QString prompt;
+        int buttons;
+        QString title;
+        Icon icon;
+    };
+    void show(const QString& prompt, int buttons, const QString& title, Icon icon) override {
+        shown.push_back({prompt, buttons, title, icon});
+    }
+    std::vector<Shown> shown;
+};

@@ -1,0 +1,35 @@
+#pragma once
+// A loaded window with scripted dialogs, for the window tests.
+
+#include "app/form1.h"
+#include "tests/app/fakes.h"
+
+#include <memory>
+
+struct FormFixture {
+    ScriptedFileDialog* dialog = nullptr;
+    RecordingMessageBox* msgbox = nullptr;
+    std::unique_ptr<Form1> form;
+
+    explicit FormFixture(bool show = false) {
+        Services services;
+        auto d = std::make_unique<ScriptedFileDialog>();
+        auto m = std::make_unique<RecordingMessageBox>();
+        dialog = d.get();
+        msgbox = m.get();
+        services.ComDlg = std::move(d);
+        services.MsgBox = std::move(m);
+        form = std::make_unique<Form1>(std::move(services));
+        QString error;
+        loaded = form->Load(&error);
+        load_error = error;
+        if (show)
+            form->show();
+    }
+
+    FormState& state() { return form->state(); }
+    const Controls& c() const { return form->controls(); }
+
+    bool loaded = false;
+    QString load_error;
+};
