@@ -27,7 +27,7 @@ public:
     qint32 Flags = 0;
     QString DialogTitle;
     QString InitDir;
-    QString Filter; // description|pattern pairs joined by vertical bars
+    QString Filter;      // description|pattern pairs joined by vertical bars
     int FilterIndex = 1; // from 1
     bool CancelError = false;
     QString FileName; // set by an accepted pick

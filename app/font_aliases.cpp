@@ -12,6 +12,6 @@ bool load_font_aliases() {
     if (!FcInit())
         return false;
     FcConfig* config = FcConfigGetCurrent();
-    return FcConfigParseAndLoadFromMemory(
-               config, reinterpret_cast<const FcChar8*>(xml.constData()), FcTrue) == FcTrue;
+    return FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(xml.constData()),
+                                          FcTrue) == FcTrue;
 }

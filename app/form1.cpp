@@ -70,8 +70,8 @@ void apply_spec(QWidget* w, const ControlSpec& spec) {
     apply_color(w, spec.fore, false);
     if (spec.kind == ControlKind::GraphicalButton && spec.back != default_color) {
         // A graphical button draws its own face in its back colour.
-        w->setStyleSheet(QStringLiteral("background-color: %1; border: none;")
-                             .arg(bgr_color(spec.back).name()));
+        w->setStyleSheet(
+            QStringLiteral("background-color: %1; border: none;").arg(bgr_color(spec.back).name()));
     } else {
         apply_color(w, spec.back, true);
     }
@@ -87,8 +87,7 @@ void apply_spec(QWidget* w, const ControlSpec& spec) {
         w->hide();
 }
 
-template <typename T>
-T* child(QWidget* parent, const char* name) {
+template <typename T> T* child(QWidget* parent, const char* name) {
     T* w = parent->findChild<T*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
     Q_ASSERT_X(w, "form1", name);
     return w;

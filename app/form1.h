@@ -13,8 +13,8 @@
 
 // What the window takes from outside; tests replace any of them.
 struct Services {
-    std::unique_ptr<FileDialog> ComDlg;  // default: the Qt file dialog
-    std::unique_ptr<MessageBox> MsgBox;  // default: the Qt message box
+    std::unique_ptr<FileDialog> ComDlg; // default: the Qt file dialog
+    std::unique_ptr<MessageBox> MsgBox; // default: the Qt message box
 };
 
 class Form1 final : public QWidget {

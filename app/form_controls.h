@@ -112,7 +112,7 @@ public:
     void setText(const QString& text);
     int SelStart() const;
     int SelLength() const;
-    void setSelStart(int start);  // collapses the selection, as the toolkit does
+    void setSelStart(int start); // collapses the selection, as the toolkit does
     void setSelLength(int length);
 
 private:

@@ -52,7 +52,7 @@ void set_window_pos(QWidget* window, int insert_after, int x, int y, int cx, int
         const bool top = insert_after == HWND_TOPMOST;
         if (QWindow* native = window->windowHandle()) {
             native->setFlag(Qt::WindowStaysOnTopHint, top); // keeps the native window
-            if (top)
+            if (top && native->isVisible())
                 native->raise();
         } else {
             window->setWindowFlag(Qt::WindowStaysOnTopHint, top); // not created yet
@@ -99,8 +99,8 @@ void set_layered_window_attributes(QWidget* window, quint32 colour_key, quint8 a
 LayeredAttributes layered_window_attributes(const QWidget* window) {
     LayeredAttributes a;
     a.colour_key = window->property(key_key).toUInt();
-    a.alpha = quint8(window->property(alpha_key).isValid() ? window->property(alpha_key).toUInt()
-                                                           : 255u);
+    a.alpha =
+        quint8(window->property(alpha_key).isValid() ? window->property(alpha_key).toUInt() : 255u);
     a.flags = window->property(flags_key).toUInt();
     return a;
 }

@@ -34,8 +34,8 @@ public:
 
 private:
     Result answer(bool save) {
-        uses.push_back({save, Flags, DialogTitle, InitDir, Filter, FileName, FilterIndex,
-                        CancelError});
+        uses.push_back(
+            {save, Flags, DialogTitle, InitDir, Filter, FileName, FilterIndex, CancelError});
         if (m_answers.empty())
             return Result::Cancelled;
         const Answer a = m_answers.front();

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Starts the real program offscreen, lets it run three seconds, then asks it to end.
+set -u
+exe=$1
+QT_QPA_PLATFORM=offscreen "$exe" &
+pid=$!
+sleep 3
+if ! kill -0 "$pid" 2>/dev/null; then
+    wait "$pid"
+    echo "the program ended early with status $?"
+    exit 1
+fi
+kill -TERM "$pid"
+for _ in $(seq 50); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+done
+if kill -0 "$pid" 2>/dev/null; then
+    echo "the program did not end on SIGTERM"
+    kill -KILL "$pid"
+    exit 1
+fi
+wait "$pid"
+status=$?
+[ "$status" -eq 0 ] || { echo "the program ended with status $status"; exit 1; }
