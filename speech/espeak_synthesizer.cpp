@@ -1,0 +1,186 @@
+// The one file that talks to espeak-ng. The library is process-global and not thread-safe, so
+// every call goes through one lock and each synthesize() re-applies its own voice and speed.
+
+#include "speech/synthesizer.h"
+
+#include <espeak-ng/espeak_ng.h>
+#include <espeak-ng/speak_lib.h>
+
+#include <algorithm>
+#include <mutex>
+
+namespace speech {
+namespace {
+
+std::mutex engine_mutex;
+bool engine_ready = false;
+QString engine_voice;
+int engine_wpm = 0;
+SynthesisSink* current_sink = nullptr; // set while a synthesize() runs, under engine_mutex
+qint64 current_sample = 0;
+bool current_stopped = false;
+
+QString error_text(espeak_ng_STATUS status) {
+    char buffer[512] = {};
+    espeak_ng_GetStatusCodeMessage(status, buffer, sizeof buffer);
+    return QString::fromLocal8Bit(buffer);
+}
+
+int synth_callback(short* wav, int count, espeak_EVENT* events) {
+    if (current_sink == nullptr || current_stopped)
+        return 1;
+    std::vector<WordMark> words;
+    for (espeak_EVENT* e = events; e && e->type != espeakEVENT_LIST_TERMINATED; ++e) {
+        if (e->type == espeakEVENT_WORD && e->text_position > 0)
+            words.push_back({e->sample, e->text_position});
+    }
+    const std::span<const qint16> samples(wav, wav ? static_cast<size_t>(count) : 0);
+    if (samples.empty() && words.empty())
+        return 0;
+    current_sample += static_cast<qint64>(samples.size());
+    if (!current_sink->audio(samples, words)) {
+        current_stopped = true;
+        return 1; // stops synchronous synthesis within a chunk
+    }
+    return 0;
+}
+
+struct Known {
+    const char* id;
+    const char* description;
+};
+
+// The order of the tokens; English voices not named here follow in the engine's order.
+constexpr Known known[] = {
+    {"gmw/en-US", "English (America)"},
+    {"gmw/en", "English (Great Britain)"},
+    {"gmw/en-GB-x-rp", "English (Received Pronunciation)"},
+    {"gmw/en-GB-scotland", "English (Scotland)"},
+    {"gmw/en-029", "English (Caribbean)"},
+    {"gmw/en-US-nyc", "English (America, New York City)"},
+    {"gmw/en-GB-x-gbclan", "English (Lancaster)"},
+    {"gmw/en-GB-x-gbcwmd", "English (West Midlands)"},
+};
+constexpr Known chinese[] = {
+    {"sit/cmn", "Chinese (Mandarin)"},
+    {"sit/yue", "Chinese (Cantonese)"},
+};
+
+class EspeakSynthesizer final : public Synthesizer {
+public:
+    Status open() override {
+        std::lock_guard lock(engine_mutex);
+        if (!engine_ready) {
+            espeak_ng_InitializePath(nullptr);
+            espeak_ng_ERROR_CONTEXT context = nullptr;
+            espeak_ng_STATUS status = espeak_ng_Initialize(&context);
+            if (status != ENS_OK) {
+                espeak_ng_ClearErrorContext(&context);
+                return Status::failure(QStringLiteral("The speech engine could not start: %1")
+                                           .arg(error_text(status)));
+            }
+            status = espeak_ng_InitializeOutput(ENOUTPUT_MODE_SYNCHRONOUS, 0, nullptr);
+            if (status != ENS_OK)
+                return Status::failure(
+                    QStringLiteral("The speech engine has no output: %1").arg(error_text(status)));
+            espeak_SetSynthCallback(synth_callback);
+            engine_ready = true;
+        }
+        m_rate = espeak_ng_GetSampleRate();
+        m_voices = list_voices();
+        if (m_voices.empty())
+            return Status::failure(QStringLiteral("The speech engine has no English voice."));
+        m_voice = m_voices.front().Id();
+        return Status::success();
+    }
+
+    std::vector<VoiceToken> voices() override { return m_voices; }
+    int sample_rate() const override { return m_rate; }
+
+    Status select_voice(const QString& id) override {
+        const bool found = std::any_of(m_voices.begin(), m_voices.end(),
+                                       [&](const VoiceToken& t) { return t.Id() == id; });
+        if (!found)
+            return Status::failure(QStringLiteral("There is no voice \"%1\".").arg(id));
+        m_voice = id;
+        return Status::success();
+    }
+
+    Status set_words_per_minute(int wpm) override {
+        m_wpm = std::clamp(wpm, static_cast<int>(espeakRATE_MINIMUM),
+                           static_cast<int>(espeakRATE_MAXIMUM));
+        return Status::success();
+    }
+
+    Status synthesize(const QString& text, SynthesisSink& sink) override {
+        std::lock_guard lock(engine_mutex);
+        if (engine_voice != m_voice) {
+            if (espeak_SetVoiceByName(m_voice.toUtf8().constData()) != EE_OK) {
+                engine_voice.clear();
+                return Status::failure(
+                    QStringLiteral("The voice \"%1\" could not be loaded.").arg(m_voice));
+            }
+            engine_voice = m_voice;
+            engine_wpm = 0;
+        }
+        if (engine_wpm != m_wpm) {
+            espeak_SetParameter(espeakRATE, m_wpm, 0);
+            engine_wpm = m_wpm;
+        }
+        const QByteArray utf8 = text.toUtf8();
+        current_sink = &sink;
+        current_sample = 0;
+        current_stopped = false;
+        const espeak_ERROR result =
+            espeak_Synth(utf8.constData(), size_t(utf8.size()) + 1, 0, POS_CHARACTER, 0,
+                         espeakCHARS_UTF8, nullptr, nullptr);
+        current_sink = nullptr;
+        if (result != EE_OK && !current_stopped)
+            return Status::failure(QStringLiteral("The speech engine failed to speak."));
+        return Status::success();
+    }
+
+private:
+    static std::vector<VoiceToken> list_voices() {
+        std::vector<QString> installed;
+        for (const espeak_VOICE** v = espeak_ListVoices(nullptr); v && *v; ++v)
+            installed.push_back(QString::fromUtf8((*v)->identifier));
+        std::vector<std::pair<QString, QString>> english; // id, base description
+        for (const Known& k : known) {
+            if (std::find(installed.begin(), installed.end(), QLatin1String(k.id)) !=
+                installed.end())
+                english.emplace_back(QLatin1String(k.id), QLatin1String(k.description));
+        }
+        for (const espeak_VOICE** v = espeak_ListVoices(nullptr); v && *v; ++v) {
+            const QString id = QString::fromUtf8((*v)->identifier);
+            const bool listed = std::any_of(english.begin(), english.end(),
+                                            [&](const auto& e) { return e.first == id; });
+            if (!listed && id.startsWith(QLatin1String("gmw/en")))
+                english.emplace_back(id, QString::fromUtf8((*v)->name));
+        }
+        std::vector<VoiceToken> tokens;
+        for (const auto& [id, description] : english) {
+            tokens.emplace_back(id, description + QLatin1String(", male"));
+            tokens.emplace_back(id + QLatin1String("+f3"), description + QLatin1String(", female"));
+        }
+        for (const Known& k : chinese) {
+            if (std::find(installed.begin(), installed.end(), QLatin1String(k.id)) !=
+                installed.end())
+                tokens.emplace_back(QLatin1String(k.id), QLatin1String(k.description));
+        }
+        return tokens;
+    }
+
+    int m_rate = 22050;
+    int m_wpm = espeakRATE_NORMAL;
+    QString m_voice;
+    std::vector<VoiceToken> m_voices;
+};
+
+} // namespace
+
+std::unique_ptr<Synthesizer> make_espeak_synthesizer() {
+    return std::make_unique<EspeakSynthesizer>();
+}
+
+} // namespace speech

@@ -1,0 +1,48 @@
+#pragma once
+// Converts mono float samples at one rate into PCM bytes of an AudioFormat: resampling (high
+// quality), channel duplication and 8- or 16-bit encoding, in pieces as they arrive.
+
+#include "speech/audio_format.h"
+#include "speech/status.h"
+
+#include <QByteArray>
+
+#include <span>
+#include <vector>
+
+namespace speech {
+
+class SampleConverter final {
+public:
+    SampleConverter(int input_rate, AudioFormat output);
+    ~SampleConverter();
+    SampleConverter(const SampleConverter&) = delete;
+    SampleConverter& operator=(const SampleConverter&) = delete;
+
+    // Failure when the resampler could not be set up; nothing is converted then.
+    const Status& status() const { return m_status; }
+    const AudioFormat& output() const { return m_output; }
+
+    // Appends the bytes for samples (nominal range -1..1) to out.
+    void process(std::span<const float> samples, QByteArray& out);
+    // Appends what the resampler still holds; the converter is spent afterwards.
+    void flush(QByteArray& out);
+
+    // The output frame at which the input sample lands.
+    qint64 output_frame(qint64 input_sample) const;
+
+private:
+    void encode(std::span<const float> samples, QByteArray& out) const;
+
+    int m_input_rate;
+    AudioFormat m_output;
+    Status m_status;
+    void* m_soxr = nullptr; // soxr_t, kept out of the header
+    std::vector<float> m_scratch;
+};
+
+// Mixes PCM bytes of a format down to mono float samples, appended to out.
+void decode_to_mono(const char* data, qint64 frames, const AudioFormat& format,
+                    std::vector<float>& out);
+
+} // namespace speech

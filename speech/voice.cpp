@@ -1,0 +1,415 @@
+#include "speech/voice.h"
+
+#include "speech/sample_converter.h"
+#include "speech/word_locator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <future>
+#include <mutex>
+#include <thread>
+
+namespace speech {
+namespace {
+
+// Synthesis may run this far ahead of the output thread (in engine samples).
+constexpr double synthesis_lead_seconds = 2.0;
+
+struct Job {
+    int stream_number = 0;
+    QString text;
+    QString voice_id;
+    int wpm = 175;
+    std::shared_ptr<AudioStream> stream;
+    AudioFormat format;
+    std::atomic<bool> cancelled{false};
+};
+using JobPtr = std::shared_ptr<Job>;
+
+struct Piece {
+    enum Kind { Begin, Audio, End };
+    JobPtr job;
+    Kind kind = Audio;
+    std::vector<qint16> samples;
+    std::vector<WordMark> words;
+    Status status;
+};
+
+// Posts a stream's events to the voice's thread.
+class PostedEvents final : public StreamEvents {
+public:
+    PostedEvents(Voice* voice, int stream_number) : m_voice(voice), m_number(stream_number) {}
+    void start(qint64 position) override {
+        QMetaObject::invokeMethod(
+            m_voice, [v = m_voice, n = m_number, position] { emit v->StartStream(n, position); },
+            Qt::QueuedConnection);
+    }
+    void word(qint64 position, int character, int length) override {
+        QMetaObject::invokeMethod(
+            m_voice,
+            [v = m_voice, n = m_number, position, character, length] {
+                emit v->Word(n, position, character, length);
+            },
+            Qt::QueuedConnection);
+    }
+    void end(qint64 position) override {
+        QMetaObject::invokeMethod(
+            m_voice, [v = m_voice, n = m_number, position] { emit v->EndStream(n, position); },
+            Qt::QueuedConnection);
+    }
+
+private:
+    Voice* m_voice;
+    int m_number;
+};
+
+} // namespace
+
+int words_per_minute(int rate) {
+    return static_cast<int>(std::lround(175.0 * std::pow(3.0, std::clamp(rate, -10, 10) / 10.0)));
+}
+
+struct Voice::Engine {
+    std::unique_ptr<Synthesizer> synth;
+    int synth_rate = 22050;
+    Voice* voice = nullptr;
+
+    std::mutex m;
+    std::condition_variable jobs_cv, pieces_cv, done_cv;
+    std::deque<JobPtr> jobs;
+    std::deque<Piece> pieces;
+    qint64 piece_samples = 0;
+    std::vector<JobPtr> in_flight;
+    std::shared_ptr<AudioStream> active_stream;
+    int pending = 0;
+    bool quit = false;
+    std::atomic<int> volume{100};
+
+    std::thread synth_thread;
+    std::thread output_thread;
+
+    void push_piece(Piece piece) {
+        std::unique_lock lock(m);
+        piece_samples += qint64(piece.samples.size());
+        pieces.push_back(std::move(piece));
+        pieces_cv.notify_all();
+    }
+
+    // --- synthesis thread: owns every call of the synthesizer ---
+    void synth_loop(std::promise<std::pair<Status, std::vector<VoiceToken>>> opened) {
+        Status status = synth->open();
+        std::vector<VoiceToken> tokens;
+        if (status) {
+            tokens = synth->voices();
+            synth_rate = synth->sample_rate();
+        }
+        opened.set_value({status, tokens});
+        if (!status) {
+            synth.reset();
+            return;
+        }
+        for (;;) {
+            JobPtr job;
+            {
+                std::unique_lock lock(m);
+                jobs_cv.wait(lock, [&] { return quit || !jobs.empty(); });
+                if (quit)
+                    break;
+                job = jobs.front();
+                jobs.pop_front();
+                in_flight.push_back(job);
+            }
+            push_piece({job, Piece::Begin, {}, {}, {}});
+            Status result;
+            if (!job->cancelled) {
+                result = synth->select_voice(job->voice_id);
+                if (result)
+                    result = synth->set_words_per_minute(job->wpm);
+                if (result && !job->text.isEmpty()) {
+                    Sink sink(*this, job);
+                    result = synth->synthesize(job->text, sink);
+                }
+            }
+            push_piece({job, Piece::End, {}, {}, result});
+        }
+        synth.reset();
+    }
+
+    class Sink final : public SynthesisSink {
+    public:
+        Sink(Engine& engine, JobPtr job) : m_engine(engine), m_job(std::move(job)) {}
+        bool audio(std::span<const qint16> samples, std::span<const WordMark> words) override {
+            const qint64 lead = qint64(synthesis_lead_seconds * m_engine.synth_rate);
+            {
+                std::unique_lock lock(m_engine.m);
+                m_engine.pieces_cv.wait(lock, [&] {
+                    return m_engine.piece_samples < lead || m_job->cancelled || m_engine.quit;
+                });
+            }
+            if (m_job->cancelled || m_engine.quit)
+                return false;
+            m_engine.push_piece({m_job,
+                                 Piece::Audio,
+                                 {samples.begin(), samples.end()},
+                                 {words.begin(), words.end()},
+                                 {}});
+            return true;
+        }
+
+    private:
+        Engine& m_engine;
+        JobPtr m_job;
+    };
+
+    // --- output thread: converts and writes into the job's stream ---
+    void output_loop() {
+        std::unique_ptr<PostedEvents> events;
+        std::unique_ptr<SampleConverter> converter;
+        std::unique_ptr<WordLocator> locator;
+        bool live = false; // the current job's stream began and has not ended
+        int last_word = -1;
+        std::vector<float> floats;
+        QByteArray bytes;
+
+        auto stop = [&](const JobPtr& job, bool purged) {
+            if (live)
+                job->stream->end(purged);
+            live = false;
+        };
+        for (;;) {
+            Piece piece;
+            {
+                std::unique_lock lock(m);
+                pieces_cv.wait(lock, [&] { return quit || !pieces.empty(); });
+                if (quit)
+                    break;
+                piece = std::move(pieces.front());
+                pieces.pop_front();
+                piece_samples -= qint64(piece.samples.size());
+                pieces_cv.notify_all();
+            }
+            const JobPtr& job = piece.job;
+            switch (piece.kind) {
+            case Piece::Begin: {
+                live = false;
+                if (job->cancelled)
+                    break;
+                {
+                    std::lock_guard lock(m);
+                    active_stream = job->stream;
+                }
+                events = std::make_unique<PostedEvents>(voice, job->stream_number);
+                AudioFormat actual = job->format;
+                live = true;
+                if (!job->stream->begin(job->format, *events, job->cancelled, actual)) {
+                    stop(job, true);
+                    break;
+                }
+                converter = std::make_unique<SampleConverter>(synth_rate, actual);
+                if (!converter->status()) {
+                    stop(job, true);
+                    break;
+                }
+                locator = std::make_unique<WordLocator>(job->text);
+                last_word = -1;
+                break;
+            }
+            case Piece::Audio: {
+                if (!live)
+                    break;
+                if (job->cancelled) {
+                    stop(job, true);
+                    break;
+                }
+                for (const WordMark& mark : piece.words) {
+                    const auto span = locator->locate(mark.code_point);
+                    if (!span || span->position <= last_word)
+                        continue;
+                    last_word = span->position;
+                    job->stream->word(converter->output_frame(mark.sample), span->position,
+                                      span->length);
+                }
+                const float gain = float(volume.load()) / 100.0f / 32768.0f;
+                floats.resize(piece.samples.size());
+                std::transform(piece.samples.begin(), piece.samples.end(), floats.begin(),
+                               [gain](qint16 s) { return float(s) * gain; });
+                bytes.clear();
+                converter->process(floats, bytes);
+                if (!job->stream->write(bytes.constData(), bytes.size()))
+                    stop(job, true);
+                break;
+            }
+            case Piece::End: {
+                if (live && !job->cancelled && piece.status) {
+                    bytes.clear();
+                    converter->flush(bytes);
+                    if (!bytes.isEmpty() && !job->stream->write(bytes.constData(), bytes.size()))
+                        stop(job, true);
+                }
+                stop(job, job->cancelled || !piece.status);
+                std::lock_guard lock(m);
+                std::erase(in_flight, job);
+                active_stream.reset();
+                --pending;
+                done_cv.notify_all();
+                break;
+            }
+            }
+        }
+    }
+
+    void purge() {
+        std::shared_ptr<AudioStream> to_wake;
+        {
+            std::lock_guard lock(m);
+            pending -= int(jobs.size());
+            jobs.clear();
+            for (const JobPtr& job : in_flight)
+                job->cancelled = true;
+            to_wake = active_stream;
+            done_cv.notify_all();
+        }
+        pieces_cv.notify_all();
+        if (to_wake)
+            to_wake->wake();
+    }
+
+    void shut_down() {
+        purge();
+        {
+            std::lock_guard lock(m);
+            quit = true;
+        }
+        jobs_cv.notify_all();
+        pieces_cv.notify_all();
+        if (synth_thread.joinable())
+            synth_thread.join();
+        if (output_thread.joinable())
+            output_thread.join();
+    }
+};
+
+Voice::Voice(std::unique_ptr<Engine> engine) : m_engine(std::move(engine)) {}
+
+Voice::~Voice() {
+    m_engine->shut_down();
+}
+
+std::unique_ptr<Voice> Voice::create(Status* status) {
+    return create(make_espeak_synthesizer(), status);
+}
+
+std::unique_ptr<Voice> Voice::create(std::unique_ptr<Synthesizer> synthesizer, Status* status,
+                                     std::shared_ptr<AudioStream> output) {
+    auto report = [&](Status s) {
+        if (status)
+            *status = std::move(s);
+    };
+    if (!synthesizer) {
+        report(Status::failure(QStringLiteral("No speech engine was given.")));
+        return nullptr;
+    }
+    auto engine = std::make_unique<Engine>();
+    engine->synth = std::move(synthesizer);
+    std::unique_ptr<Voice> voice(new Voice(std::move(engine)));
+    Engine& e = *voice->m_engine;
+    e.voice = voice.get();
+    std::promise<std::pair<Status, std::vector<VoiceToken>>> opened;
+    auto result = opened.get_future();
+    e.synth_thread =
+        std::thread([&e, p = std::move(opened)]() mutable { e.synth_loop(std::move(p)); });
+    auto [open_status, tokens] = result.get();
+    if (open_status && tokens.empty())
+        open_status = Status::failure(QStringLiteral("The speech engine has no voices."));
+    if (!open_status) {
+        report(open_status);
+        return nullptr; // the destructor stops the synthesis thread
+    }
+    e.output_thread = std::thread([&e] { e.output_loop(); });
+    voice->m_tokens = VoiceTokens(std::move(tokens));
+    voice->m_voice = voice->m_tokens.Item(0);
+    voice->m_output = output ? std::move(output) : std::make_shared<DeviceStream>();
+    if (!output)
+        voice->m_output->Format().setType(engine_native_format_type);
+    report(Status::success());
+    return voice;
+}
+
+VoiceTokens Voice::GetVoices() const {
+    return m_tokens;
+}
+
+Status Voice::setVoice(const VoiceToken& token) {
+    const auto found = std::find(m_tokens.begin(), m_tokens.end(), token);
+    if (found == m_tokens.end())
+        return Status::failure(
+            QStringLiteral("The voice \"%1\" is not installed.").arg(token.GetDescription()));
+    m_voice = *found;
+    return Status::success();
+}
+
+void Voice::setRate(int rate) {
+    m_rate = std::clamp(rate, min_rate, max_rate);
+}
+
+int Voice::Volume() const {
+    return m_engine->volume.load();
+}
+
+void Voice::setVolume(int volume) {
+    m_engine->volume.store(std::clamp(volume, min_volume, max_volume));
+}
+
+Status Voice::Speak(const QString& text, int flags, int* stream_number) {
+    if (stream_number)
+        *stream_number = 0;
+    if (flags & ~(SVSFlagsAsync | SVSFPurgeBeforeSpeak))
+        return Status::failure(QStringLiteral("Unknown speak flags %1.").arg(flags));
+    if (flags & SVSFPurgeBeforeSpeak) {
+        m_engine->purge();
+        if (text.isEmpty())
+            return Status::success();
+    }
+    auto job = std::make_shared<Job>();
+    job->stream_number = m_next_stream++;
+    job->text = text;
+    job->voice_id = m_voice.Id();
+    job->wpm = words_per_minute(m_rate);
+    job->stream = m_output;
+    job->format = m_output->Format();
+    {
+        std::lock_guard lock(m_engine->m);
+        m_engine->jobs.push_back(std::move(job));
+        ++m_engine->pending;
+    }
+    m_engine->jobs_cv.notify_all();
+    if (stream_number)
+        *stream_number = m_next_stream - 1;
+    if (!(flags & SVSFlagsAsync))
+        WaitUntilDone(-1);
+    return Status::success();
+}
+
+bool Voice::WaitUntilDone(int timeout_ms) {
+    Engine& e = *m_engine;
+    std::unique_lock lock(e.m);
+    auto done = [&] { return e.pending == 0; };
+    if (timeout_ms < 0) {
+        e.done_cv.wait(lock, done);
+        return true;
+    }
+    return e.done_cv.wait_for(lock, std::chrono::milliseconds(timeout_ms), done);
+}
+
+Status Voice::setAudioOutputStream(std::shared_ptr<AudioStream> stream) {
+    if (!stream)
+        stream = std::make_shared<DeviceStream>();
+    if (m_allow_format_change && stream->accepts_format_change())
+        stream->Format().setType(engine_native_format_type);
+    m_output = std::move(stream);
+    return Status::success();
+}
+
+} // namespace speech
