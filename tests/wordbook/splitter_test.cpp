@@ -1,0 +1,177 @@
+#include "tests/wordbook/tests.h"
+#include "wordbook/splitter.h"
+
+#include <QTest>
+
+#include <memory>
+
+using namespace wordbook;
+
+namespace {
+
+// A book of `count` well-formed lines "<prefix><i>[2]n.<i>", each ended by CR LF.
+QString numbered_book(const QString& prefix, int count) {
+    QString text;
+    for (int i = 0; i < count; ++i)
+        text += QStringLiteral("%1%2[2]n.%2\r\n").arg(prefix).arg(i);
+    return text;
+}
+
+} // namespace
+
+class SplitterTest final : public QObject {
+    Q_OBJECT
+private slots:
+    void intake_data();
+    void intake();
+    void shorter_book_keeps_older_entries();
+    void capacity_limit();
+    void message_data();
+    void message();
+};
+
+void SplitterTest::intake_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("skipped");
+    QTest::addColumn<QStringList>("en");
+    QTest::addColumn<QStringList>("yb");
+    QTest::addColumn<QStringList>("cn");
+
+    QTest::newRow("worked example")
+        << QStringLiteral("abandon[2'b9nd2n]vt.丢弃；放弃，抛弃\r\n") << 0 << QStringList{"abandon"}
+        << QStringList{"[5bAnd[n"} << QStringList{QStringLiteral("vt.丢弃\r\n放弃，抛弃")};
+    QTest::newRow("no final CR LF: last line is not a word")
+        << QStringLiteral("a[1]x\r\nb[2]y\r\nc[3]z") << 0 << QStringList{"a", "b"}
+        << QStringList{"B", "["} << QStringList{"x", "y"};
+    QTest::newRow("LF only") << QStringLiteral("a[1]x\nb[2]y\n") << 0 << QStringList{}
+                             << QStringList{} << QStringList{};
+    QTest::newRow("empty text") << QString() << 0 << QStringList{} << QStringList{}
+                                << QStringList{};
+    QTest::newRow("empty brackets") << QStringLiteral("to disagree about[]对…意见不一\r\n") << 0
+                                    << QStringList{"to disagree about"} << QStringList{""}
+                                    << QStringList{QStringLiteral("对…意见不一")};
+    QTest::newRow("leading bracket: empty headword")
+        << QStringLiteral("[2]n.x\r\n") << 0 << QStringList{""} << QStringList{"["}
+        << QStringList{"n.x"};
+    QTest::newRow("trailing bracket: empty meaning")
+        << QStringLiteral("go[g2u]\r\n") << 0 << QStringList{"go"} << QStringList{"g[u"}
+        << QStringList{""};
+    QTest::newRow("two semicolons in a row")
+        << QStringLiteral("x[]a；；b\r\n") << 0 << QStringList{"x"} << QStringList{""}
+        << QStringList{"a\r\n\r\nb"};
+    QTest::newRow("ASCII semicolon is not a sense break")
+        << QStringLiteral("x[]a;b\r\n") << 0 << QStringList{"x"} << QStringList{""}
+        << QStringList{"a;b"};
+    QTest::newRow("later brackets stay in the meaning")
+        << QStringLiteral("x[1]n.y[z]w]\r\n") << 0 << QStringList{"x"} << QStringList{"B"}
+        << QStringList{"n.y[z]w]"};
+    QTest::newRow("full-width brackets are ordinary")
+        << QStringLiteral("x［y］[2]n.［z］\r\n") << 0 << QStringList{QStringLiteral("x［y］")}
+        << QStringList{"["} << QStringList{QStringLiteral("n.［z］")};
+    QTest::newRow("lone CR and LF are ordinary characters")
+        << QStringLiteral("a\rb[]c\nd\r\n") << 0 << QStringList{"a\rb"} << QStringList{""}
+        << QStringList{"c\nd"};
+    QTest::newRow("malformed lines are skipped")
+        << QStringLiteral("a[]x\r\nno brackets\r\nb]c[d\r\nopen[only\r\nc[]z\r\n") << 3
+        << QStringList{"a", "c"} << QStringList{"", ""} << QStringList{"x", "z"};
+    QTest::newRow("blank lines are dropped silently")
+        << QStringLiteral("a[]x\r\n\r\n \t\r\nb[]y\r\n") << 0 << QStringList{"a", "b"}
+        << QStringList{"", ""} << QStringList{"x", "y"};
+}
+
+void SplitterTest::intake() {
+    QFETCH(QString, text);
+    QFETCH(int, skipped);
+    QFETCH(QStringList, en);
+    QFETCH(QStringList, yb);
+    QFETCH(QStringList, cn);
+
+    auto state = std::make_unique<FormState>();
+    const IntakeReport report = book_intake(*state, text);
+
+    QCOMPARE(state->word_total, en.size());
+    QCOMPARE(report.words, en.size());
+    QCOMPARE(report.skipped_lines, skipped);
+    QCOMPARE(report.over_capacity, 0);
+    // book_lines holds the words, then the text after the last CR LF.
+    QCOMPARE(state->book_lines.size(), en.size() + 1);
+    const qsizetype last_end = text.lastIndexOf(u"\r\n");
+    QCOMPARE(state->book_lines.last(), last_end < 0 ? text : text.mid(last_end + 2));
+    for (qsizetype i = 0; i < en.size(); ++i) {
+        QCOMPARE(state->en_list[i], en[i]);
+        QCOMPARE(state->yb_list[i], yb[i]);
+        QCOMPARE(state->cn_list[i], cn[i]);
+    }
+}
+
+void SplitterTest::shorter_book_keeps_older_entries() {
+    auto state = std::make_unique<FormState>();
+    book_intake(*state, numbered_book(QStringLiteral("long"), 1000));
+    const IntakeReport report = book_intake(*state, numbered_book(QStringLiteral("short"), 100));
+
+    QCOMPARE(report.words, 100);
+    QCOMPARE(state->word_total, 100);
+    QCOMPARE(state->en_list[0], QStringLiteral("short0"));
+    QCOMPARE(state->en_list[99], QStringLiteral("short99"));
+    QCOMPARE(state->en_list[100], QStringLiteral("long100"));
+    QCOMPARE(state->cn_list[999], QStringLiteral("n.999"));
+    QCOMPARE(state->yb_list[999], QStringLiteral("["));
+    QVERIFY(state->en_list[1000].isEmpty());
+}
+
+void SplitterTest::capacity_limit() {
+    auto state = std::make_unique<FormState>();
+    const QString text = numbered_book(QStringLiteral("w"), word_list_capacity) +
+                         QStringLiteral("broken line\r\n") +
+                         numbered_book(QStringLiteral("extra"), 2);
+    const IntakeReport report = book_intake(*state, text);
+
+    QCOMPARE(state->word_total, word_list_capacity);
+    QCOMPARE(report.words, word_list_capacity);
+    QCOMPARE(report.skipped_lines, 1);
+    QCOMPARE(report.over_capacity, 2);
+    QVERIFY(report.capacity_reached());
+    QCOMPARE(state->en_list[word_list_capacity - 1], QStringLiteral("w10000"));
+
+    // Exactly full is a clean load.
+    const IntakeReport full = book_intake(*state, numbered_book(QStringLiteral("f"), 10001));
+    QVERIFY(full.clean());
+    QVERIFY(!full.capacity_reached());
+}
+
+void SplitterTest::message_data() {
+    QTest::addColumn<int>("words");
+    QTest::addColumn<int>("skipped");
+    QTest::addColumn<int>("over");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("clean") << 12 << 0 << 0 << QString();
+    QTest::newRow("one skipped")
+        << 1 << 1 << 0
+        << QStringLiteral("Loaded 1 word. 1 line was left out because it is not of the form "
+                          "word[phonetic]meaning.");
+    QTest::newRow("skipped and over capacity")
+        << 10001 << 3 << 1
+        << QStringLiteral("Loaded 10001 words. 3 lines were left out because they are not of "
+                          "the form word[phonetic]meaning. 1 more word was left out: a word book "
+                          "holds at most 10001 words.");
+}
+
+void SplitterTest::message() {
+    QFETCH(int, words);
+    QFETCH(int, skipped);
+    QFETCH(int, over);
+    QFETCH(QString, expected);
+    IntakeReport report;
+    report.words = words;
+    report.skipped_lines = skipped;
+    report.over_capacity = over;
+    QCOMPARE(intake_message(report), expected);
+}
+
+int run_splitter_tests(int argc, char** argv) {
+    SplitterTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "splitter_test.moc"

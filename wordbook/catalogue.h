@@ -1,0 +1,42 @@
+#pragma once
+// The built-in word books, in the order of the book menu, and where external books are found.
+
+#include "wordbook/text_file.h"
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <span>
+
+namespace wordbook {
+
+struct BuiltinBook {
+    QStringView entry;              // menu entry name: "ZK_1", "ZK_2", "CET_4", "CET_6"
+    QStringView caption;            // menu caption
+    std::span<const int> resources; // text resources joined in this order
+    QStringView title;              // shown in bookname
+    int words;                      // words of the joined text
+};
+
+// The four built-in books in menu order.
+std::span<const BuiltinBook> builtin_books();
+
+// The built-in book of a menu entry, or nullptr.
+const BuiltinBook* find_builtin_book(QStringView entry);
+
+// The text of one resource (as compiled into the program).
+TextResult builtin_resource_text(int id);
+
+// The joined text of a built-in book: its resources in order, with CR LF inserted exactly where a
+// resource lacks its final one, so the text ends with CR LF.
+TextResult builtin_book_text(const BuiltinBook& book);
+
+// The external books' folder: "wordlib" beside the program when it exists, else the first
+// `data_dirs` entry holding a "wordlib" folder, else "wordlib" in the first data folder.
+QString wordlib_folder(const QString& program_dir, const QStringList& data_dirs);
+
+// wordlib_folder() for the running program and its standard data folders.
+QString wordlib_start_folder();
+
+} // namespace wordbook

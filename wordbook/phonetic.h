@@ -1,0 +1,17 @@
+#pragma once
+// The phonetic line: word-book transcriptions rewritten into the positions of the phonetic font,
+// and those positions drawn as IPA where that font is not installed.
+
+#include <QString>
+
+namespace wordbook {
+
+// Rewrites a transcription from the word-book encoding into the font's positions, in place, one
+// pass: each character is replaced at most once. Returns the rewritten text.
+QString cover_yb(QString& yb);
+
+// The IPA symbols the font draws at the positions in `font_text` (a text cover_yb produced);
+// other characters stay as they are.
+QString yb_display_ipa(const QString& font_text);
+
+} // namespace wordbook

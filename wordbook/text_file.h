@@ -1,0 +1,31 @@
+#pragma once
+// Turning the bytes of a word book or a reader's text file into text.
+
+#include <QByteArray>
+#include <QString>
+
+namespace wordbook {
+
+// Text read from a file or a resource, or the reason it could not be read.
+struct TextResult {
+    bool ok = false;
+    QString text;
+    QString error; // plain words naming the file and the reason; empty when ok
+};
+
+// Files larger than this are refused rather than read into memory.
+inline constexpr qint64 max_text_file_bytes = 256LL * 1024 * 1024;
+
+// A UTF-8 or UTF-16 (LE/BE) byte-order mark decides and is dropped; otherwise valid UTF-8 is
+// UTF-8; otherwise the Windows Chinese code page (GBK, 0x80 is the euro sign), with GB18030 for
+// the four-byte sequences GBK rejects. Bytes that fit none of these become U+FFFD.
+QString decode_text(const QByteArray& bytes);
+
+// True when the bytes are well-formed UTF-8 (no overlong forms, surrogates or values past
+// U+10FFFF).
+bool is_valid_utf8(const QByteArray& bytes);
+
+// Reads the whole file (opened for reading only, closed at once) and decodes it.
+TextResult read_text_file(const QString& path);
+
+} // namespace wordbook
