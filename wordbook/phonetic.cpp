@@ -45,24 +45,28 @@ template <auto Key, auto Value> constexpr std::array<char16_t, 128> ascii_map() 
 constexpr auto book_to_font = ascii_map<&YbRow::book, &YbRow::font>();
 constexpr auto font_to_ipa = ascii_map<&YbRow::font, &YbRow::ipa>();
 
-QString map_ascii(QString text, const std::array<char16_t, 128>& map) {
-    for (QChar& ch : text) {
-        const char16_t c = ch.unicode();
-        if (c < map.size() && map[c] != 0)
-            ch = QChar(map[c]);
+void map_ascii(QString& text, const std::array<char16_t, 128>& map) {
+    if (text.isEmpty())
+        return;
+    char16_t* p = reinterpret_cast<char16_t*>(text.data());
+    char16_t* const end = p + text.size();
+    for (; p != end; ++p) {
+        if (*p < map.size() && map[*p] != 0)
+            *p = map[*p];
     }
-    return text;
 }
 
 } // namespace
 
 QString cover_yb(QString& yb) {
-    yb = map_ascii(std::move(yb), book_to_font);
+    map_ascii(yb, book_to_font);
     return yb;
 }
 
 QString yb_display_ipa(const QString& font_text) {
-    return map_ascii(font_text, font_to_ipa);
+    QString text = font_text;
+    map_ascii(text, font_to_ipa);
+    return text;
 }
 
 } // namespace wordbook

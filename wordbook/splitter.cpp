@@ -2,20 +2,72 @@
 
 #include "wordbook/phonetic.h"
 
+#include <algorithm>
+
 namespace wordbook {
 namespace {
 
-constexpr QStringView line_end = u"\r\n";
-
-// The 0-based positions of the first "[" and the first "]", when the "]" follows the "[".
-bool find_brackets(QStringView line, qsizetype& a, qsizetype& b) {
-    a = line.indexOf(u'[');
-    b = line.indexOf(u']');
-    return a >= 0 && b > a;
+// The 0-based positions of the first "[" and the first "]" of a line, when the "]" follows the
+// "[". Plain loops: these scans are most of an intake's time.
+bool find_brackets(const char16_t* line, qsizetype n, qsizetype& a, qsizetype& b) {
+    a = -1;
+    b = -1;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (line[i] == u'[') {
+            a = i;
+            break;
+        }
+        if (line[i] == u']')
+            return false;
+    }
+    if (a < 0)
+        return false;
+    for (qsizetype i = a + 1; i < n; ++i) {
+        if (line[i] == u']') {
+            b = i;
+            return true;
+        }
+    }
+    return false;
 }
 
 bool is_blank(QStringView line) {
     return line.trimmed().isEmpty();
+}
+
+// dst := the n characters at src, reusing dst's storage when it is its own and large enough
+// (reloading a book then allocates nothing).
+void assign(QString& dst, const char16_t* src, qsizetype n) {
+    if (dst.isDetached() && dst.capacity() >= n) {
+        dst.resize(n);
+        std::copy_n(src, n, reinterpret_cast<char16_t*>(dst.data()));
+    } else {
+        dst = QString(reinterpret_cast<const QChar*>(src), n);
+    }
+}
+
+// dst := the meaning with every "；" replaced by CR LF.
+void assign_senses(QString& dst, const char16_t* rest, qsizetype n) {
+    qsizetype breaks = 0;
+    for (qsizetype i = 0; i < n; ++i)
+        breaks += rest[i] == u'；';
+    if (breaks == 0) {
+        assign(dst, rest, n);
+        return;
+    }
+    if (dst.isDetached() && dst.capacity() >= n + breaks)
+        dst.resize(n + breaks);
+    else
+        dst = QString(n + breaks, Qt::Uninitialized);
+    char16_t* d = reinterpret_cast<char16_t*>(dst.data());
+    for (qsizetype i = 0; i < n; ++i) {
+        if (rest[i] == u'；') {
+            *d++ = u'\r';
+            *d++ = u'\n';
+        } else {
+            *d++ = rest[i];
+        }
+    }
 }
 
 QString plural(int n, const char* one, const char* many) {
@@ -24,26 +76,38 @@ QString plural(int n, const char* one, const char* many) {
 
 } // namespace
 
-IntakeReport book_intake(FormState& state, const QString& text) {
+IntakeReport book_intake(FormState& state, const QString& book) {
+    // A shared copy: `book` may be a field of `state` (book_text, a line of book_lines) that the
+    // intake overwrites.
+    const QString text = book;
     IntakeReport report;
-    QStringList lines;
+    // The lines are written over the previous book's, so their storage is reused.
+    QStringList& lines = state.book_lines;
+    qsizetype kept = 0;
+    // Word lines are rarely shorter than eight characters.
+    lines.reserve(qMin<qsizetype>(word_list_capacity + 1, text.size() / 8 + 1));
+    const auto* const s = reinterpret_cast<const char16_t*>(text.constData());
+    const qsizetype n = text.size();
     qsizetype start = 0;
-    for (qsizetype end = text.indexOf(line_end); end >= 0;
-         start = end + line_end.size(), end = text.indexOf(line_end, start)) {
-        const QStringView line = QStringView(text).sliced(start, end - start);
+    for (qsizetype i = text.indexOf(u'\r'); i >= 0 && i + 1 < n; i = text.indexOf(u'\r', i + 1)) {
+        if (s[i + 1] != u'\n')
+            continue;
         qsizetype a = 0, b = 0;
-        if (!find_brackets(line, a, b)) {
-            if (!is_blank(line))
+        if (!find_brackets(s + start, i - start, a, b)) {
+            if (!is_blank(QStringView(s + start, i - start)))
                 ++report.skipped_lines;
-        } else if (lines.size() == word_list_capacity) {
+        } else if (kept == word_list_capacity) {
             ++report.over_capacity;
         } else {
-            lines.append(line.toString());
+            if (kept == lines.size())
+                lines.emplace_back();
+            assign(lines[kept++], s + start, i - start);
         }
+        start = i + 2;
     }
-    report.words = int(lines.size());
+    report.words = int(kept);
+    lines.resize(kept);
     lines.append(text.sliced(start)); // the text after the last CR LF is never a word
-    state.book_lines = std::move(lines);
     state.word_total = qint16(report.words);
     Spara_YEC(state);
     return report;
@@ -54,21 +118,19 @@ void Spara_YEC(FormState& state) {
     for (state.loop_i = 0; state.loop_i < total; ++state.loop_i) {
         const qsizetype i = state.loop_i;
         state.book_text = state.book_lines.at(i);
-        const QString& line = state.book_text;
+        const auto* const line = reinterpret_cast<const char16_t*>(state.book_text.constData());
+        const qsizetype n = state.book_text.size();
         qsizetype a = 0, b = 0;
-        if (!find_brackets(line, a, b)) {
-            state.en_list[i] = line;
+        if (!find_brackets(line, n, a, b)) {
+            state.en_list[i] = state.book_text;
             state.yb_list[i].clear();
             state.cn_list[i].clear();
             continue;
         }
-        state.en_list[i] = line.left(a);
-        QString cn = line.sliced(b + 1);
-        if (cn.contains(u'；'))
-            cn.replace(QChar(u'；'), QStringLiteral("\r\n"));
-        state.cn_list[i] = std::move(cn);
-        QString yb = line.sliced(a + 1, b - a - 1);
-        state.yb_list[i] = cover_yb(yb);
+        assign(state.en_list[i], line, a);
+        assign_senses(state.cn_list[i], line + b + 1, n - b - 1);
+        assign(state.yb_list[i], line + a + 1, b - a - 1);
+        cover_yb(state.yb_list[i]);
     }
 }
 

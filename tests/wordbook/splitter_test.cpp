@@ -25,6 +25,7 @@ private slots:
     void intake_data();
     void intake();
     void shorter_book_keeps_older_entries();
+    void intake_from_own_fields();
     void capacity_limit();
     void message_data();
     void message();
@@ -117,6 +118,20 @@ void SplitterTest::shorter_book_keeps_older_entries() {
     QCOMPARE(state->cn_list[999], QStringLiteral("n.999"));
     QCOMPARE(state->yb_list[999], QStringLiteral("["));
     QVERIFY(state->en_list[1000].isEmpty());
+}
+
+// The built-in books are taken in from book_text, which the splitter then uses as its buffer.
+void SplitterTest::intake_from_own_fields() {
+    auto state = std::make_unique<FormState>();
+    state->book_text = numbered_book(QStringLiteral("a"), 3);
+    QCOMPARE(book_intake(*state, state->book_text).words, 3);
+    QCOMPARE(state->en_list[2], QStringLiteral("a2"));
+    QCOMPARE(state->book_text, QStringLiteral("a2[2]n.2"));
+
+    state->book_lines = {numbered_book(QStringLiteral("b"), 40)};
+    QCOMPARE(book_intake(*state, state->book_lines[0]).words, 40);
+    QCOMPARE(state->en_list[39], QStringLiteral("b39"));
+    QCOMPARE(state->cn_list[0], QStringLiteral("n.0"));
 }
 
 void SplitterTest::capacity_limit() {
