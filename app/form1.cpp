@@ -6,6 +6,7 @@
 #include "app/state/number_format.h"
 #include "app/units.h"
 #include "app/window_system.h"
+#include "wordbook/phonetic.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -168,6 +169,7 @@ void Form1::build_controls() {
     m_c.FormatCB = child<ComboBox>(this, "FormatCB");
     m_c.minikey = child<CommandButton>(this, "minikey");
 
+    m_c.disp_yb->setDisplayMap(&wordbook::yb_display_ipa);
     m_c.disp_cn->setWordWrap(true);
     m_c.Option1->setChecked(true);
     m_c.RateSldr->setRange(-10, 10);
