@@ -227,6 +227,8 @@ void Form1::build_menu() {
 // Handlers of the parts are bound by their controllers; the form binds only its own.
 void Form1::bind_events() {
     connect(m_c.win_exit, &QAction::triggered, this, &QWidget::close);
+    m_study_loop = std::make_unique<StudyLoop>(m_state, m_c);
+    m_study_loop->bind();
 }
 
 bool Form1::Load(QString* error) {

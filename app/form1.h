@@ -6,6 +6,7 @@
 #include "app/controls.h"
 #include "app/dialogs.h"
 #include "app/state/form_state.h"
+#include "app/study_loop.h"
 
 #include <QWidget>
 
@@ -29,6 +30,8 @@ public:
 
     FormState& state() { return m_state; }
     const Controls& controls() const { return m_c; }
+    // The study loop: the mode switch calls its reset_quiz, the speech panel fills its speech.
+    StudyLoop& study_loop() { return *m_study_loop; }
 
 signals:
     void MouseDown(int button, int shift, float x, float y);
@@ -45,5 +48,6 @@ private:
     FormState m_state;
     Controls m_c;
     Services m_services;
+    std::unique_ptr<StudyLoop> m_study_loop;
     bool m_unloaded = false;
 };
