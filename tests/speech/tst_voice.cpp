@@ -19,8 +19,8 @@ struct WavInfo {
     bool ok = false;
     int rate = 0, channels = 0, format = 0;
     qint64 frames = 0;
-    std::vector<short> samples; // as libsndfile reads them, all channels
-    std::vector<unsigned char> raw;
+    std::vector<short> samples;     // as libsndfile reads them, all channels
+    std::vector<unsigned char> raw; // the bytes of the data chunk
 };
 
 WavInfo read_wav(const QString& path) {
@@ -40,9 +40,13 @@ WavInfo read_wav(const QString& path) {
     QFile file(path);
     if (file.open(QIODevice::ReadOnly)) {
         const QByteArray all = file.readAll();
-        const int data = all.indexOf("data");
-        if (data >= 0)
-            w.raw.assign(all.begin() + data + 8, all.end());
+        const qsizetype data = all.indexOf("data");
+        if (data >= 0 && data + 8 <= all.size()) {
+            quint32 size = 0;
+            std::memcpy(&size, all.constData() + data + 4, 4);
+            const auto* p = reinterpret_cast<const unsigned char*>(all.constData() + data + 8);
+            w.raw.assign(p, p + std::min<qsizetype>(size, all.size() - data - 8));
+        }
     }
     return w;
 }
@@ -95,6 +99,14 @@ private slots:
     void default_output_keeps_speaking_pace_without_a_device();
     void file_has_the_stream_format_data();
     void file_has_the_stream_format();
+    void file_is_complete_when_wait_returns();
+    void rate_and_volume_shape_the_audio_data();
+    void rate_and_volume_shape_the_audio();
+    void events_come_later_through_the_event_queue();
+    void output_format_changes_follow_the_allow_flag();
+    void failures_end_the_stream_and_leave_the_voice_usable_data();
+    void failures_end_the_stream_and_leave_the_voice_usable();
+    void engine_that_cannot_start_is_reported();
 };
 
 void TestVoice::voices_are_listed_in_a_stable_order() {
@@ -272,6 +284,190 @@ void TestVoice::file_has_the_stream_format() {
     if (expected.channels == 2) // both channels carry the same speech
         for (qint64 f = 0; f < wav.frames; ++f)
             QCOMPARE(wav.samples[size_t(2 * f)], wav.samples[size_t(2 * f + 1)]);
+}
+
+void TestVoice::file_is_complete_when_wait_returns() {
+    QString text;
+    for (int i = 0; i < 30; ++i)
+        text +=
+            QStringLiteral("Every word of this text must reach the file before the wait ends. ");
+    const QString path = m_dir.filePath(QStringLiteral("complete.wav"));
+    auto file = open_file(QStringLiteral("complete.wav"), 35);
+    auto v = real_voice();
+    v->setAllowAudioOutputFormatChangesOnNextSet(false);
+    v->setAudioOutputStream(file);
+    Recorder log(*v);
+    m_samples = 0;
+    int n = 0;
+    QVERIFY(v->Speak(text, SVSFlagsAsync, &n));
+    QVERIFY(v->WaitUntilDone(-1));
+    QVERIFY(file->Close()); // a write after this point would fail and shorten the file
+    const WavInfo wav = read_wav(path);
+    QVERIFY(m_samples > 22050 * 60);
+    QVERIFY(std::abs(double(wav.frames) / 44100 - double(m_samples) / 22050) < 0.003);
+    // The events were queued while the thread waited and come afterwards, in order.
+    QVERIFY(log.events.empty());
+    QVERIFY(log.wait_end(n, 5000));
+    QCOMPARE(log.events.front().kind, Event::Start);
+    QVERIFY(log.count(Event::Word, n) > 300);
+    QCOMPARE(log.events.back().position, qint64(wav.frames) * 4);
+}
+
+void TestVoice::rate_and_volume_shape_the_audio_data() {
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("silence");
+    QTest::newRow("8-bit") << 4 << 128;
+    QTest::newRow("16-bit") << 35 << 0;
+}
+
+void TestVoice::rate_and_volume_shape_the_audio() {
+    QFETCH(int, type);
+    QFETCH(int, silence);
+    const QString text = QStringLiteral("Rate and volume change how this sentence sounds.");
+    auto render = [&](const QString& name, int rate, int volume) {
+        auto file = open_file(name, type);
+        auto v = real_voice();
+        v->setAllowAudioOutputFormatChangesOnNextSet(false);
+        v->setAudioOutputStream(file);
+        v->setRate(rate);
+        v->setVolume(volume);
+        v->Speak(text, SVSFDefault);
+        file->Close();
+        return read_wav(m_dir.filePath(name));
+    };
+    const WavInfo slow = render(QStringLiteral("slow.wav"), -10, 100);
+    const WavInfo normal = render(QStringLiteral("normal.wav"), 0, 100);
+    const WavInfo fast = render(QStringLiteral("fast.wav"), 10, 100);
+    const WavInfo mute = render(QStringLiteral("mute.wav"), 0, 0);
+    const WavInfo half = render(QStringLiteral("half.wav"), 0, 50);
+    QVERIFY(fast.frames < normal.frames);
+    QVERIFY(normal.frames < slow.frames);
+    QVERIFY(fast.frames * 2 < slow.frames);
+
+    // The engine's timing varies by a few samples from run to run.
+    QVERIFY(std::abs(mute.frames - normal.frames) < mute.rate / 100);
+    QVERIFY(!mute.raw.empty());
+    if (silence == 128) {
+        QVERIFY(std::all_of(mute.raw.begin(), mute.raw.end(),
+                            [](unsigned char b) { return b == 128; }));
+    } else {
+        QVERIFY(
+            std::all_of(mute.samples.begin(), mute.samples.end(), [](short s) { return s == 0; }));
+    }
+    auto peak = [](const WavInfo& w) {
+        int p = 0;
+        for (short s : w.samples)
+            p = std::max(p, std::abs(int(s)));
+        return p;
+    };
+    QVERIFY(peak(normal) > 3000);
+    QVERIFY(std::abs(peak(half) * 2 - peak(normal)) <= peak(normal) / 20);
+}
+
+void TestVoice::events_come_later_through_the_event_queue() {
+    auto file = open_file(QStringLiteral("queue.wav"), 22);
+    auto v = real_voice(file);
+    Recorder log(*v);
+    // Even a speech that is over when Speak returns raises nothing inside the call.
+    QVERIFY(v->Speak(QStringLiteral("hello world"), SVSFDefault));
+    QVERIFY(v->WaitUntilDone(0));
+    QVERIFY(log.events.empty());
+    QCoreApplication::processEvents();
+    QCOMPARE(log.count(Event::Start), 1);
+    QCOMPARE(log.count(Event::Word), 2);
+    QCOMPARE(log.ends(), 1);
+}
+
+void TestVoice::output_format_changes_follow_the_allow_flag() {
+    auto v = real_voice();
+    auto null = std::make_shared<NullStream>();
+    null->Format().setType(5);
+    QVERIFY(v->AllowAudioOutputFormatChangesOnNextSet());
+    v->setAudioOutputStream(null);
+    QCOMPARE(null->Format().Type(), engine_native_format_type);
+
+    null->Format().setType(5);
+    v->setAllowAudioOutputFormatChangesOnNextSet(false);
+    v->setAudioOutputStream(v->AudioOutputStream()); // what choosing a format does
+    QCOMPARE(v->AudioOutputStream(), std::shared_ptr<AudioStream>(null));
+    QCOMPARE(null->Format().Type(), 5);
+
+    // An open file keeps the format it was created in.
+    auto file = open_file(QStringLiteral("allow.wav"), 9);
+    v->setAllowAudioOutputFormatChangesOnNextSet(true);
+    v->setAudioOutputStream(file);
+    QCOMPARE(file->Format().Type(), 9);
+
+    v->setAudioOutputStream(nullptr); // back to the audio device
+    QVERIFY(dynamic_cast<DeviceStream*>(v->AudioOutputStream().get()));
+
+    AudioFormat f;
+    f.setType(40);
+    QCOMPARE(f.Type(), default_format_type);
+    f.setType(3);
+    QCOMPARE(f.Type(), default_format_type);
+    QCOMPARE(audio_format_type(4)->name, "SAFT8kHz8BitMono");
+    QCOMPARE(words_per_minute(-10), 58);
+    QCOMPARE(words_per_minute(0), 175);
+    QCOMPARE(words_per_minute(10), 525);
+}
+
+void TestVoice::failures_end_the_stream_and_leave_the_voice_usable_data() {
+    QTest::addColumn<QString>("failure");
+    QTest::newRow("synthesis fails midway") << QStringLiteral("synthesis");
+    QTest::newRow("file never opened") << QStringLiteral("unopened");
+    QTest::newRow("file closed while rendering") << QStringLiteral("closed");
+}
+
+void TestVoice::failures_end_the_stream_and_leave_the_voice_usable() {
+    QFETCH(QString, failure);
+    auto fake = std::make_unique<FakeSynthesizer>();
+    FakeSynthesizer& engine = *fake;
+    auto file = std::make_shared<FileStream>();
+    file->Format().setType(18);
+    if (failure != QLatin1String("unopened"))
+        QVERIFY(file->Open(m_dir.filePath(QStringLiteral("fail.wav"))));
+    Status status;
+    auto v = Voice::create(std::move(fake), &status, file);
+    QVERIFY(v);
+    Recorder log(*v);
+    if (failure == QLatin1String("synthesis"))
+        engine.fail_after_words = 2;
+    if (failure == QLatin1String("closed")) // the file goes away before the audio arrives
+        engine.on_synthesize = [&file] { file->Close(); };
+    int n = 0;
+    QVERIFY(v->Speak(QStringLiteral("one two three four"), SVSFlagsAsync, &n));
+    QVERIFY(v->WaitUntilDone(10000));
+    QVERIFY(log.wait_end(n, 5000));
+    QCOMPARE(log.count(Event::Start, n), 1);
+    QCOMPARE(log.ends(n), 1);
+    QCOMPARE(log.events.back().kind, Event::End);
+
+    // The voice goes on: a working stream gets the whole next text.
+    engine.fail_after_words = -1;
+    engine.on_synthesize = nullptr;
+    auto good = open_file(QStringLiteral("after.wav"), 18);
+    v->setAllowAudioOutputFormatChangesOnNextSet(false);
+    v->setAudioOutputStream(good);
+    int next = 0;
+    QVERIFY(v->Speak(QStringLiteral("five six seven"), SVSFlagsAsync, &next));
+    QVERIFY(v->WaitUntilDone(10000));
+    QVERIFY(good->Close());
+    QVERIFY(log.wait_end(next, 5000));
+    QCOMPARE(selected_words(std::vector<Event>(log.events.end() - 5, log.events.end()),
+                            QStringLiteral("five six seven")),
+             (QStringList{"five", "six", "seven"}));
+    QCOMPARE(read_wav(m_dir.filePath(QStringLiteral("after.wav"))).frames, 3 * 1600);
+}
+
+void TestVoice::engine_that_cannot_start_is_reported() {
+    auto fake = std::make_unique<FakeSynthesizer>();
+    fake->fail_open = true;
+    Status status;
+    auto v = Voice::create(std::move(fake), &status);
+    QVERIFY(!v);
+    QVERIFY(!status);
+    QCOMPARE(status.message, QStringLiteral("no engine here"));
 }
 
 QTEST_GUILESS_MAIN(TestVoice)
