@@ -1,5 +1,6 @@
 #include "app/form1.h"
 
+#include "app/book_menu.h"
 #include "app/layout_table.h"
 #include "app/pictures.h"
 #include "app/qt_dialogs.h"
@@ -103,6 +104,7 @@ Form1::Form1(Services services) : m_services(std::move(services)) {
         m_services.MsgBox = std::make_unique<QtMessageBox>(this);
     build_controls();
     build_menu();
+    m_book_menu = new BookMenu(m_state, m_c, this);
     bind_events();
 }
 
@@ -229,10 +231,10 @@ void Form1::bind_events() {
     connect(m_c.win_exit, &QAction::triggered, this, &QWidget::close);
     m_study_loop = std::make_unique<StudyLoop>(m_state, m_c);
     m_study_loop->bind();
+    m_book_menu->bind();
 }
 
 bool Form1::Load(QString* error) {
-    Q_UNUSED(error);
     // 1-2: borderless, no caption, not in the task bar; menu1 is only ever popped up.
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
     setWindowTitle(QString());
@@ -257,7 +259,8 @@ bool Form1::Load(QString* error) {
     m_state.show_yb = true;
 
     // 14: the default book.
-    m_state.cur_word = 0;
+    if (!m_book_menu->load_default_book(error))
+        return false;
 
     // 15: the layout already selects Option1, so no mode change runs.
     m_c.Option1->setChecked(true);

@@ -12,6 +12,8 @@
 
 #include <memory>
 
+class BookMenu;
+
 // What the window takes from outside; tests replace any of them.
 struct Services {
     std::unique_ptr<FileDialog> ComDlg; // default: the Qt file dialog
@@ -32,6 +34,7 @@ public:
     const Controls& controls() const { return m_c; }
     // The study loop: the mode switch calls its reset_quiz, the speech panel fills its speech.
     StudyLoop& study_loop() { return *m_study_loop; }
+    BookMenu& book_menu() const { return *m_book_menu; }
 
 signals:
     void MouseDown(int button, int shift, float x, float y);
@@ -49,5 +52,6 @@ private:
     Controls m_c;
     Services m_services;
     std::unique_ptr<StudyLoop> m_study_loop;
+    BookMenu* m_book_menu = nullptr;
     bool m_unloaded = false;
 };
