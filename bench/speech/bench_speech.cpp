@@ -1,0 +1,207 @@
+// Speech engine speed: rendering a long text to a file against the engine alone, the time from
+// Speak to the first sample at the stream, and many Speak/purge cycles (no stuck stream, no
+// growth). The long text is the GNU GPL 3 as Debian ships it.
+
+#include "speech/voice.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <fstream>
+#include <mutex>
+
+using namespace speech;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+const char* const gpl_path = "/usr/share/common-licenses/GPL-3";
+
+QString read_gpl() {
+    QFile f(QString::fromLatin1(gpl_path));
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+double rss_mb() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return double(resident) * 4096.0 / (1024.0 * 1024.0);
+}
+
+struct Discard final : SynthesisSink {
+    qint64 samples = 0;
+    bool audio(std::span<const qint16> s, std::span<const WordMark>) override {
+        samples += qint64(s.size());
+        return true;
+    }
+};
+
+void BM_GplEngineAlone(benchmark::State& state) {
+    const QString text = read_gpl();
+    if (text.isEmpty()) {
+        state.SkipWithError("GPL-3 text not found");
+        return;
+    }
+    auto synth = make_espeak_synthesizer();
+    synth->open();
+    double audio_s = 0;
+    for (auto _ : state) {
+        Discard sink;
+        synth->synthesize(text, sink);
+        audio_s = double(sink.samples) / synth->sample_rate();
+    }
+    state.counters["audio_s"] = audio_s;
+}
+
+void BM_GplToFile44kHz16BitStereo(benchmark::State& state) {
+    const QString text = read_gpl();
+    if (text.isEmpty()) {
+        state.SkipWithError("GPL-3 text not found");
+        return;
+    }
+    QTemporaryDir dir;
+    Status status;
+    auto voice = Voice::create(&status);
+    if (!voice) {
+        state.SkipWithError(qPrintable(status.message));
+        return;
+    }
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        auto file = std::make_shared<FileStream>();
+        file->Format().setType(35);
+        file->Open(dir.filePath(QStringLiteral("gpl.wav")), 3, false);
+        voice->setAllowAudioOutputFormatChangesOnNextSet(false);
+        voice->setAudioOutputStream(file);
+        voice->Speak(text, SVSFlagsAsync);
+        voice->WaitUntilDone(-1);
+        file->Close();
+        bytes = QFileInfo(dir.filePath(QStringLiteral("gpl.wav"))).size();
+        state.PauseTiming();
+        QCoreApplication::removePostedEvents(voice.get());
+        state.ResumeTiming();
+    }
+    // The same counter as the engine alone, so that both fit one table.
+    state.counters["audio_s"] = double(bytes - 44) / (44100.0 * 4);
+}
+
+// Notes when the first audio of a speech stream reaches it.
+class FirstSampleStream final : public AudioStream {
+public:
+    FirstSampleStream() : AudioStream(AudioFormat(engine_native_format_type)) {}
+    Status begin(const AudioFormat& requested, StreamEvents& events, const std::atomic<bool>&,
+                 AudioFormat& actual) override {
+        actual = requested;
+        events.start(0);
+        std::lock_guard lock(m);
+        waiting = true;
+        return Status::success();
+    }
+    Status write(const char*, qint64 bytes) override {
+        std::lock_guard lock(m);
+        if (bytes > 0 && waiting) {
+            waiting = false;
+            at = Clock::now();
+            ++firsts;
+            cv.notify_all();
+        }
+        return Status::success();
+    }
+    void word(qint64, int, int) override {}
+    void end(bool) override {}
+
+    // The time of the next speech stream's first audio.
+    Clock::time_point wait_first() {
+        std::unique_lock lock(m);
+        cv.wait(lock, [&] { return firsts > taken; });
+        taken = firsts;
+        return at;
+    }
+
+private:
+    std::mutex m;
+    std::condition_variable cv;
+    bool waiting = false;
+    int firsts = 0, taken = 0;
+    Clock::time_point at;
+};
+
+void BM_SpeakToFirstSample(benchmark::State& state) {
+    Status status;
+    auto stream = std::make_shared<FirstSampleStream>();
+    auto voice = Voice::create(make_espeak_synthesizer(), &status, stream);
+    if (!voice) {
+        state.SkipWithError(qPrintable(status.message));
+        return;
+    }
+    std::vector<double> ms;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        voice->Speak(QStringLiteral("pronunciation"), SVSFlagsAsync | SVSFPurgeBeforeSpeak);
+        const auto t1 = stream->wait_first();
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+        ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        voice->WaitUntilDone(-1);
+        QCoreApplication::removePostedEvents(voice.get());
+    }
+    std::sort(ms.begin(), ms.end());
+    state.counters["median_ms"] = ms.empty() ? 0 : ms[ms.size() / 2];
+}
+
+void BM_SpeakPurgeCycles(benchmark::State& state) {
+    Status status;
+    auto voice = Voice::create(make_espeak_synthesizer(), &status, std::make_shared<NullStream>());
+    if (!voice) {
+        state.SkipWithError(qPrintable(status.message));
+        return;
+    }
+    int starts = 0, ends = 0;
+    QObject::connect(voice.get(), &Voice::StartStream, [&](int, qint64) { ++starts; });
+    QObject::connect(voice.get(), &Voice::EndStream, [&](int, qint64) { ++ends; });
+    const int cycles = int(state.range(0));
+    double growth = 0;
+    // As word pronunciation does: speak, and purge what is still speaking before the next.
+    for (auto _ : state) {
+        double after_warm_up = 0;
+        for (int i = 0; i < cycles; ++i) {
+            const int started = starts;
+            voice->Speak(QStringLiteral("word number %1").arg(i), SVSFlagsAsync);
+            while (starts == started)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            voice->Speak(QString(), SVSFPurgeBeforeSpeak);
+            if (i == cycles / 10) {
+                voice->WaitUntilDone(-1);
+                QCoreApplication::processEvents();
+                after_warm_up = rss_mb();
+            }
+        }
+        voice->WaitUntilDone(-1);
+        QCoreApplication::processEvents();
+        growth = rss_mb() - after_warm_up;
+    }
+    state.counters["starts"] = starts;
+    state.counters["stuck_streams"] = starts - ends;
+    state.counters["rss_growth_MB"] = growth;
+}
+
+} // namespace
+
+BENCHMARK(BM_GplEngineAlone)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_GplToFile44kHz16BitStereo)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SpeakToFirstSample)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(200);
+BENCHMARK(BM_SpeakPurgeCycles)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
