@@ -161,4 +161,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestDevice)
-#include "tst_device.moc"
+#include "test_device.moc"

@@ -471,4 +471,4 @@ void TestVoice::engine_that_cannot_start_is_reported() {
 }
 
 QTEST_GUILESS_MAIN(TestVoice)
-#include "tst_voice.moc"
+#include "test_voice.moc"
