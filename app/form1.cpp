@@ -6,6 +6,8 @@
 #include "app/qt_dialogs.h"
 #include "app/state/number_format.h"
 #include "app/units.h"
+#include "app/view_modes.h"
+#include "app/window_behaviour.h"
 #include "app/window_system.h"
 #include "wordbook/phonetic.h"
 
@@ -228,10 +230,19 @@ void Form1::build_menu() {
 
 // Handlers of the parts are bound by their controllers; the form binds only its own.
 void Form1::bind_events() {
-    connect(m_c.win_exit, &QAction::triggered, this, &QWidget::close);
     m_study_loop = std::make_unique<StudyLoop>(m_state, m_c);
     m_study_loop->bind();
     m_book_menu->bind();
+    m_window_behaviour = new WindowBehaviour(m_state, m_c, this);
+    m_window_behaviour->bind();
+    connect(this, &Form1::MouseDown, m_window_behaviour, &WindowBehaviour::Form_MouseDown);
+    m_view_modes = new ViewModes(
+        m_state, m_c,
+        [this](const QString& name, quint8 size, bool bold) {
+            m_study_loop->reset_quiz(name, size, bold);
+        },
+        this);
+    m_view_modes->bind();
 }
 
 bool Form1::Load(QString* error) {
@@ -302,9 +313,11 @@ void Form1::Unload() {
 }
 
 // A press on the window itself, where no control lies (drawn-only shapes and lines let it
-// through).
+// through). Presses a control passes on to the window are not the window's.
 void Form1::mousePressEvent(QMouseEvent* e) {
     e->accept();
+    if (childAt(e->position().toPoint()))
+        return;
     emit MouseDown(button_code(e->button()), shift_code(e->modifiers()),
                    float(px_to_twips(e->position().x())), float(px_to_twips(e->position().y())));
 }

@@ -13,6 +13,8 @@
 #include <memory>
 
 class BookMenu;
+class ViewModes;
+class WindowBehaviour;
 
 // What the window takes from outside; tests replace any of them.
 struct Services {
@@ -35,6 +37,8 @@ public:
     // The study loop: the mode switch calls its reset_quiz, the speech panel fills its speech.
     StudyLoop& study_loop() { return *m_study_loop; }
     BookMenu& book_menu() const { return *m_book_menu; }
+    WindowBehaviour& window_behaviour() const { return *m_window_behaviour; }
+    ViewModes& view_modes() const { return *m_view_modes; }
 
 signals:
     void MouseDown(int button, int shift, float x, float y);
@@ -53,5 +57,7 @@ private:
     Services m_services;
     std::unique_ptr<StudyLoop> m_study_loop;
     BookMenu* m_book_menu = nullptr;
+    WindowBehaviour* m_window_behaviour = nullptr;
+    ViewModes* m_view_modes = nullptr;
     bool m_unloaded = false;
 };

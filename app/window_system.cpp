@@ -1,9 +1,10 @@
 #include "app/window_system.h"
 
 #include <QBitmap>
+#include <QEvent>
 #include <QImage>
-#include <QPixmap>
 #include <QRegion>
+#include <QTimer>
 #include <QVariant>
 #include <QWidget>
 #include <QWindow>
@@ -27,21 +28,78 @@ void apply_opacity(QWidget* window, const LayeredAttributes& a) {
 }
 
 // Every pixel of the key colour is left out of the window's shape: it is neither drawn nor
-// takes presses, which then reach whatever lies behind.
+// takes presses, which then reach whatever lies behind. The window is drawn once at one image
+// pixel per window pixel, ignoring the mask in force, and each row's runs of other colours
+// become the mask's bits.
 QRegion colour_key_region(QWidget* window, quint32 key) {
-    const QImage image = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const QRgb keyed = qRgb(key & 0xFF, (key >> 8) & 0xFF, (key >> 16) & 0xFF);
+    QImage image(window->size(), QImage::Format_RGB32);
+    image.fill(Qt::black);
+    window->render(&image, QPoint(), QRegion(),
+                   QWidget::DrawWindowBackground | QWidget::DrawChildren | QWidget::IgnoreMask);
+    const QRgb keyed = qRgb(key & 0xFF, (key >> 8) & 0xFF, (key >> 16) & 0xFF) & 0xFFFFFF;
     QImage mask(image.size(), QImage::Format_MonoLSB);
+    mask.setColorCount(2);
+    mask.setColor(0, qRgb(255, 255, 255));
+    mask.setColor(1, qRgb(0, 0, 0));
     mask.fill(0);
     for (int y = 0; y < image.height(); ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        uchar* bits = mask.scanLine(y);
         for (int x = 0; x < image.width(); ++x)
-            if ((row[x] & 0xFFFFFF) != (keyed & 0xFFFFFF))
-                mask.setPixel(x, y, 1);
+            if ((row[x] & 0xFFFFFF) != keyed)
+                bits[x >> 3] |= uchar(1u << (x & 7));
     }
-    QBitmap bitmap = QBitmap::fromImage(mask);
-    bitmap.setDevicePixelRatio(image.devicePixelRatio());
-    return QRegion(bitmap);
+    const QRegion region(QBitmap::fromImage(mask));
+    // An empty mask would mean no mask at all; a window drawn all in the key colour keeps one
+    // pixel outside itself instead, so that none of it shows.
+    return region.isEmpty() ? QRegion(-1, -1, 1, 1) : region;
+}
+
+// Watches what the window draws while the colour key is in force. Every repaint of the window
+// or of a control on it reaches the window as one update request; those of one burst are
+// gathered into one rebuild of the mask.
+class ColourKeyWatcher final : public QObject {
+public:
+    explicit ColourKeyWatcher(QWidget* window) : QObject(window), m_window(window) {
+        setObjectName(QString::fromLatin1(watcher_name));
+        m_timer.setSingleShot(true);
+        m_timer.setInterval(refresh_delay_ms);
+        connect(&m_timer, &QTimer::timeout, this, [this] { refresh_colour_key(m_window); });
+        window->installEventFilter(this);
+    }
+
+    static constexpr const char* watcher_name = "wsys_colour_key_watcher";
+    static constexpr int refresh_delay_ms = 15;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (watched == m_window) {
+            switch (e->type()) {
+            case QEvent::UpdateRequest:
+            case QEvent::Resize:
+            case QEvent::Show:
+                if (!m_timer.isActive())
+                    m_timer.start();
+                break;
+            default:
+                break;
+            }
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_window;
+    QTimer m_timer;
+};
+
+void watch_colour_key(QWidget* window, bool on) {
+    auto* watcher = window->findChild<ColourKeyWatcher*>(
+        QString::fromLatin1(ColourKeyWatcher::watcher_name), Qt::FindDirectChildrenOnly);
+    if (on && !watcher)
+        new ColourKeyWatcher(window);
+    else if (!on)
+        delete watcher;
 }
 
 } // namespace
@@ -52,6 +110,10 @@ void set_window_pos(QWidget* window, int insert_after, int x, int y, int cx, int
         const bool top = insert_after == HWND_TOPMOST;
         if (QWindow* native = window->windowHandle()) {
             native->setFlag(Qt::WindowStaysOnTopHint, top); // keeps the native window
+            // The widget's own record follows without recreating anything, so that a later
+            // show or reparent does not bring back the old band.
+            window->overrideWindowFlags(
+                window->windowFlags().setFlag(Qt::WindowStaysOnTopHint, top));
             if (top && native->isVisible())
                 native->raise();
         } else {
@@ -90,6 +152,7 @@ void set_layered_window_attributes(QWidget* window, quint32 colour_key, quint8 a
     window->setProperty(alpha_key, alpha);
     window->setProperty(flags_key, flags);
     apply_opacity(window, {colour_key, alpha, flags});
+    watch_colour_key(window, flags & LWA_COLORKEY);
     if (flags & LWA_COLORKEY)
         refresh_colour_key(window);
     else
@@ -109,8 +172,9 @@ void refresh_colour_key(QWidget* window) {
     const LayeredAttributes a = layered_window_attributes(window);
     if (!is_layered(window) || !(a.flags & LWA_COLORKEY))
         return;
-    window->clearMask(); // grab what the window draws, not what the old mask lets through
-    window->setMask(colour_key_region(window, a.colour_key));
+    const QRegion region = colour_key_region(window, a.colour_key);
+    if (region != window->mask())
+        window->setMask(region);
 }
 
 bool init_common_controls_ex(const InitCommonControlsRecord& record) {

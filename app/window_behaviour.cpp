@@ -1,0 +1,121 @@
+#include "app/window_behaviour.h"
+
+#include "app/window_system.h"
+
+#include <QGuiApplication>
+#include <QWindow>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr int left_button = 1;
+constexpr int right_button = 2;
+constexpr quint32 black = 0x000000;
+
+bool platform_places_windows() {
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+} // namespace
+
+qint16 round_half_even_16(float value) {
+    if (std::isnan(value))
+        return 0;
+    const float lo = std::numeric_limits<qint16>::min();
+    const float hi = std::numeric_limits<qint16>::max();
+    const float clamped = value < lo ? lo : (value > hi ? hi : value);
+    const float below = std::floor(clamped);
+    const float rest = clamped - below;
+    float n = below;
+    if (rest > 0.5f || (rest == 0.5f && std::fmod(below, 2.0f) != 0.0f))
+        n = below + 1.0f;
+    return qint16(n);
+}
+
+WindowBehaviour::WindowBehaviour(FormState& state, Controls& c, QObject* parent)
+    : QObject(parent), m_state(state), m_c(c), m_places_windows(platform_places_windows()),
+      m_system_move([](QWindow* w) { return w && w->startSystemMove(); }) {}
+
+void WindowBehaviour::bind() {
+    connect(m_c.ontop, &QAction::triggered, this, &WindowBehaviour::ontop_Click);
+    connect(m_c.win_NTM, &QAction::triggered, this, &WindowBehaviour::win_NTM_Click);
+    connect(m_c.win_TM1, &QAction::triggered, this, &WindowBehaviour::win_TM1_Click);
+    connect(m_c.win_TM2, &QAction::triggered, this, &WindowBehaviour::win_TM2_Click);
+    connect(m_c.win_TM3, &QAction::triggered, this, &WindowBehaviour::win_TM3_Click);
+    connect(m_c.win_TM4, &QAction::triggered, this, &WindowBehaviour::win_TM4_Click);
+    connect(m_c.win_exit, &QAction::triggered, this, &WindowBehaviour::win_exit_Click);
+    for (QLabel* line : m_c.display()) {
+        auto* label = static_cast<Label*>(line);
+        connect(label, &Label::MouseDown, this, &WindowBehaviour::disp_MouseDown);
+        connect(label, &Label::MouseMove, this, &WindowBehaviour::disp_MouseMove);
+    }
+    connect(m_c.ProgressBar1, &ProgressBar::MouseDown, this,
+            &WindowBehaviour::ProgressBar1_MouseDown);
+}
+
+void WindowBehaviour::ontop_Click() {
+    m_state.on_top = !m_state.on_top;
+    wsys::set_window_pos(m_c.form1, m_state.on_top ? wsys::HWND_TOPMOST : wsys::HWND_NOTOPMOST, 0,
+                         0, 0, 0, wsys::SWP_NOMOVE | wsys::SWP_NOSIZE);
+}
+
+void WindowBehaviour::set_transparency(quint8 alpha, quint32 flags) {
+    const qint32 style = wsys::get_window_long(m_c.form1, wsys::GWL_EXSTYLE);
+    wsys::set_window_long(m_c.form1, wsys::GWL_EXSTYLE, style | wsys::WS_EX_LAYERED);
+    wsys::set_layered_window_attributes(m_c.form1, black, alpha, flags);
+}
+
+void WindowBehaviour::win_NTM_Click() {
+    set_transparency(255, wsys::LWA_ALPHA);
+}
+void WindowBehaviour::win_TM1_Click() {
+    set_transparency(128, wsys::LWA_ALPHA);
+}
+void WindowBehaviour::win_TM2_Click() {
+    set_transparency(30, wsys::LWA_ALPHA);
+}
+void WindowBehaviour::win_TM3_Click() {
+    set_transparency(255, wsys::LWA_COLORKEY | wsys::LWA_ALPHA);
+}
+void WindowBehaviour::win_TM4_Click() {
+    set_transparency(100, wsys::LWA_COLORKEY | wsys::LWA_ALPHA);
+}
+
+void WindowBehaviour::disp_MouseDown(int button, int, float x, float y) {
+    m_state.drag_x = round_half_even_16(x);
+    m_state.drag_y = round_half_even_16(y);
+    // Where the window cannot be placed by the program, the window system drags it; the press
+    // must still be under way when it is asked to.
+    if (button == left_button && !m_places_windows)
+        m_system_move(m_c.form1->windowHandle());
+    if (button == right_button)
+        m_c.popup_menu();
+}
+
+// x and y are measured from the line, which moves with the window: each move puts the pressed
+// point back under the pointer.
+void WindowBehaviour::disp_MouseMove(int button, int, float x, float y) {
+    if (button != left_button || !m_places_windows)
+        return;
+    const float left = float(m_c.Left()) - (float(m_state.drag_x) - x);
+    m_c.setLeft(left);
+    const float top = float(m_c.Top()) - (float(m_state.drag_y) - y);
+    m_c.setTop(top);
+}
+
+void WindowBehaviour::Form_MouseDown(int button, int, float, float) {
+    if (button == right_button)
+        m_c.popup_menu();
+}
+
+void WindowBehaviour::ProgressBar1_MouseDown(int button, int, float, float) {
+    if (button == right_button)
+        m_c.popup_menu();
+}
+
+// Unloading the window releases the voice, which ends any speech; nothing asks first.
+void WindowBehaviour::win_exit_Click() {
+    m_c.form1->close();
+}

@@ -1,0 +1,56 @@
+#pragma once
+// The window's own handling, since it has no border or title bar: keeping it on top, the five
+// transparency modes, dragging it by the three display lines, the popup menu on right presses
+// of the window background, the display lines and the progress bar, and the exit item.
+// The answer buttons' right press is the study loop's.
+
+#include "app/controls.h"
+#include "app/state/form_state.h"
+
+#include <QObject>
+
+#include <functional>
+
+class QWindow;
+
+class WindowBehaviour final : public QObject {
+    Q_OBJECT
+public:
+    WindowBehaviour(FormState& state, Controls& c, QObject* parent = nullptr);
+
+    // Connects the handlers to the menu items, the display lines, the window and ProgressBar1.
+    void bind();
+
+    void ontop_Click();
+    // win_NTM, win_TM1..win_TM4: alpha and flags of the mode, colour key black.
+    void set_transparency(quint8 alpha, quint32 flags);
+    void win_NTM_Click();
+    void win_TM1_Click();
+    void win_TM2_Click();
+    void win_TM3_Click();
+    void win_TM4_Click();
+
+    // MouseDown and MouseMove of disp_yb, disp_en and disp_cn.
+    void disp_MouseDown(int button, int shift, float x, float y);
+    void disp_MouseMove(int button, int shift, float x, float y);
+    // MouseDown of the window (where no control lies) and of ProgressBar1.
+    void Form_MouseDown(int button, int shift, float x, float y);
+    void ProgressBar1_MouseDown(int button, int shift, float x, float y);
+
+    void win_exit_Click();
+
+    // Whether the platform lets a program place its own window; where it does not (Wayland),
+    // a left press on a display line hands the drag to the window system instead. Tests
+    // replace both.
+    void set_places_windows(bool places) { m_places_windows = places; }
+    void set_system_move(std::function<bool(QWindow*)> start) { m_system_move = std::move(start); }
+
+private:
+    FormState& m_state;
+    Controls& m_c;
+    bool m_places_windows;
+    std::function<bool(QWindow*)> m_system_move;
+};
+
+// The nearest integer, a half going to the even neighbour, limited to the 16-bit range.
+qint16 round_half_even_16(float value);
