@@ -42,3 +42,14 @@ public:
     virtual void show(const QString& prompt, int buttons, const QString& title,
                       Icon icon = Icon::None) = 0;
 };
+
+// A modal window with a bar and a Cancel button, for work that keeps the program waiting.
+class ProgressDialog {
+public:
+    virtual ~ProgressDialog() = default;
+    // Shows the window; maximum is the value of the finished work.
+    virtual void open(const QString& title, const QString& label, int maximum) = 0;
+    // Moves the bar; false once Cancel was chosen.
+    virtual bool setValue(int value) = 0;
+    virtual void close() = 0;
+};

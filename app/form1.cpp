@@ -4,6 +4,7 @@
 #include "app/layout_table.h"
 #include "app/pictures.h"
 #include "app/qt_dialogs.h"
+#include "app/speech_panel.h"
 #include "app/state/number_format.h"
 #include "app/units.h"
 #include "app/view_modes.h"
@@ -104,9 +105,14 @@ Form1::Form1(Services services) : m_services(std::move(services)) {
         m_services.ComDlg = std::make_unique<QtFileDialog>(this);
     if (!m_services.MsgBox)
         m_services.MsgBox = std::make_unique<QtMessageBox>(this);
+    if (!m_services.Progress)
+        m_services.Progress = std::make_unique<QtProgressDialog>(this);
+    if (!m_services.create_voice)
+        m_services.create_voice = [](speech::Status* s) { return speech::Voice::create(s); };
     build_controls();
     build_menu();
     m_book_menu = new BookMenu(m_state, m_c, this);
+    m_speech_panel = new SpeechPanel(m_state, m_c, *m_services.Progress, this);
     bind_events();
 }
 
@@ -243,6 +249,8 @@ void Form1::bind_events() {
         },
         this);
     m_view_modes->bind();
+    m_speech_panel->bind();
+    m_study_loop->set_speech(m_speech_panel->word_speech());
 }
 
 bool Form1::Load(QString* error) {
@@ -260,7 +268,18 @@ bool Form1::Load(QString* error) {
     wsys::set_window_long(this, wsys::GWL_EXSTYLE, style | wsys::WS_EX_LAYERED);
     wsys::set_layered_window_attributes(this, 0, 255, 0);
 
-    // 5-11: the speech voice, its lists, sliders and formats.
+    // 5: the speech voice; the program cannot run without one.
+    speech::Status status;
+    m_voice = m_services.create_voice(&status);
+    if (!m_voice) {
+        if (error)
+            *error = QStringLiteral("The speech engine could not be started, so the program "
+                                    "cannot run.\n%1")
+                         .arg(status.message);
+        return false;
+    }
+    // 6-11: its lists, sliders and formats.
+    m_speech_panel->start_up(m_voice);
 
     // 12-13
     m_c.setHeight(1680);
@@ -310,6 +329,8 @@ void Form1::Unload() {
         return;
     m_unloaded = true;
     m_c.Timer1->setEnabled(false);
+    m_speech_panel->release_voice();
+    m_voice.reset(); // stops any speech in progress
 }
 
 // A press on the window itself, where no control lies (drawn-only shapes and lines let it

@@ -7,19 +7,26 @@
 #include "app/dialogs.h"
 #include "app/state/form_state.h"
 #include "app/study_loop.h"
+#include "speech/voice.h"
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class BookMenu;
 class ViewModes;
 class WindowBehaviour;
+class SpeechPanel;
 
 // What the window takes from outside; tests replace any of them.
 struct Services {
-    std::unique_ptr<FileDialog> ComDlg; // default: the Qt file dialog
-    std::unique_ptr<MessageBox> MsgBox; // default: the Qt message box
+    std::unique_ptr<FileDialog> ComDlg;       // default: the Qt file dialog
+    std::unique_ptr<MessageBox> MsgBox;       // default: the Qt message box
+    std::unique_ptr<ProgressDialog> Progress; // default: the Qt progress dialog
+    // Makes the speech voice at start-up; null with a message when there is no engine.
+    // Default: speech::Voice::create on the default audio output.
+    std::function<std::unique_ptr<speech::Voice>(speech::Status*)> create_voice;
 };
 
 class Form1 final : public QWidget {
@@ -39,6 +46,9 @@ public:
     BookMenu& book_menu() const { return *m_book_menu; }
     WindowBehaviour& window_behaviour() const { return *m_window_behaviour; }
     ViewModes& view_modes() const { return *m_view_modes; }
+    SpeechPanel& speech_panel() const { return *m_speech_panel; }
+    // The speech voice, from Load to Unload (null outside).
+    speech::Voice* voice() const { return m_voice.get(); }
 
 signals:
     void MouseDown(int button, int shift, float x, float y);
@@ -59,5 +69,7 @@ private:
     BookMenu* m_book_menu = nullptr;
     WindowBehaviour* m_window_behaviour = nullptr;
     ViewModes* m_view_modes = nullptr;
+    SpeechPanel* m_speech_panel = nullptr;
+    std::shared_ptr<speech::Voice> m_voice;
     bool m_unloaded = false;
 };

@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QProgressDialog>
 
 QStringList qt_name_filters(const QString& filter) {
     const QStringList parts = filter.split(QLatin1Char('|'));
@@ -71,4 +72,32 @@ void QtMessageBox::show(const QString& prompt, int, const QString& title, Icon i
     QMessageBox box(icon == Icon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon, title,
                     prompt, QMessageBox::Ok, m_parent);
     box.exec();
+}
+
+QtProgressDialog::~QtProgressDialog() {
+    close();
+}
+
+void QtProgressDialog::open(const QString& title, const QString& label, int maximum) {
+    close();
+    m_dialog = new QProgressDialog(label, QStringLiteral("Cancel"), 0, qMax(1, maximum), m_parent);
+    m_dialog->setWindowTitle(title);
+    m_dialog->setWindowModality(Qt::ApplicationModal);
+    m_dialog->setAutoClose(false);
+    m_dialog->setAutoReset(false);
+    m_dialog->setMinimumDuration(0);
+    m_dialog->setValue(0);
+    m_dialog->show();
+}
+
+// The caller lets the event loop run between calls, which is when Cancel can be clicked.
+bool QtProgressDialog::setValue(int value) {
+    if (!m_dialog)
+        return false;
+    m_dialog->setValue(qBound(0, value, m_dialog->maximum()));
+    return !m_dialog->wasCanceled();
+}
+
+void QtProgressDialog::close() {
+    delete m_dialog.data();
 }

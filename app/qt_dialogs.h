@@ -2,8 +2,10 @@
 
 #include "app/dialogs.h"
 
+#include <QPointer>
 #include <QStringList>
 
+class QProgressDialog;
 class QWidget;
 
 // "All Files (*.*)|*.*|Text Files (*.txt)|*.txt" as Qt name filters; "*.*" means every file.
@@ -27,4 +29,17 @@ public:
 
 private:
     QWidget* m_parent;
+};
+
+class QtProgressDialog final : public ProgressDialog {
+public:
+    explicit QtProgressDialog(QWidget* parent) : m_parent(parent) {}
+    ~QtProgressDialog() override;
+    void open(const QString& title, const QString& label, int maximum) override;
+    bool setValue(int value) override;
+    void close() override;
+
+private:
+    QWidget* m_parent;
+    QPointer<QProgressDialog> m_dialog;
 };

@@ -3,6 +3,8 @@
 
 #include <QFile>
 
+#include <utility>
+
 #include <sndfile.h>
 
 namespace speech {
@@ -43,6 +45,7 @@ Status FileStream::Open(const QString& path, int mode, bool do_events) {
     m_file = std::make_unique<File>(File{handle, path});
     m_open_format = Format();
     m_frames = 0;
+    m_write_error = Status::success();
     return Status::success();
 }
 
@@ -55,7 +58,7 @@ Status FileStream::Close() {
     m_file.reset();
     if (error != 0)
         return Status::failure(QStringLiteral("The file %1 could not be finished.").arg(path));
-    return Status::success();
+    return std::exchange(m_write_error, Status::success());
 }
 
 Status FileStream::begin(const AudioFormat& requested, StreamEvents& events,
@@ -78,10 +81,14 @@ Status FileStream::write(const char* data, qint64 bytes) {
         return Status::failure(QStringLiteral("The file stream was closed."));
     const sf_count_t written = sf_write_raw(m_file->handle, data, bytes);
     m_frames += written / m_open_format.block_align();
-    if (written != bytes)
-        return Status::failure(
+    if (written != bytes) {
+        Status failed = Status::failure(
             QStringLiteral("Writing %1 failed: %2")
                 .arg(m_file->path, QString::fromLocal8Bit(sf_strerror(m_file->handle))));
+        if (m_write_error)
+            m_write_error = failed;
+        return failed;
+    }
     return Status::success();
 }
 

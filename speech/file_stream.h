@@ -20,7 +20,8 @@ public:
 
     // Creates (or replaces) the file at path in the current Format(). Only mode 3 exists.
     Status Open(const QString& path, int mode = SSFMCreateForWrite, bool do_events = false);
-    // Finishes the header and closes the file; closing a closed stream succeeds.
+    // Finishes the header and closes the file; closing a closed stream succeeds. Fails when
+    // the header cannot be finished or a write since Open failed (the file is then short).
     Status Close();
     bool is_open() const;
 
@@ -37,6 +38,7 @@ private:
     std::unique_ptr<File> m_file;
     AudioFormat m_open_format;
     StreamEvents* m_events = nullptr;
+    Status m_write_error;     // the first failed write since Open
     qint64 m_frames = 0;      // frames in the file
     qint64 m_begin_frame = 0; // frames in the file when the current speech stream began
 };

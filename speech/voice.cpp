@@ -321,15 +321,14 @@ std::unique_ptr<Voice> Voice::create(std::unique_ptr<Synthesizer> synthesizer, S
     e.synth_thread =
         std::thread([&e, p = std::move(opened)]() mutable { e.synth_loop(std::move(p)); });
     auto [open_status, tokens] = result.get();
-    if (open_status && tokens.empty())
-        open_status = Status::failure(QStringLiteral("The speech engine has no voices."));
     if (!open_status) {
         report(open_status);
         return nullptr; // the destructor stops the synthesis thread
     }
     e.output_thread = std::thread([&e] { e.output_loop(); });
     voice->m_tokens = VoiceTokens(std::move(tokens));
-    voice->m_voice = voice->m_tokens.Item(0);
+    if (voice->m_tokens.Count() > 0)
+        voice->m_voice = voice->m_tokens.Item(0);
     voice->m_output = output ? std::move(output) : std::make_shared<DeviceStream>();
     if (!output)
         voice->m_output->Format().setType(engine_native_format_type);
@@ -372,6 +371,8 @@ Status Voice::Speak(const QString& text, int flags, int* stream_number) {
         if (text.isEmpty())
             return Status::success();
     }
+    if (m_tokens.Count() == 0)
+        return Status::failure(QStringLiteral("No voice is installed."));
     auto job = std::make_shared<Job>();
     job->stream_number = m_next_stream++;
     job->text = text;

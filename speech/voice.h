@@ -61,6 +61,7 @@ public:
                                          std::shared_ptr<AudioStream> output = nullptr);
     ~Voice() override; // purges and stops the threads
 
+    // May be empty: the voice then only purges, and Speak of a text fails.
     VoiceTokens GetVoices() const;
     const VoiceToken& voice() const { return m_voice; }
     // Later Speak calls use the token; a token not from GetVoices is refused.

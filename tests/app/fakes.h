@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 // Each Show* takes the next scripted answer: a path picks it, an empty optional cancels.
@@ -57,6 +58,30 @@ public:
     };
     void show(const QString& prompt, int buttons, const QString& title, Icon icon) override {
         shown.push_back({prompt, buttons, title, icon});
+        if (on_show)
+            on_show();
     }
     std::vector<Shown> shown;
+    std::function<void()> on_show; // runs while the box would be open
+};
+
+// Records what the progress window showed; Cancel is chosen at the given setValue call.
+class ScriptedProgress final : public ProgressDialog {
+public:
+    int cancel_at_update = -1; // 0: the first setValue cancels; -1: never
+    int opened = 0, closed = 0, updates = 0;
+    QString title;
+    int maximum = 0;
+    std::vector<int> values;
+
+    void open(const QString& t, const QString&, int max) override {
+        ++opened;
+        title = t;
+        maximum = max;
+    }
+    bool setValue(int value) override {
+        values.push_back(value);
+        return updates++ != cancel_at_update;
+    }
+    void close() override { ++closed; }
 };

@@ -4,6 +4,7 @@
 #include "app/form1.h"
 #include "tests/app/fakes.h"
 
+#include <functional>
 #include <memory>
 
 struct FormFixture {
@@ -11,8 +12,11 @@ struct FormFixture {
     RecordingMessageBox* msgbox = nullptr;
     std::unique_ptr<Form1> form;
 
-    explicit FormFixture(bool show = false) {
+    // customise may set further services (the voice factory, the progress window).
+    explicit FormFixture(bool show = false, const std::function<void(Services&)>& customise = {}) {
         Services services;
+        if (customise)
+            customise(services);
         auto d = std::make_unique<ScriptedFileDialog>();
         auto m = std::make_unique<RecordingMessageBox>();
         dialog = d.get();

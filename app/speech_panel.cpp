@@ -1,0 +1,337 @@
+#include "app/speech_panel.h"
+
+#include "speech/audio_format.h"
+#include "speech/default_voices.h"
+#include "speech/file_stream.h"
+#include "wordbook/text_file.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QStringList>
+
+namespace {
+
+const QString open_title = QStringLiteral("Open a Text File");
+const QString save_title = QStringLiteral("Save to a Wave File");
+
+// Purges without speaking: the engine's request for "stop and discard".
+speech::Status purge_voice(speech::Voice& voice) {
+    return voice.Speak(QString(), speech::SVSFPurgeBeforeSpeak);
+}
+
+} // namespace
+
+SpeechPanel::SpeechPanel(FormState& state, const Controls& controls, ProgressDialog& progress,
+                         QObject* parent)
+    : QObject(parent), m_state(state), m_c(controls), m_progress(progress) {}
+
+void SpeechPanel::bind() {
+    connect(m_c.VoiceCB1, &ComboBox::Change, this, &SpeechPanel::VoiceCB1_Change);
+    connect(m_c.VoiceCB2, &ComboBox::Change, this, &SpeechPanel::VoiceCB2_Change);
+    connect(m_c.RateSldr, &QSlider::valueChanged, this, &SpeechPanel::RateSldr_Change);
+    connect(m_c.VolumeSldr, &QSlider::valueChanged, this, &SpeechPanel::VolumeSldr_Change);
+    connect(m_c.sound_on, &QAction::triggered, this, &SpeechPanel::sound_on_Click);
+    connect(m_c.openfile, &CommandButton::Click, this, &SpeechPanel::openfile_Click);
+    connect(m_c.SpeakBtn, &CommandButton::Click, this, &SpeechPanel::SpeakBtn_Click);
+    connect(m_c.FormatCB, &ComboBox::Click, this, &SpeechPanel::FormatCB_Click);
+    connect(m_c.txt2wav, &CommandButton::Click, this, &SpeechPanel::txt2wav_Click);
+}
+
+void SpeechPanel::start_up(std::shared_ptr<speech::Voice> voice) {
+    release_voice();
+    m_voice = std::move(voice);
+    if (!m_voice)
+        return;
+    speech::Voice* v = m_voice.get();
+    m_voice_connections = {
+        connect(v, &speech::Voice::StartStream, this,
+                [this](int n, qint64 p) { deliver([=, this] { Voice_StartStream(n, p); }); }),
+        connect(v, &speech::Voice::EndStream, this,
+                [this](int n, qint64 p) { deliver([=, this] { Voice_EndStream(n, p); }); }),
+        connect(v, &speech::Voice::Word, this,
+                [this](int n, qint64 p, int at, int length) {
+                    if (m_hold_events && n == m_export_stream)
+                        m_export_done = at + length;
+                    deliver([=, this] { Voice_Word(n, p, at, length); });
+                }),
+    };
+
+    fill_voice_list(m_c.VoiceCB1);
+    QStringList entries;
+    for (int i = 0; i < m_c.VoiceCB1->ListCount(); ++i)
+        entries << m_c.VoiceCB1->itemText(i);
+    const speech::DefaultVoices defaults = speech::default_voice_positions(entries);
+    // With no voice installed both lists stay empty and nothing is selected.
+    if (m_c.VoiceCB1->ListCount() > 0)
+        m_c.VoiceCB1->setListIndex(defaults.a);
+    fill_voice_list(m_c.VoiceCB2);
+    if (m_c.VoiceCB2->ListCount() > 0)
+        m_c.VoiceCB2->setListIndex(defaults.b);
+
+    fill_formats();
+    m_c.RateSldr->setValue(m_voice->Rate());
+    m_c.VolumeSldr->setValue(m_voice->Volume());
+    m_c.FormatCB->setText(
+        QString::fromLatin1(speech::audio_format_type(speech::default_format_type)->name));
+    m_state.speak_flags = speech::SVSFlagsAsync;
+    set_speaking(false);
+}
+
+void SpeechPanel::release_voice() {
+    for (const auto& c : m_voice_connections)
+        disconnect(c);
+    m_voice_connections.clear();
+    m_held_events.clear();
+    m_voice.reset();
+}
+
+WordSpeech SpeechPanel::word_speech() {
+    return {
+        [this](const QString& text) { speak_word(text); },
+        [this] { alternate_voice(); },
+        [this] { purge(); },
+    };
+}
+
+// ---- voices and word pronunciation ----
+
+void SpeechPanel::fill_voice_list(ComboBox* list) {
+    if (!m_voice)
+        return;
+    for (const speech::VoiceToken& token : m_voice->GetVoices())
+        list->AddItem(token.GetDescription(0));
+}
+
+void SpeechPanel::speak_word(const QString& text) {
+    if (!m_voice)
+        return;
+    if (m_state.speaking && !purge_voice(*m_voice)) {
+        set_speaking(false);
+        return;
+    }
+    if (!m_voice->Speak(text, m_state.speak_flags))
+        set_speaking(false);
+}
+
+void SpeechPanel::alternate_voice() {
+    m_state.voice_toggle = !m_state.voice_toggle;
+    if (m_state.voice_toggle)
+        VoiceCB1_Change();
+    else
+        VoiceCB2_Change();
+}
+
+void SpeechPanel::purge() {
+    if (m_voice)
+        purge_voice(*m_voice);
+}
+
+// A fresh token list, so the entry's position is the voice's position in it.
+void SpeechPanel::apply_voice(const ComboBox* list) {
+    if (!m_voice)
+        return;
+    const speech::VoiceTokens tokens = m_voice->GetVoices();
+    const int i = list->ListIndex();
+    if (i >= 0 && i < tokens.Count())
+        m_voice->setVoice(tokens.Item(i));
+}
+
+void SpeechPanel::RateSldr_Change() {
+    if (m_voice)
+        m_voice->setRate(m_c.RateSldr->value());
+}
+
+void SpeechPanel::VolumeSldr_Change() {
+    if (m_voice)
+        m_voice->setVolume(m_c.VolumeSldr->value());
+}
+
+void SpeechPanel::set_speaking(bool flag) {
+    m_c.txt2wav->setEnabled(!flag);
+    m_c.openfile->setEnabled(!flag);
+    m_c.SpeakBtn->setEnabled(true);
+    m_state.speaking = flag;
+}
+
+void SpeechPanel::sound_on_Click() {
+    m_c.Timer1->setEnabled(false);
+    m_state.pronounce_on = !m_state.pronounce_on;
+    if (m_state.speaking)
+        purge();
+    m_c.Timer1->setEnabled(true);
+}
+
+// ---- text reader ----
+
+void SpeechPanel::openfile_Click() {
+    FileDialog& dialog = *m_c.ComDlg;
+    dialog.DialogTitle = open_title;
+    dialog.Flags = ofn::OFN_FILEMUSTEXIST | ofn::OFN_PATHMUSTEXIST;
+    const QString own_folder = QCoreApplication::applicationDirPath();
+    if (!own_folder.isEmpty())
+        dialog.InitDir = own_folder;
+    dialog.Filter =
+        QStringLiteral("All Files (*.*)|*.*|Text Files ") + QStringLiteral("(*.txt)|*.txt");
+    dialog.FilterIndex = 2;
+    if (dialog.ShowOpen() != FileDialog::Result::Accepted || dialog.FileName.isEmpty())
+        return;
+    const wordbook::TextResult read = wordbook::read_text_file(dialog.FileName);
+    if (!read.ok) {
+        // The box keeps its text; say why in plain words.
+        m_c.MsgBox->show(read.error, MessageBox::vbOKOnly, open_title, MessageBox::Icon::Warning);
+        return;
+    }
+    m_c.MainTxtBox->setText(read.text);
+}
+
+void SpeechPanel::SpeakBtn_Click() {
+    const QString text = m_c.MainTxtBox->Text();
+    if (text.isEmpty() || !m_voice)
+        return;
+    if (m_state.speaking && !purge_voice(*m_voice)) {
+        set_speaking(false);
+        return;
+    }
+    if (!m_voice->Speak(text, m_state.speak_flags))
+        set_speaking(false);
+}
+
+void SpeechPanel::Voice_StartStream(int, qint64) {
+    m_c.SpeakBtn->setText(QStringLiteral("Stop"));
+    set_speaking(true);
+}
+
+void SpeechPanel::Voice_EndStream(int, qint64) {
+    m_c.MainTxtBox->setSelStart(int(m_c.MainTxtBox->Text().size()));
+    m_c.MainTxtBox->setSelLength(0);
+    m_c.SpeakBtn->setText(QStringLiteral("Speak"));
+    set_speaking(false);
+}
+
+void SpeechPanel::Voice_Word(int, qint64, int character_position, int length) {
+    m_c.MainTxtBox->setSelStart(character_position);
+    m_c.MainTxtBox->setSelLength(length);
+    m_c.MainTxtBox->ensureCursorVisible();
+}
+
+// ---- formats and the WAV export ----
+
+void SpeechPanel::add_format(const QString& name, qint32 type) {
+    const int position = m_c.FormatCB->ListCount();
+    m_c.FormatCB->AddItem(name);
+    m_c.FormatCB->setItemData32(position, type);
+}
+
+void SpeechPanel::fill_formats() {
+    for (const speech::AudioFormatType& f : speech::audio_format_types())
+        add_format(QString::fromLatin1(f.name), f.type);
+}
+
+void SpeechPanel::FormatCB_Click() {
+    if (!m_voice || m_exporting)
+        return;
+    const std::shared_ptr<speech::AudioStream> output = m_voice->AudioOutputStream();
+    if (!output)
+        return;
+    m_voice->setAllowAudioOutputFormatChangesOnNextSet(false);
+    output->Format().setType(m_c.FormatCB->ItemData(m_c.FormatCB->ListIndex()));
+    m_voice->setAudioOutputStream(output);
+}
+
+void SpeechPanel::txt2wav_Click() {
+    if (!m_voice || m_exporting)
+        return;
+    // Kept alive even if the window unloads while the export waits.
+    const std::shared_ptr<speech::Voice> voice = m_voice;
+
+    FileDialog& dialog = *m_c.ComDlg;
+    dialog.CancelError = true;
+    dialog.DialogTitle = save_title;
+    dialog.Flags = ofn::OFN_OVERWRITEPROMPT | ofn::OFN_PATHMUSTEXIST | ofn::OFN_NOREADONLYRETURN;
+    dialog.Filter =
+        QStringLiteral("All Files (*.*)|*.*|Wave Files ") + QStringLiteral("(*.wav)|*.wav");
+    dialog.FilterIndex = 2;
+    if (dialog.ShowSave() != FileDialog::Result::Accepted || dialog.FileName.isEmpty())
+        return; // a cancel ends quietly
+
+    auto file = std::make_shared<speech::FileStream>();
+    file->Format().setType(m_c.FormatCB->ItemData(m_c.FormatCB->ListIndex()));
+    if (!file->Open(dialog.FileName, speech::FileStream::SSFMCreateForWrite, false))
+        return; // no file was made; the voice still speaks where it did
+
+    m_exporting = true;
+    const std::shared_ptr<speech::AudioStream> previous = voice->AudioOutputStream();
+    voice->setAllowAudioOutputFormatChangesOnNextSet(false);
+    voice->setAudioOutputStream(file);
+
+    const QString text = m_c.MainTxtBox->Text();
+    int stream = 0;
+    bool complete = bool(voice->Speak(text, m_state.speak_flags, &stream));
+    if (complete)
+        complete = wait_for_export(*voice, stream, int(text.size()));
+
+    // Back to the stream the voice had, in the format it had, so that words, the reader and
+    // the format list go on reaching the device.
+    voice->setAllowAudioOutputFormatChangesOnNextSet(false);
+    voice->setAudioOutputStream(previous);
+    // Closed in every case, so what was rendered is a whole WAV file.
+    const speech::Status closed = file->Close();
+    file.reset();
+    m_exporting = false;
+
+    // The events that arrived while the progress window showed, in their order.
+    std::vector<std::function<void()>> held;
+    held.swap(m_held_events);
+    for (const auto& handler : held)
+        handler();
+
+    if (complete && closed && m_voice)
+        m_c.MsgBox->show(QStringLiteral("WAV file successfully written!"), MessageBox::vbOKOnly,
+                         QStringLiteral("File Saved"));
+}
+
+// Blocks until the text is rendered. Past the delay a modal progress window takes over: the
+// event loop then runs for it, but the study timer is paused and the voice's events are held
+// back, so no other handler runs until the export is over.
+bool SpeechPanel::wait_for_export(speech::Voice& voice, int export_stream, int text_length) {
+    constexpr int slice_ms = 20;
+    QElapsedTimer clock;
+    clock.start();
+    bool shown = false;
+    bool timer_was_on = false;
+    bool finished = true;
+    while (!voice.WaitUntilDone(slice_ms)) {
+        if (!shown) {
+            if (clock.elapsed() < m_progress_delay_ms)
+                continue;
+            shown = true;
+            m_hold_events = true;
+            m_export_stream = export_stream;
+            m_export_done = 0;
+            timer_was_on = m_c.Timer1->Enabled();
+            m_c.Timer1->setEnabled(false);
+            m_progress.open(save_title, QStringLiteral("Writing the wave file..."), text_length);
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, slice_ms);
+        if (!m_progress.setValue(m_export_done) || !m_voice) {
+            purge_voice(voice);
+            voice.WaitUntilDone(-1);
+            finished = false;
+            break;
+        }
+    }
+    if (shown) {
+        m_progress.close();
+        m_hold_events = false;
+        if (timer_was_on && m_voice)
+            m_c.Timer1->setEnabled(true);
+    }
+    return finished;
+}
+
+void SpeechPanel::deliver(std::function<void()> handler) {
+    if (m_hold_events)
+        m_held_events.push_back(std::move(handler));
+    else
+        handler();
+}

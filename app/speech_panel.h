@@ -1,0 +1,90 @@
+#pragma once
+// The speech panel: the two voice lists and word pronunciation in alternating voices, the rate
+// and volume sliders, the text reader with its file button, the format list and the WAV export,
+// and the handlers of the voice's stream and word events. The form owns the voice and hands it
+// over at start-up; every handler does nothing while there is no voice.
+
+#include "app/controls.h"
+#include "app/dialogs.h"
+#include "app/state/form_state.h"
+#include "app/study_loop.h"
+#include "speech/voice.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class SpeechPanel final : public QObject {
+    Q_OBJECT
+public:
+    // Exports that take longer than this show a progress window with Cancel.
+    static constexpr int progress_delay_ms = 500;
+
+    SpeechPanel(FormState& state, const Controls& controls, ProgressDialog& progress,
+                QObject* parent = nullptr);
+
+    // Connects the handlers to the lists, sliders, buttons and the sound_on menu item.
+    void bind();
+
+    // Start-up with the voice the form created: voice lists and their defaults, formats,
+    // sliders from the voice, the default format applied, speak_flags 1, not speaking.
+    void start_up(std::shared_ptr<speech::Voice> voice);
+    // The form is about to drop the voice: no handler uses it afterwards. An export waiting
+    // for the voice ends as if cancelled.
+    void release_voice();
+    speech::Voice* voice() const { return m_voice.get(); }
+
+    // What the study loop pronounces through.
+    WordSpeech word_speech();
+
+    // Voices and word pronunciation.
+    void fill_voice_list(ComboBox* list);
+    void speak_word(const QString& text);
+    void alternate_voice();
+    void purge();
+    void VoiceCB1_Change() { apply_voice(m_c.VoiceCB1); }
+    void VoiceCB2_Change() { apply_voice(m_c.VoiceCB2); }
+    void RateSldr_Change();
+    void VolumeSldr_Change();
+    void set_speaking(bool flag);
+    void sound_on_Click();
+
+    // Text reader.
+    void openfile_Click();
+    void SpeakBtn_Click();
+    void Voice_StartStream(int stream_number, qint64 stream_position);
+    void Voice_EndStream(int stream_number, qint64 stream_position);
+    void Voice_Word(int stream_number, qint64 stream_position, int character_position, int length);
+
+    // Formats and the WAV export.
+    void add_format(const QString& name, qint32 type);
+    void fill_formats();
+    void FormatCB_Click();
+    void txt2wav_Click();
+    bool exporting() const { return m_exporting; }
+    // Tests show the progress window at once.
+    void set_progress_delay(int ms) { m_progress_delay_ms = ms; }
+
+private:
+    void apply_voice(const ComboBox* list);
+    // Waits for the export; false when it was cancelled (or the voice is being released).
+    bool wait_for_export(speech::Voice& voice, int export_stream, int text_length);
+    // Voice events go to their handlers, or wait while the export shows its progress.
+    void deliver(std::function<void()> handler);
+
+    FormState& m_state;
+    const Controls& m_c;
+    ProgressDialog& m_progress;
+    std::shared_ptr<speech::Voice> m_voice;
+    std::vector<QMetaObject::Connection> m_voice_connections;
+
+    bool m_exporting = false;
+    bool m_hold_events = false;
+    std::vector<std::function<void()>> m_held_events;
+    int m_export_stream = 0;
+    int m_export_done = 0; // characters rendered, as far as word events tell
+    int m_progress_delay_ms = progress_delay_ms;
+};

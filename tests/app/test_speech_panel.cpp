@@ -1,0 +1,674 @@
+// The speech panel on a loaded window: voice lists and their defaults, word pronunciation in
+// alternating voices, the reader and its events, opening text files, formats and the WAV
+// export with its failures. The voice speaks to a null device (no sound here); scripted
+// synthesizers give exact voice lists, the real engine checks the words and the files.
+
+#include "app/speech_panel.h"
+#include "speech/device_stream.h"
+#include "study/random_source.h"
+#include "tests/app/form_fixture.h"
+#include "tests/app/speech_fakes.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QScrollBar>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <optional>
+#include <sys/resource.h>
+
+using Pace = ScriptedSynthesizer::Pace;
+
+namespace {
+
+// Delivers events until pred holds; false if it never did (a generous guard, not a timing).
+bool wait_for(const std::function<bool()>& pred, int guard_ms = 60000) {
+    QElapsedTimer t;
+    t.start();
+    while (!pred()) {
+        if (t.elapsed() > guard_ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+// What the panel showed right after it handled each voice event.
+struct Seen {
+    enum Kind { Start, Word, End } kind;
+    int stream;
+    int character;
+    QString selected;
+    QString caption;
+    bool speaking, txt2wav, openfile, speak_btn;
+    int sel_start, sel_length;
+};
+
+// A window whose voice speaks to a null device, with scripted voices (or the real engine
+// when voices is empty) and a scripted progress window. Timer1 is stopped: no test waits for
+// a tick.
+struct PanelFixture {
+    std::shared_ptr<SynthesisLog> log = std::make_shared<SynthesisLog>();
+    ScriptedProgress* progress = nullptr;
+    FormFixture f;
+    std::vector<Seen> seen;
+
+    explicit PanelFixture(std::optional<QStringList> voices = QStringList{QStringLiteral("A")},
+                          Pace pace = Pace::Fast)
+        : f(true, [&](Services& s) {
+              auto p = std::make_unique<ScriptedProgress>();
+              progress = p.get();
+              s.Progress = std::move(p);
+              s.create_voice = [this, voices, pace](speech::Status* status) {
+                  std::unique_ptr<speech::Synthesizer> synth;
+                  if (voices)
+                      synth = std::make_unique<ScriptedSynthesizer>(*voices, log, pace);
+                  else
+                      synth = speech::make_espeak_synthesizer();
+                  return speech::Voice::create(std::move(synth), status,
+                                               std::make_shared<speech::NullStream>());
+              };
+          }) {
+        c().Timer1->setEnabled(false);
+        if (!voice())
+            return;
+        // Connected after the panel, so each runs once the panel has handled the event.
+        QObject::connect(voice(), &speech::Voice::StartStream, panel(),
+                         [this](int n, qint64) { record(Seen::Start, n, 0); });
+        QObject::connect(voice(), &speech::Voice::Word, panel(),
+                         [this](int n, qint64, int at, int) { record(Seen::Word, n, at); });
+        QObject::connect(voice(), &speech::Voice::EndStream, panel(),
+                         [this](int n, qint64) { record(Seen::End, n, 0); });
+    }
+
+    void record(Seen::Kind kind, int stream, int at) {
+        TextBox* box = c().MainTxtBox;
+        seen.push_back({kind, stream, at, box->textCursor().selectedText(), c().SpeakBtn->text(),
+                        state().speaking, c().txt2wav->isEnabled(), c().openfile->isEnabled(),
+                        c().SpeakBtn->isEnabled(), box->SelStart(), box->SelLength()});
+    }
+    int count(Seen::Kind kind) const {
+        return int(std::count_if(seen.begin(), seen.end(),
+                                 [kind](const Seen& s) { return s.kind == kind; }));
+    }
+    bool wait_ends(int n) {
+        return wait_for([&] { return count(Seen::End) >= n; });
+    }
+    // All speech rendered and its events handled: every stream that started has ended.
+    bool settle() {
+        voice()->WaitUntilDone(-1);
+        QCoreApplication::processEvents();
+        return count(Seen::Start) == count(Seen::End);
+    }
+
+    const Controls& c() const { return f.c(); }
+    FormState& state() { return f.state(); }
+    SpeechPanel* panel() const { return &f.form->speech_panel(); }
+    speech::Voice* voice() const { return f.form->voice(); }
+};
+
+QStringList list_entries(const ComboBox* list) {
+    QStringList out;
+    for (int i = 0; i < list->ListCount(); ++i)
+        out << list->itemText(i);
+    return out;
+}
+
+QStringList numbered(int n, const QString& stem) {
+    QStringList out;
+    for (int i = 0; i < n; ++i)
+        out << stem.arg(i);
+    return out;
+}
+
+const QString all_and_wave = QStringLiteral("All Files (*.*)|*.*|Wave Files (*.wav)|*.wav");
+const QString all_and_text = QStringLiteral("All Files (*.*)|*.*|Text Files (*.txt)|*.txt");
+
+} // namespace
+
+class TestSpeechPanel final : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { std::signal(SIGXFSZ, SIG_IGN); } // a full "disk" fails the write
+
+    void start_up_data();
+    void start_up();
+    void no_voice_installed();
+    void no_engine();
+    void voice_sequence();
+    void pronounce_by_mode_data();
+    void pronounce_by_mode();
+    void sound_on_data();
+    void sound_on();
+    void sliders();
+    void reader_selects_each_word();
+    void speak_button_data();
+    void speak_button();
+    void word_stays_in_view();
+    void openfile_data();
+    void openfile();
+    void export_formats_data();
+    void export_formats();
+    void export_cancelled_in_dialog();
+    void export_failures_data();
+    void export_failures();
+    void long_export_shows_progress();
+};
+
+void TestSpeechPanel::start_up_data() {
+    QTest::addColumn<QStringList>("voices");
+    QTest::addColumn<int>("a");
+    QTest::addColumn<int>("b");
+    const QString paul = QStringLiteral("VW Paul"), kate = QStringLiteral("VW Kate");
+    const QString other = QStringLiteral("English (America), male");
+    QTest::newRow("Kate, other, Paul") << QStringList{kate, other, paul} << 2 << 0;
+    QTest::newRow("neither") << QStringList{other, QStringLiteral("German")} << 0 << 0;
+    QTest::newRow("case differs") << QStringList{other, QStringLiteral("vw paul"),
+                                                 QStringLiteral("VW KATE")}
+                                  << 0 << 0;
+    QTest::newRow("only Paul") << QStringList{other, paul} << 1 << 1;
+    QTest::newRow("only Kate") << QStringList{kate, other} << 0 << 0;
+    QTest::newRow("last Paul, last Kate") << QStringList{kate, paul, kate, paul, other} << 3 << 2;
+    QStringList hundred = numbered(100, QStringLiteral("Voice %1"));
+    hundred[99] = paul;
+    QTest::newRow("Paul at 99") << hundred << 99 << 99;
+    hundred[99] = kate;
+    hundred[5] = paul;
+    QTest::newRow("Paul at 5, Kate at 99") << hundred << 5 << 99;
+    QStringList many = numbered(300, QStringLiteral("Voice %1"));
+    many[280] = kate;
+    QTest::newRow("Kate past 255") << many << 280 << 280;
+}
+
+// Both lists list the voices in engine order and start on the scanned positions, without
+// applying them; the formats, sliders and idle state are in place.
+void TestSpeechPanel::start_up() {
+    QFETCH(QStringList, voices);
+    QFETCH(int, a);
+    QFETCH(int, b);
+    PanelFixture p(voices);
+    QVERIFY2(p.f.loaded, qPrintable(p.f.load_error));
+    const Controls& c = p.c();
+    QCOMPARE(list_entries(c.VoiceCB1), voices);
+    QCOMPARE(list_entries(c.VoiceCB2), voices);
+    QCOMPARE(c.VoiceCB1->ListIndex(), a);
+    QCOMPARE(c.VoiceCB2->ListIndex(), b);
+    QCOMPARE(p.voice()->voice().Id(), QStringLiteral("v0")); // the engine's default still
+
+    QCOMPARE(c.FormatCB->ListCount(), 36);
+    for (int i = 0; i < c.FormatCB->ListCount(); ++i)
+        QCOMPARE(c.FormatCB->ItemData(i), i + 4);
+    QCOMPARE(c.FormatCB->itemText(0), QStringLiteral("SAFT8kHz8BitMono"));
+    QCOMPARE(c.FormatCB->itemText(35), QStringLiteral("SAFT48kHz16BitStereo"));
+    QCOMPARE(c.FormatCB->Text(), QStringLiteral("SAFT44kHz16BitStereo"));
+    QCOMPARE(p.voice()->AudioOutputStream()->Format().Type(), 35);
+
+    QCOMPARE(c.RateSldr->value(), p.voice()->Rate());
+    QCOMPARE(c.VolumeSldr->value(), p.voice()->Volume());
+    QCOMPARE(p.state().speak_flags, 1);
+    QCOMPARE(p.state().speaking, false);
+    QCOMPARE(c.SpeakBtn->text(), QStringLiteral("Speak"));
+    QVERIFY(c.SpeakBtn->isEnabled() && c.txt2wav->isEnabled() && c.openfile->isEnabled());
+}
+
+// No voice: the lists stay empty, speaking does nothing, and the program runs on.
+void TestSpeechPanel::no_voice_installed() {
+    PanelFixture p(QStringList{});
+    QVERIFY2(p.f.loaded, qPrintable(p.f.load_error));
+    QCOMPARE(p.c().VoiceCB1->ListCount(), 0);
+    QCOMPARE(p.c().VoiceCB1->ListIndex(), -1);
+    QCOMPARE(p.c().VoiceCB2->ListIndex(), -1);
+    p.panel()->speak_word(QStringLiteral("hello"));
+    p.panel()->alternate_voice();
+    p.panel()->alternate_voice();
+    p.c().MainTxtBox->setText(QStringLiteral("read me"));
+    p.c().SpeakBtn->click();
+    QVERIFY(p.voice()->WaitUntilDone(0)); // nothing was queued
+    QVERIFY(p.log->calls().empty());
+    QCOMPARE(p.state().speaking, false);
+    QVERIFY(p.c().SpeakBtn->isEnabled() && p.c().txt2wav->isEnabled());
+}
+
+void TestSpeechPanel::no_engine() {
+    FormFixture f(false, [](Services& s) {
+        s.create_voice = [](speech::Status* status) {
+            *status = speech::Status::failure(QStringLiteral("espeak-ng data is missing"));
+            return std::unique_ptr<speech::Voice>();
+        };
+    });
+    QVERIFY(!f.loaded);
+    QVERIFY(f.load_error.contains(QStringLiteral("speech engine could not be started")));
+    QVERIFY(f.load_error.contains(QStringLiteral("espeak-ng data is missing")));
+}
+
+// Speak first, alternate after: default, B, A, B, ...; a pick waits for its list's turn.
+void TestSpeechPanel::voice_sequence() {
+    // A is "VW Paul" (v2), B "VW Kate" (v1), the engine's default v0.
+    PanelFixture p(
+        QStringList{QStringLiteral("Other"), QStringLiteral("VW Kate"), QStringLiteral("VW Paul")});
+    SpeechPanel& panel = *p.panel();
+    auto pronounce = [&](const QString& word) {
+        panel.speak_word(word);
+        panel.alternate_voice();
+    };
+    // No event is handled in between, so speaking stays false and nothing is purged.
+    pronounce(QStringLiteral("one"));
+    pronounce(QStringLiteral("two"));
+    pronounce(QStringLiteral("three"));
+    p.c().VoiceCB1->setListIndex(0); // a pick: changes nothing now
+    QCOMPARE(p.voice()->voice().Id(), QStringLiteral("v1"));
+    pronounce(QStringLiteral("four"));
+    pronounce(QStringLiteral("five"));
+    QVERIFY(wait_for([&] { return p.log->calls().size() == 5; }));
+    QCOMPARE(p.log->voice_ids(), (QStringList{"v0", "v1", "v2", "v1", "v0"}));
+    QCOMPARE(p.state().voice_toggle, false);
+}
+
+void TestSpeechPanel::pronounce_by_mode_data() {
+    QTest::addColumn<int>("option"); // 0: browse mode
+    QTest::addColumn<bool>("pronounce_on");
+    QTest::addColumn<bool>("spoken");
+    QTest::newRow("browse, off") << 0 << false << true;
+    QTest::newRow("mode 1, on") << 1 << true << true;
+    QTest::newRow("mode 1, off") << 1 << false << false;
+    QTest::newRow("mode 2, off") << 2 << false << false;
+    QTest::newRow("mode 3, off") << 3 << false << true;
+    QTest::newRow("mode 4, off") << 4 << false << true;
+}
+
+// The study loop's ticks reach the voice through the panel: quiz modes 1 and 2 with
+// pronunciation off neither speak nor alternate.
+void TestSpeechPanel::pronounce_by_mode() {
+    QFETCH(int, option);
+    QFETCH(bool, pronounce_on);
+    QFETCH(bool, spoken);
+    PanelFixture p(QStringList{QStringLiteral("Other"), QStringLiteral("VW Kate")});
+    p.f.form->study_loop().set_random_source(std::make_unique<study::ScriptedRandomSource>());
+    p.state().auto_mode = option == 0;
+    if (option > 0)
+        p.c().options()[std::size_t(option - 1)]->setChecked(true);
+    p.state().pronounce_on = pronounce_on;
+    emit p.c().Timer1->Timer();
+    const QString word = p.state().en_list[std::size_t(p.state().cur_word)];
+    if (spoken) {
+        QVERIFY(wait_for([&] { return !p.log->calls().empty(); }));
+        QCOMPARE(p.log->calls().front().text, word);
+        QCOMPARE(p.state().voice_toggle, false);
+        QCOMPARE(p.voice()->voice().Id(), QStringLiteral("v1")); // B, "VW Kate"
+    } else {
+        QVERIFY(p.voice()->WaitUntilDone(0));
+        QVERIFY(p.log->calls().empty());
+        QCOMPARE(p.state().voice_toggle, true);
+        QCOMPARE(p.voice()->voice().Id(), QStringLiteral("v0"));
+    }
+}
+
+void TestSpeechPanel::sound_on_data() {
+    QTest::addColumn<bool>("timer_on");
+    QTest::addColumn<bool>("speaking");
+    QTest::newRow("timer stopped, silent") << false << false;
+    QTest::newRow("timer running, silent") << true << false;
+    QTest::newRow("while speaking") << false << true;
+}
+
+// The menu item flips pronounce_on, purges speech that runs and always leaves the timer on.
+void TestSpeechPanel::sound_on() {
+    QFETCH(bool, timer_on);
+    QFETCH(bool, speaking);
+    PanelFixture p(QStringList{QStringLiteral("A")}, Pace::Endless);
+    p.c().Timer1->setInterval(60000);
+    p.c().Timer1->setEnabled(timer_on);
+    if (speaking) {
+        p.panel()->speak_word(QStringLiteral("on and on"));
+        QVERIFY(wait_for([&] { return p.state().speaking; }));
+    }
+    p.c().sound_on->trigger();
+    QCOMPARE(p.state().pronounce_on, false);
+    QCOMPARE(p.c().Timer1->Enabled(), true);
+    QCOMPARE(p.c().Timer1->Interval(), 60000);
+    if (speaking) {
+        QVERIFY(p.settle());
+        QVERIFY(p.log->calls().at(0).stopped);
+    }
+    p.c().sound_on->trigger();
+    QCOMPARE(p.state().pronounce_on, true);
+}
+
+void TestSpeechPanel::sliders() {
+    PanelFixture p;
+    p.c().RateSldr->setValue(-7);
+    p.c().VolumeSldr->setValue(35);
+    QCOMPARE(p.voice()->Rate(), -7);
+    QCOMPARE(p.voice()->Volume(), 35);
+}
+
+// The real engine reads the box: each word is selected in turn (positions count CR LF), the
+// buttons follow the speaking state, and the caret ends after the last character.
+void TestSpeechPanel::reader_selects_each_word() {
+    PanelFixture p(std::nullopt);
+    QVERIFY2(p.f.loaded, qPrintable(p.f.load_error));
+    const QString text = QStringLiteral("one two\r\nthree\r\n\r\nfour five");
+    p.c().MainTxtBox->setText(text);
+    p.c().SpeakBtn->click();
+    QVERIFY(p.wait_ends(1));
+
+    QStringList words;
+    for (const Seen& s : p.seen)
+        if (s.kind == Seen::Word) {
+            words << s.selected;
+            QCOMPARE(s.sel_start, s.character);
+            QCOMPARE(text.mid(s.character, s.sel_length), s.selected);
+        }
+    QCOMPARE(words, (QStringList{"one", "two", "three", "four", "five"}));
+
+    const Seen& start = p.seen.front();
+    QCOMPARE(start.kind, Seen::Start);
+    QCOMPARE(start.caption, QStringLiteral("Stop"));
+    QVERIFY(start.speaking && !start.txt2wav && !start.openfile && start.speak_btn);
+    const Seen& end = p.seen.back();
+    QCOMPARE(end.kind, Seen::End);
+    QCOMPARE(end.caption, QStringLiteral("Speak"));
+    QVERIFY(!end.speaking && end.txt2wav && end.openfile && end.speak_btn);
+    QCOMPARE(end.sel_start, int(text.size()));
+    QCOMPARE(end.sel_length, 0);
+}
+
+void TestSpeechPanel::speak_button_data() {
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<bool>("restarts");
+    QTest::newRow("empty box while a word is spoken") << QString() << false;
+    QTest::newRow("click while Stop shows") << QStringLiteral("a b c d e f g h i j") << true;
+}
+
+// An empty box purges nothing; a click while speaking cuts off and starts from the top.
+void TestSpeechPanel::speak_button() {
+    QFETCH(QString, box);
+    QFETCH(bool, restarts);
+    PanelFixture p;
+    if (restarts) {
+        p.c().MainTxtBox->setText(box);
+        p.c().SpeakBtn->click();
+    } else {
+        p.panel()->speak_word(QStringLiteral("a word being said now"));
+    }
+    QVERIFY(wait_for([&] { return p.count(Seen::Word) >= 2; }));
+    QCOMPARE(p.c().SpeakBtn->text(), QStringLiteral("Stop"));
+    p.c().MainTxtBox->setText(box);
+    p.c().SpeakBtn->click();
+    QVERIFY(p.wait_ends(restarts ? 2 : 1));
+    QVERIFY(p.voice()->WaitUntilDone(-1));
+    const auto calls = p.log->calls();
+    if (!restarts) {
+        QCOMPARE(calls.size(), std::size_t(1));
+        QCOMPARE(calls[0].stopped, false);
+        return;
+    }
+    QCOMPARE(calls.size(), std::size_t(2));
+    QCOMPARE(calls[1].text, box);
+    // The first reading was cut off; the second starts at the box's first character.
+    const int first = p.seen.front().stream;
+    const int second = p.seen.back().stream;
+    QVERIFY(first != second);
+    const auto first_words = std::count_if(p.seen.begin(), p.seen.end(), [&](const Seen& s) {
+        return s.kind == Seen::Word && s.stream == first;
+    });
+    QVERIFY(first_words < 10);
+    const auto first_word = std::find_if(p.seen.begin(), p.seen.end(), [&](const Seen& s) {
+        return s.kind == Seen::Word && s.stream == second;
+    });
+    QVERIFY(first_word != p.seen.end());
+    QCOMPARE(first_word->character, 0);
+}
+
+// A word far down a long box is scrolled into view when it is selected.
+void TestSpeechPanel::word_stays_in_view() {
+    PanelFixture p;
+    QStringList lines = numbered(200, QStringLiteral("line %1"));
+    const QString text = lines.join(QStringLiteral("\r\n"));
+    p.c().MainTxtBox->setText(text);
+    QCOMPARE(p.c().MainTxtBox->verticalScrollBar()->value(), 0);
+    const int at = int(text.lastIndexOf(QStringLiteral("199")));
+    p.panel()->Voice_Word(1, 0, at, 3);
+    QCOMPARE(p.c().MainTxtBox->textCursor().selectedText(), QStringLiteral("199"));
+    const QScrollBar* bar = p.c().MainTxtBox->verticalScrollBar();
+    QVERIFY(bar->value() > 0);
+    QCOMPARE(bar->value(), bar->maximum());
+}
+
+void TestSpeechPanel::openfile_data() {
+    QTest::addColumn<QByteArray>("bytes"); // written to the picked file; empty: no file
+    QTest::addColumn<bool>("pick");
+    QTest::addColumn<QString>("expected"); // the box's text afterwards
+    QTest::addColumn<bool>("warned");
+    const QString chinese = QStringLiteral("你好, world\r\n第二行");
+    QTest::newRow("Chinese code page")
+        << QByteArray(QStringEncoder("GBK").encode(chinese)) << true << chinese << false;
+    QTest::newRow("UTF-8") << chinese.toUtf8() << true << chinese << false;
+    QTest::newRow("empty file") << QByteArray() << true << QString() << false;
+    QTest::newRow("cancel") << QByteArray("x") << false << QStringLiteral("kept") << false;
+    QTest::newRow("file gone") << QByteArray() << true << QStringLiteral("kept") << true;
+}
+
+void TestSpeechPanel::openfile() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, pick);
+    QFETCH(QString, expected);
+    QFETCH(bool, warned);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("reader.txt"));
+    if (!warned) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    PanelFixture p;
+    p.c().MainTxtBox->setText(QStringLiteral("kept"));
+    p.f.dialog->FileName = QStringLiteral("left by the book menu.txt");
+    if (pick)
+        p.f.dialog->pick(path);
+    else
+        p.f.dialog->cancel();
+    p.c().openfile->click();
+
+    QCOMPARE(p.c().MainTxtBox->Text(), expected);
+    QCOMPARE(p.f.msgbox->shown.size(), std::size_t(warned ? 1 : 0));
+    QCOMPARE(p.f.dialog->uses.size(), std::size_t(1));
+    const ScriptedFileDialog::Use& use = p.f.dialog->uses.front();
+    QCOMPARE(use.save, false);
+    QCOMPARE(use.title, QStringLiteral("Open a Text File"));
+    QCOMPARE(use.flags, ofn::OFN_FILEMUSTEXIST | ofn::OFN_PATHMUSTEXIST);
+    QCOMPARE(use.init_dir, QCoreApplication::applicationDirPath());
+    QCOMPARE(use.filter, all_and_text);
+    QCOMPARE(use.filter_index, 2);
+    QCOMPARE(use.file_name_before, QStringLiteral("left by the book menu.txt"));
+}
+
+void TestSpeechPanel::export_formats_data() {
+    QTest::addColumn<int>("pick"); // position picked in FormatCB; -1: the start-up default
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("bits");
+    QTest::addColumn<int>("channels");
+    QTest::newRow("default") << -1 << 44100 << 16 << 2;
+    QTest::newRow("SAFT8kHz8BitMono") << 0 << 8000 << 8 << 1;
+    QTest::newRow("SAFT22kHz16BitMono") << 18 << 22050 << 16 << 1;
+    QTest::newRow("SAFT48kHz8BitStereo") << 33 << 48000 << 8 << 2;
+}
+
+// The real engine renders the box into the chosen format; the box comes after the file is
+// whole, and speech goes back to the device stream afterwards.
+void TestSpeechPanel::export_formats() {
+    QFETCH(int, pick);
+    QFETCH(int, rate);
+    QFETCH(int, bits);
+    QFETCH(int, channels);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out.wav"));
+    PanelFixture p(std::nullopt);
+    QVERIFY2(p.f.loaded, qPrintable(p.f.load_error));
+    const auto device = p.voice()->AudioOutputStream();
+    if (pick >= 0)
+        p.c().FormatCB->setListIndex(pick);
+    p.c().MainTxtBox->setText(QStringLiteral("Rendered to a file.\r\nSecond line."));
+    p.f.dialog->pick(path);
+    WavInfo at_box;
+    p.f.msgbox->on_show = [&] { at_box = read_wav(path); };
+    p.c().txt2wav->click();
+
+    const ScriptedFileDialog::Use& use = p.f.dialog->uses.at(0);
+    QCOMPARE(use.save, true);
+    QCOMPARE(use.title, QStringLiteral("Save to a Wave File"));
+    QCOMPARE(use.flags,
+             ofn::OFN_OVERWRITEPROMPT | ofn::OFN_PATHMUSTEXIST | ofn::OFN_NOREADONLYRETURN);
+    QCOMPARE(use.filter, all_and_wave);
+    QCOMPARE(use.filter_index, 2);
+    QCOMPARE(use.cancel_error, true);
+
+    QCOMPARE(p.f.msgbox->shown.size(), std::size_t(1));
+    const RecordingMessageBox::Shown& box = p.f.msgbox->shown.front();
+    QCOMPARE(box.prompt, QStringLiteral("WAV file successfully written!"));
+    QCOMPARE(box.title, QStringLiteral("File Saved"));
+    QCOMPARE(box.buttons, MessageBox::vbOKOnly);
+    QCOMPARE(box.icon, MessageBox::Icon::None);
+    QVERIFY(at_box.whole);
+    QCOMPARE(at_box.sample_rate, rate);
+    QCOMPARE(at_box.bits, bits);
+    QCOMPARE(at_box.channels, channels);
+    QVERIFY(at_box.data_bytes > rate / 2 * bits / 8 * channels); // more than half a second
+
+    QCOMPARE(p.voice()->AudioOutputStream(), device);
+    QCOMPARE(device->Format().Type(), pick >= 0 ? pick + 4 : 35);
+    // The export's own events follow, and leave the reader idle with the caret at the end.
+    QVERIFY(p.wait_ends(1));
+    QCOMPARE(p.state().speaking, false);
+    QCOMPARE(p.c().MainTxtBox->SelStart(), int(p.c().MainTxtBox->Text().size()));
+}
+
+void TestSpeechPanel::export_cancelled_in_dialog() {
+    QTemporaryDir dir;
+    PanelFixture p;
+    const auto device = p.voice()->AudioOutputStream();
+    p.c().MainTxtBox->setText(QStringLiteral("not written"));
+    p.f.dialog->InitDir = dir.path();
+    p.f.dialog->cancel();
+    p.c().txt2wav->click();
+    QCOMPARE(p.f.dialog->uses.size(), std::size_t(1));
+    QVERIFY(QDir(dir.path()).isEmpty());
+    QVERIFY(p.f.msgbox->shown.empty());
+    QVERIFY(p.voice()->WaitUntilDone(0));
+    QVERIFY(p.log->calls().empty());
+    QCOMPARE(p.voice()->AudioOutputStream(), device);
+}
+
+void TestSpeechPanel::export_failures_data() {
+    QTest::addColumn<QString>("target");         // relative to a fresh folder
+    QTest::addColumn<qint64>("file_size_limit"); // 0: none
+    QTest::addColumn<bool>("cancel_progress");
+    QTest::addColumn<bool>("file_made");
+    QTest::newRow("a folder") << QStringLiteral(".") << qint64(0) << false << false;
+    QTest::newRow("missing folder")
+        << QStringLiteral("gone/out.wav") << qint64(0) << false << false;
+    QTest::newRow("disk full") << QStringLiteral("out.wav") << qint64(16384) << false << true;
+    QTest::newRow("cancel in progress") << QStringLiteral("out.wav") << qint64(0) << true << true;
+}
+
+// Every failure ends quietly: no success box, the file (if made) is closed as a whole WAV,
+// and words still reach the device stream afterwards.
+void TestSpeechPanel::export_failures() {
+    QFETCH(QString, target);
+    QFETCH(qint64, file_size_limit);
+    QFETCH(bool, cancel_progress);
+    QFETCH(bool, file_made);
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(target);
+    PanelFixture p(QStringList{QStringLiteral("A")}, cancel_progress ? Pace::Endless : Pace::Fast);
+    const auto device = p.voice()->AudioOutputStream();
+    p.c().MainTxtBox->setText(numbered(100, QStringLiteral("word%1")).join(u' '));
+    p.panel()->set_progress_delay(0);
+    p.progress->cancel_at_update = cancel_progress ? 0 : -1;
+    p.f.dialog->pick(path);
+
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    if (file_size_limit > 0) {
+        rlimit limited = old;
+        limited.rlim_cur = rlim_t(file_size_limit);
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    }
+    p.c().txt2wav->click();
+    setrlimit(RLIMIT_FSIZE, &old);
+
+    QVERIFY(p.f.msgbox->shown.empty());
+    QCOMPARE(QFileInfo(path).isFile(), file_made);
+    if (cancel_progress) {
+        const WavInfo wav = read_wav(path);
+        QVERIFY(wav.whole);
+        QVERIFY(wav.data_bytes > 0);
+        QCOMPARE(p.progress->opened, 1);
+        QCOMPARE(p.progress->closed, 1);
+        QVERIFY(p.log->calls().at(0).stopped);
+    }
+    QCOMPARE(p.voice()->AudioOutputStream(), device);
+
+    p.c().FormatCB->setListIndex(0);
+    QCOMPARE(device->Format().Type(), 4);
+    QVERIFY(p.settle());
+    QCOMPARE(p.state().speaking, false);
+    const int ends = p.count(Seen::End);
+    p.panel()->speak_word(QStringLiteral("still"));
+    QVERIFY(p.wait_ends(ends + 1));
+    QCOMPARE(p.log->calls().back().text, QStringLiteral("still"));
+}
+
+// Past the delay the export shows its progress in a modal window; the study timer and the
+// voice's events wait meanwhile, and the file is whole when the success box shows.
+void TestSpeechPanel::long_export_shows_progress() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("long.wav"));
+    PanelFixture p(QStringList{QStringLiteral("A")}, Pace::Slow);
+    p.panel()->set_progress_delay(0);
+    const QString text = numbered(200, QStringLiteral("w%1")).join(u' ');
+    p.c().MainTxtBox->setText(text);
+    bool tick_while_open = false;
+    QObject::connect(p.c().Timer1, &FormTimer::Timer, p.panel(),
+                     [&] { tick_while_open |= p.progress->opened > p.progress->closed; });
+    p.c().Timer1->setInterval(1);
+    p.c().Timer1->setEnabled(true);
+    // The panel handles none of the export's events while the window is open.
+    bool handled_while_open = false;
+    QObject::connect(p.voice(), &speech::Voice::Word, p.panel(), [&] {
+        handled_while_open |= p.progress->opened > p.progress->closed && p.state().speaking;
+    });
+    WavInfo at_box;
+    p.f.msgbox->on_show = [&] { at_box = read_wav(path); };
+    p.f.dialog->pick(path);
+    p.c().txt2wav->click();
+    p.c().Timer1->setEnabled(false);
+
+    QCOMPARE(p.progress->opened, 1);
+    QCOMPARE(p.progress->closed, 1);
+    QCOMPARE(p.progress->title, QStringLiteral("Save to a Wave File"));
+    QCOMPARE(p.progress->maximum, int(text.size()));
+    QVERIFY(p.progress->values.size() > 1);
+    QVERIFY(std::is_sorted(p.progress->values.begin(), p.progress->values.end()));
+    QVERIFY(p.progress->values.back() > 0);
+    QVERIFY(!tick_while_open);
+    QVERIFY(!handled_while_open);
+    QCOMPARE(p.f.msgbox->shown.size(), std::size_t(1));
+    QVERIFY(at_box.whole);
+    const qint64 expected_bytes = qint64(200) * 800 * 44100 / 16000 * 4; // 200 words of 50 ms
+    QVERIFY(qAbs(at_box.data_bytes - expected_bytes) < expected_bytes / 100);
+    // The held events were handed on in order: the reader ends idle, caret at the end.
+    QVERIFY(p.wait_ends(1));
+    QCOMPARE(p.seen.front().kind, Seen::Start);
+    QCOMPARE(p.state().speaking, false);
+    QCOMPARE(p.c().MainTxtBox->SelStart(), int(text.size()));
+}
+
+QTEST_MAIN(TestSpeechPanel)
+#include "test_speech_panel.moc"
