@@ -73,6 +73,7 @@ public:
     QString title;
     int maximum = 0;
     std::vector<int> values;
+    std::function<void()> on_update; // runs in each setValue, before the answer
 
     void open(const QString& t, const QString&, int max) override {
         ++opened;
@@ -81,6 +82,8 @@ public:
     }
     bool setValue(int value) override {
         values.push_back(value);
+        if (on_update)
+            on_update();
         return updates++ != cancel_at_update;
     }
     void close() override { ++closed; }

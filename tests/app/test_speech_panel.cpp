@@ -3,6 +3,7 @@
 // export with its failures. The voice speaks to a null device (no sound here); scripted
 // synthesizers give exact voice lists, the real engine checks the words and the files.
 
+#include "app/qt_dialogs.h"
 #include "app/speech_panel.h"
 #include "speech/device_stream.h"
 #include "study/random_source.h"
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QProgressDialog>
 #include <QScrollBar>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -159,6 +161,8 @@ private slots:
     void export_failures_data();
     void export_failures();
     void long_export_shows_progress();
+    void unload_during_export();
+    void qt_progress_dialog_cancel();
 };
 
 void TestSpeechPanel::start_up_data() {
@@ -668,6 +672,41 @@ void TestSpeechPanel::long_export_shows_progress() {
     QCOMPARE(p.seen.front().kind, Seen::Start);
     QCOMPARE(p.state().speaking, false);
     QCOMPARE(p.c().MainTxtBox->SelStart(), int(text.size()));
+}
+
+// The window unloads (a termination signal) while the export waits: the export ends as if
+// cancelled, the file is whole, no box shows and the stopped timer stays stopped.
+void TestSpeechPanel::unload_during_export() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("cut.wav"));
+    PanelFixture p(QStringList{QStringLiteral("A")}, Pace::Endless);
+    p.panel()->set_progress_delay(0);
+    p.c().MainTxtBox->setText(QStringLiteral("on and on"));
+    p.c().Timer1->setEnabled(true);
+    p.progress->on_update = [&] { p.f.form->Unload(); };
+    p.f.dialog->pick(path);
+    p.c().txt2wav->click();
+    QCOMPARE(p.voice(), nullptr);
+    QVERIFY(!p.panel()->exporting());
+    QVERIFY(p.f.msgbox->shown.empty());
+    QCOMPARE(p.progress->closed, 1);
+    QCOMPARE(p.c().Timer1->Enabled(), false);
+    QVERIFY(read_wav(path).whole);
+}
+
+void TestSpeechPanel::qt_progress_dialog_cancel() {
+    QWidget parent;
+    QtProgressDialog progress(&parent);
+    progress.open(QStringLiteral("Save to a Wave File"), QStringLiteral("Writing"), 10);
+    auto* dialog = parent.findChild<QProgressDialog*>();
+    QVERIFY(dialog);
+    QVERIFY(dialog->isModal());
+    QVERIFY(progress.setValue(3));
+    QCOMPARE(dialog->value(), 3);
+    dialog->cancel();
+    QVERIFY(!progress.setValue(4));
+    progress.close();
+    QVERIFY(!parent.findChild<QProgressDialog*>());
 }
 
 QTEST_MAIN(TestSpeechPanel)
