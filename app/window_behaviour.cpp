@@ -39,6 +39,7 @@ WindowBehaviour::WindowBehaviour(FormState& state, Controls& c, QObject* parent)
       m_system_move([](QWindow* w) { return w && w->startSystemMove(); }) {}
 
 void WindowBehaviour::bind() {
+    wsys::follow_true_position(m_c.form1);
     connect(m_c.ontop, &QAction::triggered, this, &WindowBehaviour::ontop_Click);
     connect(m_c.win_NTM, &QAction::triggered, this, &WindowBehaviour::win_NTM_Click);
     connect(m_c.win_TM1, &QAction::triggered, this, &WindowBehaviour::win_TM1_Click);

@@ -3,6 +3,7 @@
 #include <QBitmap>
 #include <QEvent>
 #include <QImage>
+#include <QMouseEvent>
 #include <QRegion>
 #include <QTimer>
 #include <QVariant>
@@ -94,7 +95,7 @@ private:
 };
 
 void watch_colour_key(QWidget* window, bool on) {
-    auto* watcher = window->findChild<ColourKeyWatcher*>(
+    QObject* watcher = window->findChild<QObject*>(
         QString::fromLatin1(ColourKeyWatcher::watcher_name), Qt::FindDirectChildrenOnly);
     if (on && !watcher)
         new ColourKeyWatcher(window);
@@ -102,7 +103,50 @@ void watch_colour_key(QWidget* window, bool on) {
         delete watcher;
 }
 
+class PositionFollower final : public QObject {
+public:
+    explicit PositionFollower(QWidget* window) : QObject(window), m_window(window) {
+        setObjectName(QString::fromLatin1(follower_name));
+        window->installEventFilter(this);
+        hook();
+    }
+
+    static constexpr const char* follower_name = "wsys_position_follower";
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (watched == m_window) {
+            if (e->type() == QEvent::Show || e->type() == QEvent::WinIdChange)
+                hook();
+        } else if (e->type() == QEvent::MouseButtonPress) {
+            const auto* me = static_cast<QMouseEvent*>(e);
+            const QPoint origin = (me->globalPosition() - me->scenePosition()).toPoint();
+            if (origin != m_window->pos())
+                m_window->move(origin); // where it already is: only the record changes
+        }
+        return false;
+    }
+
+private:
+    void hook() {
+        QWindow* native = m_window->windowHandle();
+        if (native && native != m_native) {
+            native->installEventFilter(this);
+            m_native = native;
+        }
+    }
+
+    QWidget* m_window;
+    QWindow* m_native = nullptr;
+};
+
 } // namespace
+
+void follow_true_position(QWidget* window) {
+    if (!window->findChild<QObject*>(QString::fromLatin1(PositionFollower::follower_name),
+                                     Qt::FindDirectChildrenOnly))
+        new PositionFollower(window);
+}
 
 void set_window_pos(QWidget* window, int insert_after, int x, int y, int cx, int cy,
                     unsigned flags) {

@@ -45,6 +45,12 @@ LayeredAttributes layered_window_attributes(const QWidget* window);
 // shows has changed. Does nothing unless the colour key is in force.
 void refresh_colour_key(QWidget* window);
 
+// Keeps the toolkit's idea of where the window stands in step with where it really is. Some
+// window managers place a window as it is mapped without telling it, so that the first resize
+// or drag would jump it to where the toolkit believes it is; every press in the window shows
+// the true place (the pointer on the screen less the pointer in the window).
+void follow_true_position(QWidget* window);
+
 // Registers the common control classes. The toolkit needs no registration, so this checks the
 // request record and reports success.
 struct InitCommonControlsRecord {

@@ -67,6 +67,7 @@ private slots:
     void right_press_on_display_line_data();
     void right_press_on_display_line();
     void drag_by_the_window_system();
+    void press_shows_true_position();
     void popup_data();
     void popup();
     void transparency_data();
@@ -197,6 +198,27 @@ void TestWindowBehaviour::drag_by_the_window_system() {
     QCOMPARE(started.size(), 1); // only a left press starts a move
     QVERIFY(c.menu1->isVisible());
     close_popups();
+}
+
+// A window manager placed the window without telling the toolkit; the next press shows where
+// it stands, so that the views' resizes and a drag start from there.
+void TestWindowBehaviour::press_shows_true_position() {
+    FormFixture f(true);
+    Controls c = f.c();
+    QWindow* native = f.form->windowHandle();
+    const QPoint believed = f.form->pos();
+    const QPoint truth = believed + QPoint(30, -20);
+    const QPointF at(145, 40);
+    QMouseEvent press(QEvent::MouseButtonPress, at, at, QPointF(truth) + at, Qt::RightButton,
+                      Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(native, &press);
+    QVERIFY(c.menu1->isVisible()); // the press itself goes on to the display line
+    close_popups();
+
+    QCOMPARE(f.form->pos(), truth);
+    QCOMPARE(c.Left(), truth.x() * twips_per_pixel);
+    c.setHeight(4080);
+    QCOMPARE(f.form->pos(), truth);
 }
 
 void TestWindowBehaviour::popup_data() {
