@@ -375,7 +375,12 @@ void TestWindowBehaviour::ontop_twice() {
 void TestWindowBehaviour::exit_while_speaking() {
     FormFixture f(true);
     QApplication::setQuitOnLastWindowClosed(false);
-    f.state().speaking = true;
+    QString text;
+    for (int i = 0; i < 200; ++i)
+        text += QStringLiteral("A long text that the reader is still reading. ");
+    f.c().MainTxtBox->setText(text);
+    emit f.c().SpeakBtn->Click();
+    QTRY_VERIFY(f.state().speaking);
     QTimer::singleShot(0, f.c().win_exit, &QAction::trigger);
     QTimer::singleShot(30000, [] { QCoreApplication::exit(1); }); // a hang fails, not blocks
     QCOMPARE(QCoreApplication::exec(), 0);
