@@ -2,9 +2,12 @@
 
 #include "app/units.h"
 
+#include <QAbstractItemView>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 
 int button_code(Qt::MouseButtons buttons) {
     return (buttons & Qt::LeftButton ? 1 : 0) | (buttons & Qt::RightButton ? 2 : 0) |
@@ -93,6 +96,24 @@ void CommandButton::mousePressEvent(QMouseEvent* e) {
         e->accept();
 }
 
+void CommandButton::paintEvent(QPaintEvent* e) {
+    if (text().isEmpty() || !icon().isNull()) {
+        QPushButton::paintEvent(e);
+        return;
+    }
+    QStylePainter p(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    QString caption = option.text;
+    caption.remove(QLatin1Char('\r')); // CR LF line ends draw as one break
+    option.text.clear();
+    p.drawControl(QStyle::CE_PushButton, option);
+    const QRect area = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
+    p.drawItemText(area.adjusted(2, 0, -2, 0),
+                   Qt::AlignCenter | Qt::TextWordWrap | Qt::TextShowMnemonic, palette(),
+                   isEnabled(), caption, QPalette::ButtonText);
+}
+
 OptionButton::OptionButton(QWidget* parent) : QRadioButton(parent) {
     connect(this, &QRadioButton::clicked, this, &OptionButton::Click);
 }
@@ -127,6 +148,13 @@ void ComboBox::setText(const QString& text) {
     const int index = findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (index >= 0)
         setListIndex(index);
+}
+
+void ComboBox::showPopup() {
+    const int needed =
+        view()->sizeHintForColumn(0) + view()->verticalScrollBar()->sizeHint().width() + 8;
+    view()->setMinimumWidth(qMax(width(), needed));
+    QComboBox::showPopup();
 }
 
 ProgressBar::ProgressBar(QWidget* parent) : QProgressBar(parent) {

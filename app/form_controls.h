@@ -47,6 +47,8 @@ private:
     bool m_pressed = false;
 };
 
+// A push button whose caption wraps at word (and ideograph) boundaries and keeps its line
+// breaks, so a long meaning stays readable on an answer button.
 class CommandButton final : public QPushButton {
     Q_OBJECT
 public:
@@ -58,6 +60,7 @@ signals:
 
 protected:
     void mousePressEvent(QMouseEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
 };
 
 class OptionButton final : public QRadioButton {
@@ -84,6 +87,7 @@ public:
     void setListIndex(int index); // selects and raises Click as a pick does
     QString Text() const { return currentText(); }
     void setText(const QString& text); // selects the entry equal to text, raising Click
+    void showPopup() override;         // the open list is wide enough for whole entries
 
 signals:
     void Click();
