@@ -103,6 +103,11 @@ void SpeechPanel::fill_voice_list(ComboBox* list) {
 }
 
 void SpeechPanel::speak_word(const QString& text) {
+    speak(text);
+}
+
+// What is being said is cut off first; any engine error ends quietly in the silent state.
+void SpeechPanel::speak(const QString& text) {
     if (!m_voice)
         return;
     if (m_state.speaking && !purge_voice(*m_voice)) {
@@ -186,14 +191,8 @@ void SpeechPanel::openfile_Click() {
 
 void SpeechPanel::SpeakBtn_Click() {
     const QString text = m_c.MainTxtBox->Text();
-    if (text.isEmpty() || !m_voice)
-        return;
-    if (m_state.speaking && !purge_voice(*m_voice)) {
-        set_speaking(false);
-        return;
-    }
-    if (!m_voice->Speak(text, m_state.speak_flags))
-        set_speaking(false);
+    if (!text.isEmpty())
+        speak(text);
 }
 
 void SpeechPanel::Voice_StartStream(int, qint64) {

@@ -69,6 +69,7 @@ public:
     void set_progress_delay(int ms) { m_progress_delay_ms = ms; }
 
 private:
+    void speak(const QString& text);
     void apply_voice(const ComboBox* list);
     // Waits for the export; false when it was cancelled (or the voice is being released).
     bool wait_for_export(speech::Voice& voice, int export_stream, int text_length);

@@ -208,4 +208,4 @@ int run_text_file_tests(int argc, char** argv) {
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "text_file_test.moc"
+#include "test_text_file.moc"

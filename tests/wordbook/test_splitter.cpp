@@ -189,4 +189,4 @@ int run_splitter_tests(int argc, char** argv) {
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "splitter_test.moc"
+#include "test_splitter.moc"

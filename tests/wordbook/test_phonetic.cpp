@@ -53,4 +53,4 @@ int run_phonetic_tests(int argc, char** argv) {
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "phonetic_test.moc"
+#include "test_phonetic.moc"

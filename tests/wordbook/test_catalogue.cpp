@@ -119,4 +119,4 @@ int run_catalogue_tests(int argc, char** argv) {
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "catalogue_test.moc"
+#include "test_catalogue.moc"
