@@ -8,6 +8,9 @@
 #include <QScrollBar>
 #include <QStyleOptionButton>
 #include <QStylePainter>
+#include <QTextDocument>
+
+#include <algorithm>
 
 int button_code(Qt::MouseButtons buttons) {
     return (buttons & Qt::LeftButton ? 1 : 0) | (buttons & Qt::RightButton ? 2 : 0) |
@@ -169,6 +172,7 @@ void ProgressBar::mousePressEvent(QMouseEvent* e) {
 }
 
 TextBox::TextBox(QWidget* parent) : QPlainTextEdit(parent) {
+    connect(document(), &QTextDocument::contentsChanged, this, [this] { m_breaks_valid = false; });
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     QPalette p = palette();
     for (auto role : {QPalette::Highlight, QPalette::HighlightedText})
@@ -188,22 +192,41 @@ void TextBox::setText(const QString& text) {
     setPlainText(plain);
 }
 
-// The document holds one position per line break where Text() has two (CR LF).
-int TextBox::doc_position(int text_position) const {
-    const QString plain = toPlainText();
-    int doc = 0;
-    int text = 0;
-    while (doc < plain.size() && text < text_position) {
-        text += plain.at(doc) == QLatin1Char('\n') ? 2 : 1;
-        ++doc;
+const std::vector<int>& TextBox::line_breaks() const {
+    if (!m_breaks_valid) {
+        const QString plain = toPlainText();
+        m_breaks.clear();
+        for (int i = 0; i < plain.size(); ++i)
+            if (plain.at(i) == QLatin1Char('\n'))
+                m_breaks.push_back(i);
+        m_breaks_valid = true;
     }
-    return doc;
+    return m_breaks;
+}
+
+int TextBox::breaks_before(int doc_position) const {
+    const std::vector<int>& breaks = line_breaks();
+    return int(std::lower_bound(breaks.begin(), breaks.end(), doc_position) - breaks.begin());
+}
+
+// The document holds one position per line break where Text() has two (CR LF). A text
+// position between CR and LF maps to the start of the next line.
+int TextBox::doc_position(int text_position) const {
+    int lo = 0;
+    int hi = document()->characterCount() - 1; // the length of the plain text
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (mid + breaks_before(mid) >= text_position)
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return lo;
 }
 
 int TextBox::text_position(int doc_position) const {
-    const QString plain = toPlainText();
-    const int end = qMin(doc_position, int(plain.size()));
-    return end + int(QStringView(plain).left(end).count(QLatin1Char('\n')));
+    const int end = qBound(0, doc_position, document()->characterCount() - 1);
+    return end + breaks_before(end);
 }
 
 int TextBox::SelStart() const {

@@ -13,6 +13,8 @@
 #include <QRadioButton>
 #include <QTimer>
 
+#include <vector>
+
 class QMouseEvent;
 
 // Colours of a control as 0x00BBGGRR values: the text colour, and the back colour, which also
@@ -122,6 +124,14 @@ public:
 private:
     int doc_position(int text_position) const;
     int text_position(int doc_position) const;
+    // Document positions of the line breaks, found once per change of the text: the word
+    // events of a long reading or export each map positions, and a walk of the whole text per
+    // event made a burst of them freeze the window.
+    const std::vector<int>& line_breaks() const;
+    int breaks_before(int doc_position) const;
+
+    mutable std::vector<int> m_breaks;
+    mutable bool m_breaks_valid = false;
 };
 
 class FormTimer final : public QObject {
