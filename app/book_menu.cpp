@@ -67,8 +67,7 @@ void BookMenu::choose_builtin(QStringView entry) {
     m_state.wrong_count = 0;
     m_c.Label15->setText(score_text(0));
     m_c.ProgressBar1->setValue(0);
-    for (QLabel* line : m_c.display())
-        line->setText(QString());
+    m_c.clear_display();
     m_c.Timer1->setInterval(100);
     m_c.Timer1->setEnabled(true);
 }

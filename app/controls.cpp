@@ -48,6 +48,16 @@ void Controls::setHeight(int twips) {
     form1->resize(form1->width(), twips_to_px(twips));
 }
 
+void Controls::clear_display() const {
+    for (QLabel* line : display())
+        line->setText(QString());
+}
+
+void Controls::clear_answers() const {
+    for (CommandButton* b : answers())
+        b->setText(QString());
+}
+
 void Controls::popup_menu() const {
     menu1->popup(QCursor::pos());
 }

@@ -94,6 +94,9 @@ struct Controls {
     std::array<CommandButton*, 4> answers() const { return {answer1, answer2, answer3, answer4}; }
     std::array<OptionButton*, 4> options() const { return {Option1, Option2, Option3, Option4}; }
     std::array<QLabel*, 3> display() const { return {disp_yb, disp_en, disp_cn}; }
+    // Empty captions on the three display lines, and on the four answer buttons.
+    void clear_display() const;
+    void clear_answers() const;
 
     // The window's geometry in twips; a written value applies at once.
     int Left() const;

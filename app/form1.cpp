@@ -18,6 +18,7 @@
 #include <QMouseEvent>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -111,7 +112,11 @@ Form1::Form1(Services services) : m_services(std::move(services)) {
         m_services.create_voice = [](speech::Status* s) { return speech::Voice::create(s); };
     build_controls();
     build_menu();
+    m_study_loop = new StudyLoop(m_state, m_c, this);
     m_book_menu = new BookMenu(m_state, m_c, this);
+    m_window_behaviour = new WindowBehaviour(m_state, m_c, this);
+    m_view_modes =
+        new ViewModes(m_state, m_c, std::bind_front(&StudyLoop::reset_quiz, m_study_loop), this);
     m_speech_panel = new SpeechPanel(m_state, m_c, *m_services.Progress, this);
     bind_events();
 }
@@ -236,18 +241,10 @@ void Form1::build_menu() {
 
 // Handlers of the parts are bound by their controllers; the form binds only its own.
 void Form1::bind_events() {
-    m_study_loop = std::make_unique<StudyLoop>(m_state, m_c);
     m_study_loop->bind();
     m_book_menu->bind();
-    m_window_behaviour = new WindowBehaviour(m_state, m_c, this);
     m_window_behaviour->bind();
     connect(this, &Form1::MouseDown, m_window_behaviour, &WindowBehaviour::Form_MouseDown);
-    m_view_modes = new ViewModes(
-        m_state, m_c,
-        [this](const QString& name, quint8 size, bool bold) {
-            m_study_loop->reset_quiz(name, size, bold);
-        },
-        this);
     m_view_modes->bind();
     m_speech_panel->bind();
     m_study_loop->set_speech(m_speech_panel->word_speech());
@@ -282,7 +279,7 @@ bool Form1::Load(QString* error) {
     m_speech_panel->start_up(m_voice);
 
     // 12-13
-    m_c.setHeight(1680);
+    m_c.setHeight(ViewModes::browse_height);
     m_state.view_expanded = false;
     m_state.voice_toggle = true;
     m_state.pronounce_on = true;
@@ -296,8 +293,7 @@ bool Form1::Load(QString* error) {
     m_c.Option1->setChecked(true);
 
     // 16-18: empty display lines in their start-up fonts and colours.
-    for (QLabel* l : m_c.display())
-        l->setText(QString());
+    m_c.clear_display();
     auto set_font = [](QWidget* w, const QString& family, int points, bool bold) {
         QFont f = w->font();
         f.setFamily(family);

@@ -42,7 +42,7 @@ public:
     FormState& state() { return m_state; }
     const Controls& controls() const { return m_c; }
     // The study loop: the mode switch calls its reset_quiz, the speech panel fills its speech.
-    StudyLoop& study_loop() { return *m_study_loop; }
+    StudyLoop& study_loop() const { return *m_study_loop; }
     BookMenu& book_menu() const { return *m_book_menu; }
     WindowBehaviour& window_behaviour() const { return *m_window_behaviour; }
     ViewModes& view_modes() const { return *m_view_modes; }
@@ -65,7 +65,8 @@ private:
     FormState m_state;
     Controls m_c;
     Services m_services;
-    std::unique_ptr<StudyLoop> m_study_loop;
+    // The controllers, children of the window.
+    StudyLoop* m_study_loop = nullptr;
     BookMenu* m_book_menu = nullptr;
     WindowBehaviour* m_window_behaviour = nullptr;
     ViewModes* m_view_modes = nullptr;

@@ -2,6 +2,7 @@
 
 #include "app/form_controls.h"
 #include "app/state/number_format.h"
+#include "app/view_modes.h"
 #include "study/answer_judge.h"
 
 #include <QTextCursor>
@@ -121,7 +122,7 @@ void StudyLoop::check_answer(quint8 code) {
     if (m_state.speaking && m_speech.purge)
         m_speech.purge();
     if (m_state.view_expanded) {
-        m_c.setHeight(quiz_view_height);
+        m_c.setHeight(ViewModes::quiz_height);
         m_state.view_expanded = false;
     }
 
@@ -149,23 +150,12 @@ void StudyLoop::answer_MouseDown(int button, int shift, float x, float y) {
 
 void StudyLoop::reset_quiz(const QString& font_name, quint8 font_size, bool bold) {
     m_c.Timer1->setEnabled(false);
-    for (QLabel* line : m_c.display())
-        line->setText(QString());
-    const auto answers = m_c.answers();
-    for (CommandButton* b : answers)
-        b->setText(QString());
-    for (CommandButton* b : answers) {
+    m_c.clear_display();
+    m_c.clear_answers();
+    for (CommandButton* b : m_c.answers()) {
         QFont f = b->font();
         f.setFamily(font_name);
-        b->setFont(f);
-    }
-    for (CommandButton* b : answers) {
-        QFont f = b->font();
         f.setPointSize(font_size);
-        b->setFont(f);
-    }
-    for (CommandButton* b : answers) {
-        QFont f = b->font();
         f.setBold(bold);
         b->setFont(f);
     }
@@ -175,13 +165,6 @@ void StudyLoop::reset_quiz(const QString& font_name, quint8 font_size, bool bold
     m_c.setup->setFocus();
     m_c.Timer1->setInterval(restart_interval_ms);
     m_c.Timer1->setEnabled(true);
-}
-
-study::AnswerFont StudyLoop::selected_answer_font() const {
-    const auto options = m_c.options();
-    return study::selected_quiz_mode(
-               {options[0]->Value(), options[1]->Value(), options[2]->Value(), options[3]->Value()})
-        .font;
 }
 
 void StudyLoop::Option_Click(int option) {

@@ -30,8 +30,6 @@ struct WordSpeech {
 class StudyLoop final : public QObject {
     Q_OBJECT
 public:
-    // Window heights in twips that the loop uses.
-    static constexpr int quiz_view_height = 4080;
     static constexpr int browse_interval_ms = 2000;
     static constexpr int restart_interval_ms = 100;
 
@@ -57,8 +55,6 @@ public:
     // Clears display and buttons, gives the buttons the mode's font, resets the score and
     // restarts the loop in 100 ms. Also called by the switch between browse and quiz.
     void reset_quiz(const QString& font_name, quint8 font_size, bool bold);
-    // The answer font of the selected mode, as the switch to the quiz passes it to reset_quiz.
-    study::AnswerFont selected_answer_font() const;
 
     // Option1..Option4 (option 1..4): reset_quiz with the mode's font.
     void Option_Click(int option);

@@ -40,10 +40,8 @@ void ViewModes::minikey_Click() {
 void ViewModes::win_mini_Click() {
     m_c.Timer1->setEnabled(false);
     m_state.view_expanded = false;
-    for (QLabel* line : m_c.display())
-        line->setText(QString());
-    for (CommandButton* b : m_c.answers())
-        b->setText(QString());
+    m_c.clear_display();
+    m_c.clear_answers();
     m_state.auto_mode = !m_state.auto_mode;
     if (m_state.auto_mode) {
         m_c.setHeight(browse_height);
