@@ -91,6 +91,8 @@ void apply_spec(QWidget* w, const ControlSpec& spec) {
     w->setFocusPolicy(spec.tab < 0 ? Qt::NoFocus : Qt::StrongFocus);
     if (spec.hidden)
         w->hide();
+    if (auto* option = qobject_cast<OptionButton*>(w))
+        option->follow_selection();
 }
 
 template <typename T> T* child(QWidget* parent, const char* name) {

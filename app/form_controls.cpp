@@ -119,6 +119,12 @@ void CommandButton::paintEvent(QPaintEvent* e) {
 
 OptionButton::OptionButton(QWidget* parent) : QRadioButton(parent) {
     connect(this, &QRadioButton::clicked, this, &OptionButton::Click);
+    connect(this, &QRadioButton::toggled, this, &OptionButton::follow_selection);
+}
+
+// Of the group only the selected button is a tab stop; a click still gives focus.
+void OptionButton::follow_selection() {
+    setFocusPolicy(isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
 void OptionButton::setValue(bool value) {

@@ -72,6 +72,8 @@ public:
     bool Value() const { return isChecked(); }
     // Selecting in code clears the others of the group and, if it was not selected, raises Click.
     void setValue(bool value);
+    // Only the selected button takes the focus from the keyboard.
+    void follow_selection();
 
 signals:
     void Click();

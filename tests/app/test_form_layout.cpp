@@ -6,6 +6,7 @@
 #include "app/window_system.h"
 #include "tests/app/form_fixture.h"
 
+#include <QApplication>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
@@ -16,6 +17,7 @@ private slots:
     void controls_data();
     void controls();
     void stacking();
+    void tab_order_data();
     void tab_order();
     void menu();
     void startup_state();
@@ -120,8 +122,22 @@ void TestFormLayout::stacking() {
     QVERIFY(c.Shape1->testAttribute(Qt::WA_TransparentForMouseEvents));
 }
 
+// Of the option buttons only the selected one is a tab stop.
+void TestFormLayout::tab_order_data() {
+    QTest::addColumn<int>("selected");
+    QTest::newRow("Option1 as at start-up") << 1;
+    QTest::newRow("Option3 selected") << 3;
+    QTest::newRow("Option4 selected through Value") << 4;
+}
+
 void TestFormLayout::tab_order() {
+    QFETCH(int, selected);
     FormFixture f;
+    if (selected == 4)
+        f.c().Option4->setValue(true);
+    else
+        f.c().options()[std::size_t(selected - 1)]->setChecked(true);
+    const QString option = QStringLiteral("Option%1").arg(selected);
     QStringList order;
     QWidget* w = f.c().MainTxtBox;
     do {
@@ -129,11 +145,18 @@ void TestFormLayout::tab_order() {
             order << w->objectName();
         w = w->nextInFocusChain();
     } while (w != f.c().MainTxtBox);
-    const QStringList expected{"MainTxtBox", "SpeakBtn", "VoiceCB2", "FormatCB",  "answer1",
-                               "answer2",    "answer3",  "answer4",  "setup",     "openfile",
-                               "txt2wav",    "VoiceCB1", "Option1",  "Option2",   "Option3",
-                               "Option4",    "minikey",  "RateSldr", "VolumeSldr"};
+    const QStringList expected{"MainTxtBox", "SpeakBtn", "VoiceCB2", "FormatCB",
+                               "answer1",    "answer2",  "answer3",  "answer4",
+                               "setup",      "openfile", "txt2wav",  "VoiceCB1",
+                               option,       "minikey",  "RateSldr", "VolumeSldr"};
     QCOMPARE(order, expected);
+    // The Tab key goes there too, from the control before the row.
+    f.form->show();
+    f.form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
+    f.c().VoiceCB1->setFocus();
+    QTest::keyClick(f.c().VoiceCB1, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), option);
 }
 
 void TestFormLayout::menu() {
