@@ -87,10 +87,7 @@ void WindowBehaviour::win_TM4_Click() {
 void WindowBehaviour::disp_MouseDown(int button, int, float x, float y) {
     m_state.drag_x = round_half_even_16(x);
     m_state.drag_y = round_half_even_16(y);
-    // Where the window cannot be placed by the program, the window system drags it; the press
-    // must still be under way when it is asked to.
-    if (button == left_button && !m_places_windows)
-        m_system_move(m_c.form1->windowHandle());
+    m_system_move_started = false;
     if (button == right_button)
         m_c.popup_menu();
 }
@@ -98,8 +95,15 @@ void WindowBehaviour::disp_MouseDown(int button, int, float x, float y) {
 // x and y are measured from the line, which moves with the window: each move puts the pressed
 // point back under the pointer.
 void WindowBehaviour::disp_MouseMove(int button, int, float x, float y) {
-    if (button != left_button || !m_places_windows)
+    if (button != left_button)
         return;
+    // Where the program cannot place its window, the window system drags it from the first
+    // move of the held button on; asked at the press, it would swallow a double-click.
+    if (!m_places_windows) {
+        if (!m_system_move_started)
+            m_system_move_started = m_system_move(m_c.form1->windowHandle());
+        return;
+    }
     const float left = float(m_c.Left()) - (float(m_state.drag_x) - x);
     m_c.setLeft(left);
     const float top = float(m_c.Top()) - (float(m_state.drag_y) - y);

@@ -50,6 +50,7 @@ private:
     Controls& m_c;
     bool m_places_windows;
     std::function<bool(QWindow*)> m_system_move;
+    bool m_system_move_started = false; // by this press
 };
 
 // The nearest integer, a half going to the even neighbour, limited to the 16-bit range.

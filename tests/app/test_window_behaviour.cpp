@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -173,8 +174,9 @@ void TestWindowBehaviour::right_press_on_display_line() {
     QCOMPARE(f.form->pos(), origin);
 }
 
-// Where the program cannot place its window, a left press hands the drag to the window system
-// and the moves that follow leave the position alone.
+// Where the program cannot place its window, the first move with the left button held hands
+// the drag to the window system, once per press; the press alone does not, so a double-click
+// still reaches the line.
 void TestWindowBehaviour::drag_by_the_window_system() {
     FormFixture f(true);
     const Controls& c = f.c();
@@ -189,9 +191,19 @@ void TestWindowBehaviour::drag_by_the_window_system() {
 
     send_mouse(c.disp_cn, QEvent::MouseButtonPress, QPointF(50, 20), Qt::LeftButton,
                Qt::LeftButton);
-    QCOMPARE(started, QList<QWindow*>{f.form->windowHandle()});
+    QVERIFY(started.isEmpty());
     send_mouse(c.disp_cn, QEvent::MouseMove, QPointF(80, 20), Qt::NoButton, Qt::LeftButton);
+    QCOMPARE(started, QList<QWindow*>{f.form->windowHandle()});
+    send_mouse(c.disp_cn, QEvent::MouseMove, QPointF(90, 20), Qt::NoButton, Qt::LeftButton);
+    QCOMPARE(started.size(), 1);
     QCOMPARE(c.Left(), left);
+    send_mouse(c.disp_cn, QEvent::MouseButtonRelease, QPointF(90, 20), Qt::LeftButton,
+               Qt::NoButton);
+    QSignalSpy switched(c.disp_cn, &Label::DblClick);
+    send_mouse(c.disp_cn, QEvent::MouseButtonDblClick, QPointF(90, 20), Qt::LeftButton,
+               Qt::LeftButton);
+    QCOMPARE(switched.size(), 1);
+    QCOMPARE(started.size(), 1);
 
     send_mouse(c.disp_cn, QEvent::MouseButtonPress, QPointF(50, 20), Qt::RightButton,
                Qt::RightButton);
