@@ -173,6 +173,7 @@ struct Voice::Engine {
         std::vector<float> floats;
         QByteArray bytes;
 
+        JobPtr current; // the job whose stream began last
         auto stop = [&](const JobPtr& job, bool purged) {
             if (live)
                 job->stream->end(purged);
@@ -194,6 +195,7 @@ struct Voice::Engine {
             switch (piece.kind) {
             case Piece::Begin: {
                 live = false;
+                current = job;
                 if (job->cancelled)
                     break;
                 {
@@ -258,6 +260,10 @@ struct Voice::Engine {
             }
             }
         }
+        // A stream may outlive the voice: end the running speech stream, so that the stream
+        // lets go of the events object that dies with this thread.
+        if (current)
+            stop(current, true);
     }
 
     void purge() {

@@ -107,6 +107,8 @@ private slots:
     void failures_end_the_stream_and_leave_the_voice_usable_data();
     void failures_end_the_stream_and_leave_the_voice_usable();
     void engine_that_cannot_start_is_reported();
+    void voice_released_while_speaking_frees_its_stream_data();
+    void voice_released_while_speaking_frees_its_stream();
 };
 
 void TestVoice::voices_are_listed_in_a_stable_order() {
@@ -468,6 +470,49 @@ void TestVoice::engine_that_cannot_start_is_reported() {
     QVERIFY(!v);
     QVERIFY(!status);
     QCOMPARE(status.message, QStringLiteral("no engine here"));
+}
+
+void TestVoice::voice_released_while_speaking_frees_its_stream_data() {
+    QTest::addColumn<bool>("file");
+    QTest::newRow("paced stream") << false;
+    QTest::newRow("file stream") << true;
+}
+
+void TestVoice::voice_released_while_speaking_frees_its_stream() {
+    QFETCH(bool, file);
+    // The stream outlives the voice, as one the program keeps for later does.
+    std::shared_ptr<AudioStream> stream;
+    if (file)
+        stream = open_file(QStringLiteral("released.wav"), 18);
+    else
+        stream = std::make_shared<NullStream>();
+    QVERIFY(stream);
+    QString text;
+    for (int i = 0; i < 100; ++i)
+        text += QStringLiteral("word ");
+    {
+        Status status;
+        auto v = Voice::create(std::make_unique<FakeSynthesizer>(), &status, stream);
+        QVERIFY(v);
+        Recorder log(*v);
+        QVERIFY(v->Speak(text.trimmed(), SVSFlagsAsync));
+        QTRY_VERIFY_WITH_TIMEOUT(log.count(Event::Word) >= 2, 10000);
+    }
+    // The stream's clock runs on after the voice is gone; what it had queued must not reach
+    // the voice's freed parts.
+    QTest::qWait(400);
+
+    // The stream serves the next voice from a clean start.
+    Status status;
+    auto v = Voice::create(std::make_unique<FakeSynthesizer>(), &status, stream);
+    QVERIFY(v);
+    Recorder log(*v);
+    int n = 0;
+    QVERIFY(v->Speak(QStringLiteral("one two"), SVSFlagsAsync, &n));
+    QVERIFY(log.wait_end(n, 5000));
+    QCOMPARE(log.count(Event::Start), 1);
+    QCOMPARE(selected_words(log.events, QStringLiteral("one two")), (QStringList{"one", "two"}));
+    QCOMPARE(log.ends(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestVoice)
