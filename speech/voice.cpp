@@ -335,9 +335,7 @@ std::unique_ptr<Voice> Voice::create(std::unique_ptr<Synthesizer> synthesizer, S
     voice->m_tokens = VoiceTokens(std::move(tokens));
     if (voice->m_tokens.Count() > 0)
         voice->m_voice = voice->m_tokens.Item(0);
-    voice->m_output = output ? std::move(output) : std::make_shared<DeviceStream>();
-    if (!output)
-        voice->m_output->Format().setType(engine_native_format_type);
+    voice->setAudioOutputStream(std::move(output));
     report(Status::success());
     return voice;
 }

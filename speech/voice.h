@@ -56,7 +56,8 @@ class Voice final : public QObject {
 public:
     // The espeak-ng voice on the default audio output.
     static std::unique_ptr<Voice> create(Status* status);
-    // Any synthesizer and output stream (null: a DeviceStream); for tests and benchmarks.
+    // Any synthesizer and output stream (null: a DeviceStream), set as setAudioOutputStream
+    // sets it while format changes are allowed; for tests and benchmarks.
     static std::unique_ptr<Voice> create(std::unique_ptr<Synthesizer> synthesizer, Status* status,
                                          std::shared_ptr<AudioStream> output = nullptr);
     ~Voice() override; // purges and stops the threads

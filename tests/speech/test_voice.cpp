@@ -403,6 +403,15 @@ void TestVoice::output_format_changes_follow_the_allow_flag() {
     v->setAudioOutputStream(nullptr); // back to the audio device
     QVERIFY(dynamic_cast<DeviceStream*>(v->AudioOutputStream().get()));
 
+    // A stream given at creation is set the same way: an open file keeps its format.
+    auto created_null = std::make_shared<NullStream>();
+    created_null->Format().setType(5);
+    auto created_file = open_file(QStringLiteral("created.wav"), 9);
+    QVERIFY(real_voice(created_null));
+    QCOMPARE(created_null->Format().Type(), engine_native_format_type);
+    QVERIFY(real_voice(created_file));
+    QCOMPARE(created_file->Format().Type(), 9);
+
     AudioFormat f;
     f.setType(40);
     QCOMPARE(f.Type(), default_format_type);
