@@ -114,7 +114,11 @@ IntakeReport book_intake(FormState& state, const QString& book) {
 }
 
 void Spara_YEC(FormState& state) {
-    const qint16 total = qMin<qint16>(state.word_total, qint16(state.book_lines.size()));
+    // Never past the lines there are or the lists' capacity, whatever word_total says.
+    const qsizetype lists =
+        qsizetype(std::min({state.en_list.size(), state.yb_list.size(), state.cn_list.size()}));
+    const auto total = qint16(
+        std::clamp<qsizetype>(std::min(state.book_lines.size(), lists), 0, state.word_total));
     for (state.loop_i = 0; state.loop_i < total; ++state.loop_i) {
         const qsizetype i = state.loop_i;
         state.book_text = state.book_lines.at(i);

@@ -27,6 +27,8 @@ private slots:
     void shorter_book_keeps_older_entries();
     void intake_from_own_fields();
     void capacity_limit();
+    void splitter_stays_within_lines_and_lists_data();
+    void splitter_stays_within_lines_and_lists();
     void message_data();
     void message();
 };
@@ -152,6 +154,32 @@ void SplitterTest::capacity_limit() {
     const IntakeReport full = book_intake(*state, numbered_book(QStringLiteral("f"), 10001));
     QVERIFY(full.clean());
     QVERIFY(!full.capacity_reached());
+}
+
+// Spara_YEC on its own trusts word_total only as far as there are lines and list entries.
+void SplitterTest::splitter_stays_within_lines_and_lists_data() {
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<int>("word_total");
+    QTest::addColumn<int>("filled");
+
+    QTest::newRow("more words than lines") << 5 << 9 << 5;
+    QTest::newRow("more words than the lists hold") << 12000 << 12000 << word_list_capacity;
+    QTest::newRow("more lines than a 16-bit count") << 33000 << 10 << 10;
+}
+
+void SplitterTest::splitter_stays_within_lines_and_lists() {
+    QFETCH(int, lines);
+    QFETCH(int, word_total);
+    QFETCH(int, filled);
+    auto state = std::make_unique<FormState>();
+    for (int i = 0; i < lines; ++i)
+        state->book_lines.append(QStringLiteral("w%1[]n.").arg(i));
+    state->word_total = qint16(word_total);
+    Spara_YEC(*state);
+    QCOMPARE(state->en_list.size(), std::size_t(word_list_capacity));
+    QCOMPARE(state->en_list[filled - 1], QStringLiteral("w%1").arg(filled - 1));
+    if (filled < word_list_capacity)
+        QVERIFY(state->en_list[filled].isEmpty());
 }
 
 void SplitterTest::message_data() {
