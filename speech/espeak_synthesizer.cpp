@@ -17,7 +17,6 @@ bool engine_ready = false;
 QString engine_voice;
 int engine_wpm = 0;
 SynthesisSink* current_sink = nullptr; // set while a synthesize() runs, under engine_mutex
-qint64 current_sample = 0;
 bool current_stopped = false;
 
 QString error_text(espeak_ng_STATUS status) {
@@ -37,7 +36,6 @@ int synth_callback(short* wav, int count, espeak_EVENT* events) {
     const std::span<const qint16> samples(wav, wav ? static_cast<size_t>(count) : 0);
     if (samples.empty() && words.empty())
         return 0;
-    current_sample += static_cast<qint64>(samples.size());
     if (!current_sink->audio(samples, words)) {
         current_stopped = true;
         return 1; // stops synchronous synthesis within a chunk
@@ -129,7 +127,6 @@ public:
         }
         const QByteArray utf8 = text.toUtf8();
         current_sink = &sink;
-        current_sample = 0;
         current_stopped = false;
         const espeak_ERROR result =
             espeak_Synth(utf8.constData(), size_t(utf8.size()) + 1, 0, POS_CHARACTER, 0,
