@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QStyleOptionButton>
 #include <QStylePainter>
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -233,6 +234,14 @@ int TextBox::doc_position(int text_position) const {
 int TextBox::text_position(int doc_position) const {
     const int end = qBound(0, doc_position, document()->characterCount() - 1);
     return end + breaks_before(end);
+}
+
+void TextBox::append_text(const QString& text) {
+    QString plain = text;
+    plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QTextCursor end(document());
+    end.movePosition(QTextCursor::End);
+    end.insertText(plain);
 }
 
 int TextBox::SelStart() const {

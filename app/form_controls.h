@@ -118,6 +118,8 @@ public:
     explicit TextBox(QWidget* parent = nullptr);
     QString Text() const;
     void setText(const QString& text);
+    // Adds text at the end, leaving the selection and the scroll position where they are.
+    void append_text(const QString& text);
     int SelStart() const;
     int SelLength() const;
     void setSelStart(int start); // collapses the selection, as the toolkit does

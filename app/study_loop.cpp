@@ -5,9 +5,6 @@
 #include "app/view_modes.h"
 #include "study/answer_judge.h"
 
-#include <QTextCursor>
-#include <QTextDocument>
-
 namespace {
 constexpr quint32 black = 0x000000;
 // Codes of answer1..answer4.
@@ -90,7 +87,7 @@ void StudyLoop::apply(const study::Question& q) {
     m_c.disp_cn->setText(q.display.cn);
     pronounce(q.spoken);
     if (!q.log_line.isEmpty())
-        append_log(q.log_line);
+        m_c.MainTxtBox->append_text(q.log_line); // the reader's selection and scroll stay
     const auto answers = m_c.answers();
     for (std::size_t i = 0; i < answers.size(); ++i)
         answers[i]->setText(q.answers[i]);
@@ -103,15 +100,6 @@ void StudyLoop::pronounce(const std::optional<QString>& text) {
         m_speech.speak_word(*text);
     if (m_speech.alternate_voice)
         m_speech.alternate_voice();
-}
-
-// Appends at the end of the document, so the reader's selection and scroll position stay.
-void StudyLoop::append_log(const QString& line) {
-    QString plain = line;
-    plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    QTextCursor end(m_c.MainTxtBox->document());
-    end.movePosition(QTextCursor::End);
-    end.insertText(plain);
 }
 
 void StudyLoop::check_answer(quint8 code) {

@@ -66,7 +66,6 @@ public:
 private:
     void apply(const study::Question& q);
     void pronounce(const std::optional<QString>& text);
-    void append_log(const QString& line);
 
     FormState& m_state;
     Controls& m_c;
