@@ -63,33 +63,33 @@ void apply_color(QWidget* w, quint32 value, bool back) {
     back ? set_back_color(w, value) : set_fore_color(w, value);
 }
 
-void apply_spec(QWidget* w, const ControlSpec& spec) {
-    w->setObjectName(QString::fromLatin1(spec.name));
-    w->setGeometry(twips_rect(spec.left, spec.top, spec.width, spec.height));
-    if (spec.font.family) {
+void apply_row(QWidget* w, const ControlSpec& row) {
+    w->setObjectName(QString::fromLatin1(row.name));
+    w->setGeometry(twips_rect(row.left, row.top, row.width, row.height));
+    if (row.font.family) {
         QFont f = w->font();
-        f.setFamily(QString::fromUtf8(spec.font.family));
-        f.setPointSizeF(spec.font.points);
-        f.setBold(spec.font.bold);
+        f.setFamily(QString::fromUtf8(row.font.family));
+        f.setPointSizeF(row.font.points);
+        f.setBold(row.font.bold);
         w->setFont(f);
     }
-    apply_color(w, spec.fore, false);
-    if (spec.kind == ControlKind::GraphicalButton && spec.back != default_color) {
+    apply_color(w, row.fore, false);
+    if (row.kind == ControlKind::GraphicalButton && row.back != default_color) {
         // A graphical button draws its own face in its back colour.
         w->setStyleSheet(
-            QStringLiteral("background-color: %1; border: none;").arg(bgr_color(spec.back).name()));
+            QStringLiteral("background-color: %1; border: none;").arg(bgr_color(row.back).name()));
     } else {
-        apply_color(w, spec.back, true);
+        apply_color(w, row.back, true);
     }
-    const QString text = QString::fromUtf8(spec.text);
+    const QString text = QString::fromUtf8(row.text);
     if (auto* label = qobject_cast<QLabel*>(w)) {
         label->setText(text);
-        label->setAlignment(spec.align);
+        label->setAlignment(row.align);
     } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
         button->setText(text);
     }
-    w->setFocusPolicy(spec.tab < 0 ? Qt::NoFocus : Qt::StrongFocus);
-    if (spec.hidden)
+    w->setFocusPolicy(row.tab < 0 ? Qt::NoFocus : Qt::StrongFocus);
+    if (row.hidden)
         w->hide();
     if (auto* option = qobject_cast<OptionButton*>(w))
         option->follow_selection();
@@ -134,11 +134,11 @@ void Form1::build_controls() {
     m_c.form1 = this;
 
     std::vector<std::pair<int, QWidget*>> tab_order;
-    for (const ControlSpec& spec : form1_layout()) {
-        QWidget* w = make_control(spec.kind, this);
-        apply_spec(w, spec);
-        if (spec.tab >= 0)
-            tab_order.emplace_back(spec.tab, w);
+    for (const ControlSpec& row : form1_layout()) {
+        QWidget* w = make_control(row.kind, this);
+        apply_row(w, row);
+        if (row.tab >= 0)
+            tab_order.emplace_back(row.tab, w);
     }
     std::sort(tab_order.begin(), tab_order.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });

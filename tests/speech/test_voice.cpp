@@ -118,7 +118,6 @@ void TestVoice::voices_are_listed_in_a_stable_order() {
     QStringList descriptions;
     for (const VoiceToken& t : a)
         descriptions << t.GetDescription(0);
-    qDebug() << descriptions;
     QCOMPARE(descriptions.value(0), QStringLiteral("English (America), male"));
     QCOMPARE(descriptions.value(1), QStringLiteral("English (America), female"));
     for (const char* d :
