@@ -239,9 +239,19 @@ int TextBox::text_position(int doc_position) const {
 void TextBox::append_text(const QString& text) {
     QString plain = text;
     plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    // Positions, not a cursor: a cursor would move with the insertion.
+    const int anchor = textCursor().anchor();
+    const int position = textCursor().position();
     QTextCursor end(document());
     end.movePosition(QTextCursor::End);
     end.insertText(plain);
+    // A selection reaching the end would grow over the new text.
+    QTextCursor kept = textCursor();
+    if (kept.anchor() != anchor || kept.position() != position) {
+        kept.setPosition(anchor);
+        kept.setPosition(position, QTextCursor::KeepAnchor);
+        setTextCursor(kept);
+    }
 }
 
 int TextBox::SelStart() const {

@@ -1,5 +1,6 @@
 // The control kinds the handlers rely on: the text box counts a line break as CR LF in its
-// text and in its selection, as the log lines and the voice's word positions do.
+// text and in its selection, as the log lines and the voice's word positions do; a button's
+// caption wraps inside it.
 
 #include "app/form_controls.h"
 
@@ -11,6 +12,7 @@ private slots:
     void text_box_selection_data();
     void text_box_selection();
     void text_box_follows_edits();
+    void button_caption_wraps();
 };
 
 void TestFormControls::text_box_selection_data() {
@@ -65,9 +67,9 @@ void TestFormControls::text_box_follows_edits() {
     box.setSelLength(2);
     QCOMPARE(box.textCursor().selectedText(), QStringLiteral("cd"));
 
-    QTextCursor end(box.document()); // a log line appended at the end
-    end.movePosition(QTextCursor::End);
-    end.insertText(QStringLiteral("\nef\ngh"));
+    box.append_text(QStringLiteral("\r\nef\r\ngh")); // log lines appended at the end
+    QCOMPARE(box.SelStart(), 4);                     // the selection stays
+    QCOMPARE(box.SelLength(), 2);
     QCOMPARE(box.Text(), QStringLiteral("ab\r\ncd\r\nef\r\ngh"));
     box.setSelStart(12);
     box.setSelLength(2);
@@ -83,6 +85,27 @@ void TestFormControls::text_box_follows_edits() {
     box.setSelLength(4);
     QCOMPARE(box.textCursor().selectedText(), QStringLiteral("line"));
     QCOMPARE(box.SelStart(), 4);
+}
+
+// A meaning longer than the button is wide breaks into lines that stay inside it.
+void TestFormControls::button_caption_wraps() {
+    CommandButton button;
+    button.resize(143, 57); // an answer button
+    button.setText(QStringLiteral("(车)进站，(车辆)靠边停，靠站停车，停靠"));
+    const QImage image = button.grab().toImage();
+    const int inset = 4; // inside the frame
+    int top = image.height(), bottom = -1, left = image.width(), right = -1;
+    for (int y = inset; y < image.height() - inset; ++y)
+        for (int x = inset; x < image.width() - inset; ++x)
+            if (qGray(image.pixel(x, y)) < 96) {
+                top = qMin(top, y);
+                bottom = qMax(bottom, y);
+                left = qMin(left, x);
+                right = qMax(right, x);
+            }
+    QVERIFY(bottom >= 0);
+    QVERIFY2(bottom - top + 1 > 3 * button.fontMetrics().height() / 2, "one line only");
+    QVERIFY2(left > inset && right < image.width() - inset - 1, "text runs to the edges");
 }
 
 QTEST_MAIN(TestFormControls)
