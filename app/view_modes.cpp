@@ -1,6 +1,7 @@
 #include "app/view_modes.h"
 
 #include "app/form_controls.h"
+#include "study/quiz_modes.h"
 
 namespace {
 constexpr quint32 green = 0x00FF00;
@@ -53,10 +54,11 @@ void ViewModes::win_mini_Click() {
         set_fore_color(m_c.disp_cn, orange);
         m_c.setHeight(quiz_height);
         // Modes 1 and 4 show Chinese meanings on the answer buttons.
-        const bool chinese = m_c.Option1->Value() || m_c.Option4->Value();
+        const study::AnswerFont& font = m_c.Option1->Value() || m_c.Option4->Value()
+                                            ? study::chinese_answer_font()
+                                            : study::english_answer_font();
         if (m_reset_quiz)
-            m_reset_quiz(chinese ? QStringLiteral("仿宋体") : QStringLiteral("Batang"),
-                         chinese ? 10 : 12, false);
+            m_reset_quiz(font.name, font.size, font.bold);
     }
     // setup lies below the visible views; the keyboard still reaches it.
     m_c.setup->setFocus();

@@ -2,13 +2,22 @@
 
 namespace study {
 
+const AnswerFont& chinese_answer_font() {
+    static const AnswerFont font{QStringLiteral("仿宋体"), 10, false};
+    return font;
+}
+
+const AnswerFont& english_answer_font() {
+    static const AnswerFont font{QStringLiteral("Batang"), 12, false};
+    return font;
+}
+
 const std::array<QuizMode, 4>& quiz_modes() {
-    // Chinese answers take the FangSong face, English headwords the Korean serif.
     static const std::array<QuizMode, 4> modes{{
-        {1, QStringLiteral("英选中"), &DC_Test1, {QStringLiteral("仿宋体"), 10, false}},
-        {2, QStringLiteral("中选英"), &DC_Test2, {QStringLiteral("Batang"), 12, false}},
-        {3, QStringLiteral("听选英"), &DC_Test3, {QStringLiteral("Batang"), 12, false}},
-        {4, QStringLiteral("听选中"), &DC_Test4, {QStringLiteral("仿宋体"), 10, false}},
+        {1, QStringLiteral("英选中"), &DC_Test1, chinese_answer_font()},
+        {2, QStringLiteral("中选英"), &DC_Test2, english_answer_font()},
+        {3, QStringLiteral("听选英"), &DC_Test3, english_answer_font()},
+        {4, QStringLiteral("听选中"), &DC_Test4, chinese_answer_font()},
     }};
     return modes;
 }

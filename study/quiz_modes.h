@@ -20,6 +20,10 @@ struct AnswerFont {
     bool bold = false;
 };
 
+// Chinese meanings take the FangSong face, English headwords the Korean serif; never bold.
+const AnswerFont& chinese_answer_font();
+const AnswerFont& english_answer_font();
+
 struct QuizMode {
     int option;            // 1..4: Option1..Option4
     QString caption;       // Label8..Label11
