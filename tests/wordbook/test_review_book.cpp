@@ -80,7 +80,7 @@ void ReviewBookTest::loads_as_a_word_book() {
 
     const TextResult text = read_text_file(book.path());
     QVERIFY2(text.ok, qPrintable(text.error));
-    FormState state;
+    WordBook state;
     const IntakeReport report = book_intake(state, text.text);
     QVERIFY(report.clean());
     QCOMPARE(state.word_total, 2);
