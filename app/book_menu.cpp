@@ -143,11 +143,12 @@ bool BookMenu::load_saved_book(const CurrentBook& saved, QString* error) {
             return true;
         }
     }
-    if (!saved.builtin.isEmpty() || !saved.file.isEmpty()) {
+    // A built-in name this program does not know is damage in the settings: the default
+    // stands without a word. A file that went away is the learner's: say which.
+    if (!saved.file.isEmpty()) {
         tell(QStringLiteral("The word book of the last run, %1, cannot be read, so the default "
                             "book is used.")
-                 .arg(saved.builtin.isEmpty() ? QDir::toNativeSeparators(saved.file)
-                                              : saved.builtin));
+                 .arg(QDir::toNativeSeparators(saved.file)));
     }
     return load_default_book(error);
 }

@@ -312,9 +312,8 @@ bool Form1::Load(QString* error) {
     m_speech_panel->start_up(m_voice);
     m_memory->apply_speech();
 
-    // The browse strip, and the last run's phonetic line and word pronunciation.
+    // The browse strip.
     m_view_modes->start_up();
-    m_memory->apply_toggles();
 
     // The last run's book, or the default one.
     if (!m_book_menu->load_saved_book(m_memory->saved_book(), error))
@@ -339,9 +338,11 @@ bool Form1::Load(QString* error) {
     set_font(m_c.disp_yb, QStringLiteral("Kingsoft Phonetic Plain"), 16, false);
     m_c.set_colours(study::quiz_colours);
 
-    // Browse mode with a fresh score; the first tick comes soon after the window opens. Where
-    // the last run ended in the quiz, the quiz again.
+    // Browse mode with a fresh score; the first tick comes soon after the window opens. Then
+    // the last run's phonetic line and word pronunciation, and where it ended in the quiz, the
+    // quiz again.
     m_study_loop->start();
+    m_memory->apply_toggles();
     m_memory->apply_view();
     m_memory->watch();
     return true;
