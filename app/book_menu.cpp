@@ -1,7 +1,7 @@
 #include "app/book_menu.h"
 
 #include "app/dialogs.h"
-#include "app/state/number_format.h"
+#include "state/number_format.h"
 #include "wordbook/catalogue.h"
 #include "wordbook/splitter.h"
 #include "wordbook/text_file.h"
@@ -14,14 +14,16 @@ const QString box_title = QStringLiteral("Word Book");
 
 } // namespace
 
-BookMenu::BookMenu(FormState& state, const Controls& controls, QObject* parent)
-    : QObject(parent), m_state(state), m_c(controls) {}
+BookMenu::BookMenu(WordBook& book, StudyIntents& study, BookMenuControls controls, QObject* parent)
+    : QObject(parent), m_book(book), m_study(study), m_c(controls) {}
 
 void BookMenu::bind() {
-    connect(m_c.ZK_1, &QAction::triggered, this, &BookMenu::ZK_1_Click);
-    connect(m_c.ZK_2, &QAction::triggered, this, &BookMenu::ZK_2_Click);
-    connect(m_c.CET_4, &QAction::triggered, this, &BookMenu::CET_4_Click);
-    connect(m_c.CET_6, &QAction::triggered, this, &BookMenu::CET_6_Click);
+    for (const wordbook::BuiltinBook& book : wordbook::builtin_books()) {
+        const QString entry = book.entry.toString();
+        auto* item = m_c.sele_book->findChild<QAction*>(entry, Qt::FindDirectChildrenOnly);
+        if (item)
+            connect(item, &QAction::triggered, this, [this, entry] { choose_builtin(entry); });
+    }
     connect(m_c.other_lib, &QAction::triggered, this, &BookMenu::other_lib_Click);
 }
 
@@ -31,8 +33,8 @@ void BookMenu::tell(const QString& message) {
 
 // The intake and the word count; `report` shows one box when lines were left out.
 void BookMenu::take_in(const QString& text, bool report) {
-    const wordbook::IntakeReport result = wordbook::book_intake(m_state, text);
-    m_c.Label17->setText(leading_sign(m_state.word_total));
+    const wordbook::IntakeReport result = wordbook::book_intake(m_book, text);
+    m_c.Label17->setText(leading_sign(m_book.word_total));
     if (report && !result.clean())
         tell(wordbook::intake_message(result));
 }
@@ -50,9 +52,8 @@ bool BookMenu::take_in_builtin(QStringView entry, QString* error) {
             *error = text.error;
         return false;
     }
-    m_state.book_text = std::move(text.text);
     m_c.bookname->setText(book->title.toString());
-    take_in(m_state.book_text, false);
+    take_in(text.text, false);
     return true;
 }
 
@@ -62,30 +63,19 @@ void BookMenu::choose_builtin(QStringView entry) {
         tell(error);
         return;
     }
-    m_state.cur_word = 0;
-    m_state.right_count = 0;
-    m_state.wrong_count = 0;
-    m_c.Label15->setText(score_text(0));
-    m_c.ProgressBar1->setValue(0);
-    m_c.clear_display();
-    m_c.Timer1->setInterval(100);
-    m_c.Timer1->setEnabled(true);
+    m_study.start_over();
 }
 
 void BookMenu::other_lib_Click() {
     FileDialog& dialog = *m_c.ComDlg;
-    dialog.Flags = ofn::OFN_FILEMUSTEXIST | ofn::OFN_PATHMUSTEXIST;
-    dialog.DialogTitle = QStringLiteral("Open a Text File");
+    prepare_open_text(dialog);
     dialog.InitDir = wordbook::wordlib_start_folder();
-    dialog.Filter =
-        QStringLiteral("All Files (*.*)|*.*|Text Files ") + QStringLiteral("(*.txt)|*.txt");
-    dialog.FilterIndex = 2;
     // A cancel, or a dialog that could not be shown, changes nothing.
     if (dialog.ShowOpen() != FileDialog::Result::Accepted)
         return;
-    m_state.book_file = dialog.FileName;
+    m_book.book_file = dialog.FileName;
     // The title goes only once the file is in: an unreadable file keeps the current book.
-    if (loadbook(m_state.book_file))
+    if (loadbook(m_book.book_file))
         m_c.bookname->clear();
 }
 
@@ -100,8 +90,5 @@ bool BookMenu::loadbook(const QString& path) {
 }
 
 bool BookMenu::load_default_book(QString* error) {
-    if (!take_in_builtin(u"ZK_2", error))
-        return false;
-    m_state.cur_word = 0;
-    return true;
+    return take_in_builtin(u"ZK_2", error);
 }
