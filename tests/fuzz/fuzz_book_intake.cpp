@@ -28,44 +28,43 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (qsizetype i = 0; i < qMin<qsizetype>(breaks + 64, word_list_capacity); ++i)
         marked.push_back(size_t(i));
     marked.push_back(size_t(word_list_capacity - 1));
-    // One record for all inputs, as the program reloads books into the same one; what an input
+    // One word book for all inputs, as the program reloads books into the same one; what an input
     // could read from an earlier input is reset.
-    static const auto state = std::make_unique<FormState>();
-    state->book_lines.clear();
-    state->book_text.clear();
-    state->word_total = 0;
+    static const auto book = std::make_unique<WordBook>();
+    book->book_lines.clear();
+    book->word_total = 0;
     for (size_t i : marked) {
-        state->en_list[i] = earlier;
-        state->yb_list[i] = earlier;
-        state->cn_list[i] = earlier;
+        book->en_list[i] = earlier;
+        book->yb_list[i] = earlier;
+        book->cn_list[i] = earlier;
     }
 
-    const wordbook::IntakeReport report = wordbook::book_intake(*state, text);
+    const wordbook::IntakeReport report = wordbook::book_intake(*book, text);
 
-    const int total = state->word_total;
+    const int total = book->word_total;
     FUZZ_CHECK(report.words == total);
     FUZZ_CHECK(total >= 0 && total <= word_list_capacity);
-    FUZZ_CHECK(state->en_list.size() == size_t(word_list_capacity));
-    FUZZ_CHECK(state->yb_list.size() == size_t(word_list_capacity));
-    FUZZ_CHECK(state->cn_list.size() == size_t(word_list_capacity));
-    FUZZ_CHECK(state->book_lines.size() > total);
+    FUZZ_CHECK(book->en_list.size() == size_t(word_list_capacity));
+    FUZZ_CHECK(book->yb_list.size() == size_t(word_list_capacity));
+    FUZZ_CHECK(book->cn_list.size() == size_t(word_list_capacity));
+    FUZZ_CHECK(book->book_lines.size() > total);
     FUZZ_CHECK(total <= breaks);
     FUZZ_CHECK(report.over_capacity == 0 || total == word_list_capacity);
     for (int i = 0; i < total; ++i) {
-        const QString& line = state->book_lines.at(i);
+        const QString& line = book->book_lines.at(i);
         const qsizetype open = line.indexOf(u'[');
         FUZZ_CHECK(open >= 0);
         FUZZ_CHECK(line.indexOf(u']', open) > open);
         FUZZ_CHECK(!line.left(open).contains(u']'));
         FUZZ_CHECK(text.contains(line));
-        FUZZ_CHECK(state->en_list[size_t(i)] == line.left(open));
+        FUZZ_CHECK(book->en_list[size_t(i)] == line.left(open));
     }
     for (size_t i : marked) {
         if (i < size_t(total))
             continue;
-        FUZZ_CHECK(state->en_list[i] == earlier);
-        FUZZ_CHECK(state->yb_list[i] == earlier);
-        FUZZ_CHECK(state->cn_list[i] == earlier);
+        FUZZ_CHECK(book->en_list[i] == earlier);
+        FUZZ_CHECK(book->yb_list[i] == earlier);
+        FUZZ_CHECK(book->cn_list[i] == earlier);
     }
     return 0;
 }
