@@ -14,6 +14,8 @@ packages=(
     fonts-sil-charis fonts-sil-doulos fonts-wqy-zenhei
     # tests: a private X server with a window manager and compositor, a private sound server
     xvfb xauth xdotool x11-utils openbox xcompmgr imagemagick pulseaudio pulseaudio-utils
+    # make check: the fuzz targets (clang with libFuzzer), symbolized sanitizer reports
+    clang libclang-rt-14-dev llvm
     # benchmarks: the peers the speech engine is compared with
     espeak-ng flite sox
 )
