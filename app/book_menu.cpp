@@ -1,7 +1,7 @@
 #include "app/book_menu.h"
 
 #include "app/dialogs.h"
-#include "app/state/number_format.h"
+#include "state/number_format.h"
 #include "wordbook/catalogue.h"
 #include "wordbook/splitter.h"
 #include "wordbook/text_file.h"
@@ -14,8 +14,8 @@ const QString box_title = QStringLiteral("Word Book");
 
 } // namespace
 
-BookMenu::BookMenu(FormState& state, const Controls& controls, QObject* parent)
-    : QObject(parent), m_state(state), m_c(controls) {}
+BookMenu::BookMenu(WordBook& book, QuizState& quiz, const Controls& controls, QObject* parent)
+    : QObject(parent), m_book(book), m_quiz(quiz), m_c(controls) {}
 
 void BookMenu::bind() {
     connect(m_c.ZK_1, &QAction::triggered, this, &BookMenu::ZK_1_Click);
@@ -31,8 +31,8 @@ void BookMenu::tell(const QString& message) {
 
 // The intake and the word count; `report` shows one box when lines were left out.
 void BookMenu::take_in(const QString& text, bool report) {
-    const wordbook::IntakeReport result = wordbook::book_intake(m_state, text);
-    m_c.Label17->setText(leading_sign(m_state.word_total));
+    const wordbook::IntakeReport result = wordbook::book_intake(m_book, text);
+    m_c.Label17->setText(leading_sign(m_book.word_total));
     if (report && !result.clean())
         tell(wordbook::intake_message(result));
 }
@@ -50,9 +50,8 @@ bool BookMenu::take_in_builtin(QStringView entry, QString* error) {
             *error = text.error;
         return false;
     }
-    m_state.book_text = std::move(text.text);
     m_c.bookname->setText(book->title.toString());
-    take_in(m_state.book_text, false);
+    take_in(text.text, false);
     return true;
 }
 
@@ -62,9 +61,9 @@ void BookMenu::choose_builtin(QStringView entry) {
         tell(error);
         return;
     }
-    m_state.cur_word = 0;
-    m_state.right_count = 0;
-    m_state.wrong_count = 0;
+    m_quiz.cur_word = 0;
+    m_quiz.right_count = 0;
+    m_quiz.wrong_count = 0;
     m_c.Label15->setText(score_text(0));
     m_c.ProgressBar1->setValue(0);
     m_c.clear_display();
@@ -83,9 +82,9 @@ void BookMenu::other_lib_Click() {
     // A cancel, or a dialog that could not be shown, changes nothing.
     if (dialog.ShowOpen() != FileDialog::Result::Accepted)
         return;
-    m_state.book_file = dialog.FileName;
+    m_book.book_file = dialog.FileName;
     // The title goes only once the file is in: an unreadable file keeps the current book.
-    if (loadbook(m_state.book_file))
+    if (loadbook(m_book.book_file))
         m_c.bookname->clear();
 }
 
@@ -102,6 +101,6 @@ bool BookMenu::loadbook(const QString& path) {
 bool BookMenu::load_default_book(QString* error) {
     if (!take_in_builtin(u"ZK_2", error))
         return false;
-    m_state.cur_word = 0;
+    m_quiz.cur_word = 0;
     return true;
 }

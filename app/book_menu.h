@@ -4,7 +4,8 @@
 // also restarts the study from the first word with a fresh score.
 
 #include "app/controls.h"
-#include "app/state/form_state.h"
+#include "state/quiz_state.h"
+#include "state/word_book.h"
 
 #include <QObject>
 #include <QString>
@@ -13,7 +14,7 @@
 class BookMenu final : public QObject {
     Q_OBJECT
 public:
-    BookMenu(FormState& state, const Controls& controls, QObject* parent = nullptr);
+    BookMenu(WordBook& book, QuizState& quiz, const Controls& controls, QObject* parent = nullptr);
 
     // Connects the Click handlers to ZK_1, ZK_2, CET_4, CET_6 and other_lib.
     void bind();
@@ -38,6 +39,7 @@ private:
     void take_in(const QString& text, bool report);
     void tell(const QString& message);
 
-    FormState& m_state;
+    WordBook& m_book;
+    QuizState& m_quiz;
     const Controls& m_c;
 };

@@ -5,11 +5,11 @@
 #include "app/pictures.h"
 #include "app/qt_dialogs.h"
 #include "app/speech_panel.h"
-#include "app/state/number_format.h"
 #include "app/units.h"
 #include "app/view_modes.h"
 #include "app/window_behaviour.h"
 #include "app/window_system.h"
+#include "state/number_format.h"
 #include "wordbook/phonetic.h"
 
 #include <QApplication>
@@ -114,12 +114,12 @@ Form1::Form1(Services services) : m_services(std::move(services)) {
         m_services.create_voice = [](speech::Status* s) { return speech::Voice::create(s); };
     build_controls();
     build_menu();
-    m_study_loop = new StudyLoop(m_state, m_c, this);
-    m_book_menu = new BookMenu(m_state, m_c, this);
-    m_window_behaviour = new WindowBehaviour(m_state, m_c, this);
-    m_view_modes =
-        new ViewModes(m_state, m_c, std::bind_front(&StudyLoop::reset_quiz, m_study_loop), this);
-    m_speech_panel = new SpeechPanel(m_state, m_c, *m_services.Progress, this);
+    m_study_loop = new StudyLoop(m_book, m_quiz, m_toggles, m_speech_state, m_c, this);
+    m_book_menu = new BookMenu(m_book, m_quiz, m_c, this);
+    m_window_behaviour = new WindowBehaviour(m_toggles, m_c, this);
+    m_view_modes = new ViewModes(m_toggles, m_quiz, m_c,
+                                 std::bind_front(&StudyLoop::reset_quiz, m_study_loop), this);
+    m_speech_panel = new SpeechPanel(m_speech_state, m_toggles, m_c, *m_services.Progress, this);
     bind_events();
 }
 
@@ -259,7 +259,7 @@ bool Form1::Load(QString* error) {
     m_c.menu1->menuAction()->setVisible(false);
 
     // 3: topmost.
-    m_state.on_top = true;
+    m_toggles.on_top = true;
     wsys::set_window_pos(this, wsys::HWND_TOPMOST, 0, 0, 0, 0, wsys::SWP_NOMOVE | wsys::SWP_NOSIZE);
 
     // 4: layered, with neither alpha nor colour key in force: fully opaque.
@@ -282,10 +282,10 @@ bool Form1::Load(QString* error) {
 
     // 12-13
     m_c.setHeight(ViewModes::browse_height);
-    m_state.view_expanded = false;
-    m_state.voice_toggle = true;
-    m_state.pronounce_on = true;
-    m_state.show_yb = true;
+    m_toggles.view_expanded = false;
+    m_speech_state.voice_toggle = true;
+    m_toggles.pronounce_on = true;
+    m_toggles.show_yb = true;
 
     // 14: the default book.
     if (!m_book_menu->load_default_book(error))
@@ -311,9 +311,9 @@ bool Form1::Load(QString* error) {
     set_fore_color(m_c.disp_cn, 0x0080FF);
 
     // 19
-    m_state.auto_mode = true;
-    m_state.right_count = 0;
-    m_state.wrong_count = 0;
+    m_quiz.auto_mode = true;
+    m_quiz.right_count = 0;
+    m_quiz.wrong_count = 0;
     m_c.Label15->setText(score_text(0));
 
     // 20: the first tick comes 100 ms after the window opens.

@@ -5,9 +5,12 @@
 
 #include "app/controls.h"
 #include "app/dialogs.h"
-#include "app/state/form_state.h"
 #include "app/study_loop.h"
 #include "speech/voice.h"
+#include "state/display_toggles.h"
+#include "state/quiz_state.h"
+#include "state/speech_state.h"
+#include "state/word_book.h"
 
 #include <QWidget>
 
@@ -39,7 +42,11 @@ public:
     bool Load(QString* error);
     void Unload();
 
-    FormState& state() { return m_state; }
+    // The records, each written by one controller; tests read and arrange them here.
+    WordBook& book() { return m_book; }
+    QuizState& quiz() { return m_quiz; }
+    DisplayToggles& toggles() { return m_toggles; }
+    SpeechState& speech_state() { return m_speech_state; }
     const Controls& controls() const { return m_c; }
     // The study loop: the mode switch calls its reset_quiz, the speech panel fills its speech.
     StudyLoop& study_loop() const { return *m_study_loop; }
@@ -62,7 +69,10 @@ private:
     void build_menu();
     void bind_events();
 
-    FormState m_state;
+    WordBook m_book;
+    QuizState m_quiz;
+    DisplayToggles m_toggles;
+    SpeechState m_speech_state;
     Controls m_c;
     Services m_services;
     // The controllers, children of the window.

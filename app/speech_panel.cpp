@@ -21,9 +21,9 @@ speech::Status purge_voice(speech::Voice& voice) {
 
 } // namespace
 
-SpeechPanel::SpeechPanel(FormState& state, const Controls& controls, ProgressDialog& progress,
-                         QObject* parent)
-    : QObject(parent), m_state(state), m_c(controls), m_progress(progress) {}
+SpeechPanel::SpeechPanel(SpeechState& state, DisplayToggles& toggles, const Controls& controls,
+                         ProgressDialog& progress, QObject* parent)
+    : QObject(parent), m_state(state), m_toggles(toggles), m_c(controls), m_progress(progress) {}
 
 void SpeechPanel::bind() {
     connect(m_c.VoiceCB1, &ComboBox::Change, this, &SpeechPanel::VoiceCB1_Change);
@@ -165,7 +165,7 @@ void SpeechPanel::set_speaking(bool flag) {
 
 void SpeechPanel::sound_on_Click() {
     m_c.Timer1->setEnabled(false);
-    m_state.pronounce_on = !m_state.pronounce_on;
+    m_toggles.pronounce_on = !m_toggles.pronounce_on;
     if (m_state.speaking)
         purge();
     m_c.Timer1->setEnabled(true);

@@ -6,9 +6,10 @@
 
 #include "app/controls.h"
 #include "app/dialogs.h"
-#include "app/state/form_state.h"
 #include "app/study_loop.h"
 #include "speech/voice.h"
+#include "state/display_toggles.h"
+#include "state/speech_state.h"
 
 #include <QObject>
 #include <QString>
@@ -23,8 +24,8 @@ public:
     // Exports that take longer than this show a progress window with Cancel.
     static constexpr int progress_delay_ms = 500;
 
-    SpeechPanel(FormState& state, const Controls& controls, ProgressDialog& progress,
-                QObject* parent = nullptr);
+    SpeechPanel(SpeechState& state, DisplayToggles& toggles, const Controls& controls,
+                ProgressDialog& progress, QObject* parent = nullptr);
 
     // Connects the handlers to the lists, sliders, buttons and the sound_on menu item.
     void bind();
@@ -80,7 +81,8 @@ private:
     void deliver(HeldKind kind, std::function<void()> handler);
     void release_held_events();
 
-    FormState& m_state;
+    SpeechState& m_state;
+    DisplayToggles& m_toggles;
     const Controls& m_c;
     ProgressDialog& m_progress;
     std::shared_ptr<speech::Voice> m_voice;

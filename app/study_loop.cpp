@@ -1,8 +1,8 @@
 #include "app/study_loop.h"
 
 #include "app/form_controls.h"
-#include "app/state/number_format.h"
 #include "app/view_modes.h"
+#include "state/number_format.h"
 #include "study/answer_judge.h"
 
 namespace {
@@ -11,9 +11,10 @@ constexpr quint32 black = 0x000000;
 constexpr std::array<quint8, 4> answer_codes{3, 2, 1, 0};
 } // namespace
 
-StudyLoop::StudyLoop(FormState& state, Controls& c, QObject* parent)
-    : QObject(parent), m_state(state), m_c(c),
-      m_random(std::make_unique<study::ClockRandomSource>()) {}
+StudyLoop::StudyLoop(const WordBook& book, QuizState& quiz, DisplayToggles& toggles,
+                     const SpeechState& speech_state, Controls& c, QObject* parent)
+    : QObject(parent), m_book(book), m_quiz(quiz), m_toggles(toggles), m_speech_state(speech_state),
+      m_c(c), m_random(std::make_unique<study::ClockRandomSource>()) {}
 
 void StudyLoop::set_random_source(std::unique_ptr<study::RandomSource> random) {
     if (random)
@@ -40,7 +41,7 @@ void StudyLoop::bind() {
 
 void StudyLoop::Timer1_Timer() {
     m_c.Timer1->setEnabled(false);
-    if (m_state.auto_mode) {
+    if (m_quiz.auto_mode) {
         DC_Test_auto();
         m_c.Timer1->setInterval(browse_interval_ms);
         m_c.Timer1->setEnabled(true);
@@ -55,12 +56,12 @@ void StudyLoop::Timer1_Timer() {
         m_c.Timer1->setEnabled(true);
         return;
     }
-    m_state.answer_slot = k;
+    m_quiz.answer_slot = k;
     // The question waits for an answer with the timer stopped.
 }
 
 void StudyLoop::DC_Test_auto() {
-    const study::BrowseStep step = study::DC_Test_auto(m_state, *m_random);
+    const study::BrowseStep step = study::DC_Test_auto(m_book, m_toggles, m_quiz, *m_random);
     m_c.disp_yb->setText(step.display.yb);
     m_c.disp_en->setText(step.display.en);
     m_c.disp_cn->setText(step.display.cn);
@@ -75,7 +76,7 @@ quint8 StudyLoop::ask_question() {
     const auto options = m_c.options();
     const study::QuizMode& mode = study::selected_quiz_mode(
         {options[0]->Value(), options[1]->Value(), options[2]->Value(), options[3]->Value()});
-    const study::Question q = mode.build(m_state, *m_random);
+    const study::Question q = mode.build(m_book, m_toggles, m_quiz, *m_random);
     apply(q);
     return q.k;
 }
@@ -107,14 +108,14 @@ void StudyLoop::check_answer(quint8 code) {
         return; // no question on the buttons
     m_c.Timer1->setEnabled(false);
     m_c.setup->setFocus();
-    if (m_state.speaking && m_speech.purge)
+    if (m_speech_state.speaking && m_speech.purge)
         m_speech.purge();
-    if (m_state.view_expanded) {
+    if (m_toggles.view_expanded) {
         m_c.setHeight(ViewModes::quiz_height);
-        m_state.view_expanded = false;
+        m_toggles.view_expanded = false;
     }
 
-    const study::Judgement j = study::judge_answer(m_state, code);
+    const study::Judgement j = study::judge_answer(m_book, m_toggles, m_quiz, code);
     if (!j.right)
         set_back_color(m_c.disp_en, study::wrong_mark_colour);
     m_c.Timer1->setInterval(j.interval_ms);
@@ -147,8 +148,8 @@ void StudyLoop::reset_quiz(const QString& font_name, quint8 font_size, bool bold
         f.setBold(bold);
         b->setFont(f);
     }
-    m_state.right_count = 0;
-    m_state.wrong_count = 0;
+    m_quiz.right_count = 0;
+    m_quiz.wrong_count = 0;
     m_c.Label15->setText(score_text(0));
     m_c.setup->setFocus();
     m_c.Timer1->setInterval(restart_interval_ms);
@@ -169,5 +170,5 @@ void StudyLoop::Label_Click(int option) {
 }
 
 void StudyLoop::dispyb_Click() {
-    m_state.show_yb = !m_state.show_yb;
+    m_toggles.show_yb = !m_toggles.show_yb;
 }

@@ -5,7 +5,10 @@
 // controls and pronounces through the word speech the form hands it.
 
 #include "app/controls.h"
-#include "app/state/form_state.h"
+#include "state/display_toggles.h"
+#include "state/quiz_state.h"
+#include "state/speech_state.h"
+#include "state/word_book.h"
 #include "study/browse_step.h"
 #include "study/question_builders.h"
 #include "study/quiz_modes.h"
@@ -33,7 +36,8 @@ public:
     static constexpr int browse_interval_ms = 2000;
     static constexpr int restart_interval_ms = 100;
 
-    StudyLoop(FormState& state, Controls& c, QObject* parent = nullptr);
+    StudyLoop(const WordBook& book, QuizState& quiz, DisplayToggles& toggles,
+              const SpeechState& speech_state, Controls& c, QObject* parent = nullptr);
 
     // Connects the handlers to Timer1, the answer buttons, the mode row and dispyb.
     void bind();
@@ -67,7 +71,10 @@ private:
     void apply(const study::Question& q);
     void pronounce(const std::optional<QString>& text);
 
-    FormState& m_state;
+    const WordBook& m_book;
+    QuizState& m_quiz;
+    DisplayToggles& m_toggles;
+    const SpeechState& m_speech_state;
     Controls& m_c;
     WordSpeech m_speech;
     std::unique_ptr<study::RandomSource> m_random;

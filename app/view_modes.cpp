@@ -9,8 +9,10 @@ constexpr quint32 yellow = 0x00FFFF;
 constexpr quint32 orange = 0x0080FF;
 } // namespace
 
-ViewModes::ViewModes(FormState& state, Controls& c, ResetQuiz reset_quiz, QObject* parent)
-    : QObject(parent), m_state(state), m_c(c), m_reset_quiz(std::move(reset_quiz)) {}
+ViewModes::ViewModes(DisplayToggles& toggles, QuizState& quiz, Controls& c, ResetQuiz reset_quiz,
+                     QObject* parent)
+    : QObject(parent), m_toggles(toggles), m_quiz(quiz), m_c(c),
+      m_reset_quiz(std::move(reset_quiz)) {}
 
 void ViewModes::bind() {
     connect(m_c.win_min, &QAction::triggered, this, &ViewModes::win_min_Click);
@@ -23,16 +25,16 @@ void ViewModes::bind() {
 
 // The timer, the study mode and the pronunciation go on while the window is the key.
 void ViewModes::win_min_Click() {
-    if (m_state.minimised)
+    if (m_toggles.minimised)
         return;
-    m_state.minimised = true;
+    m_toggles.minimised = true;
     m_c.setWidth(key_size);
     m_c.setHeight(key_size);
     m_c.minikey->setVisible(true);
 }
 
 void ViewModes::minikey_Click() {
-    m_state.minimised = false;
+    m_toggles.minimised = false;
     m_c.setWidth(returned_width);
     m_c.setHeight(browse_height);
     m_c.minikey->setVisible(false);
@@ -40,14 +42,14 @@ void ViewModes::minikey_Click() {
 
 void ViewModes::win_mini_Click() {
     m_c.Timer1->setEnabled(false);
-    m_state.view_expanded = false;
+    m_toggles.view_expanded = false;
     m_c.clear_display();
     m_c.clear_answers();
-    m_state.auto_mode = !m_state.auto_mode;
-    if (m_state.auto_mode) {
+    m_quiz.auto_mode = !m_quiz.auto_mode;
+    if (m_quiz.auto_mode) {
         m_c.setHeight(browse_height);
         // The next click of setup first opens the quiz-view height.
-        m_state.view_expanded = true;
+        m_toggles.view_expanded = true;
     } else {
         set_fore_color(m_c.disp_yb, green);
         set_fore_color(m_c.disp_en, yellow);
@@ -67,7 +69,7 @@ void ViewModes::win_mini_Click() {
 }
 
 void ViewModes::setup_Click() {
-    m_state.view_expanded = !m_state.view_expanded;
-    m_c.setHeight(m_state.view_expanded ? full_height : quiz_height);
+    m_toggles.view_expanded = !m_toggles.view_expanded;
+    m_c.setHeight(m_toggles.view_expanded ? full_height : quiz_height);
     m_c.setup->setFocus();
 }

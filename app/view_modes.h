@@ -4,7 +4,8 @@
 // the quiz view also switches the study between browse mode and the quiz.
 
 #include "app/controls.h"
-#include "app/state/form_state.h"
+#include "state/display_toggles.h"
+#include "state/quiz_state.h"
 
 #include <QObject>
 #include <QString>
@@ -25,7 +26,8 @@ public:
     // reset_quiz(font name, size, bold) of the study loop, run by the switch to the quiz.
     using ResetQuiz = std::function<void(const QString&, quint8, bool)>;
 
-    ViewModes(FormState& state, Controls& c, ResetQuiz reset_quiz, QObject* parent = nullptr);
+    ViewModes(DisplayToggles& toggles, QuizState& quiz, Controls& c, ResetQuiz reset_quiz,
+              QObject* parent = nullptr);
 
     // Connects the handlers to win_min, win_mini, minikey, setup and the display lines'
     // double-clicks.
@@ -38,7 +40,8 @@ public:
     void setup_Click();
 
 private:
-    FormState& m_state;
+    DisplayToggles& m_toggles;
+    QuizState& m_quiz;
     Controls& m_c;
     ResetQuiz m_reset_quiz;
 };

@@ -34,8 +34,8 @@ qint16 round_half_even_16(float value) {
     return qint16(n);
 }
 
-WindowBehaviour::WindowBehaviour(FormState& state, Controls& c, QObject* parent)
-    : QObject(parent), m_state(state), m_c(c), m_places_windows(platform_places_windows()),
+WindowBehaviour::WindowBehaviour(DisplayToggles& toggles, Controls& c, QObject* parent)
+    : QObject(parent), m_toggles(toggles), m_c(c), m_places_windows(platform_places_windows()),
       m_system_move([](QWindow* w) { return w && w->startSystemMove(); }) {}
 
 void WindowBehaviour::bind() {
@@ -57,8 +57,8 @@ void WindowBehaviour::bind() {
 }
 
 void WindowBehaviour::ontop_Click() {
-    m_state.on_top = !m_state.on_top;
-    wsys::set_window_pos(m_c.form1, m_state.on_top ? wsys::HWND_TOPMOST : wsys::HWND_NOTOPMOST, 0,
+    m_toggles.on_top = !m_toggles.on_top;
+    wsys::set_window_pos(m_c.form1, m_toggles.on_top ? wsys::HWND_TOPMOST : wsys::HWND_NOTOPMOST, 0,
                          0, 0, 0, wsys::SWP_NOMOVE | wsys::SWP_NOSIZE);
 }
 
@@ -85,8 +85,8 @@ void WindowBehaviour::win_TM4_Click() {
 }
 
 void WindowBehaviour::disp_MouseDown(int button, int, float x, float y) {
-    m_state.drag_x = round_half_even_16(x);
-    m_state.drag_y = round_half_even_16(y);
+    m_drag_x = round_half_even_16(x);
+    m_drag_y = round_half_even_16(y);
     m_system_move_started = false;
     if (button == right_button)
         m_c.popup_menu();
@@ -104,9 +104,9 @@ void WindowBehaviour::disp_MouseMove(int button, int, float x, float y) {
             m_system_move_started = m_system_move(m_c.form1->windowHandle());
         return;
     }
-    const float left = float(m_c.Left()) - (float(m_state.drag_x) - x);
+    const float left = float(m_c.Left()) - (float(m_drag_x) - x);
     m_c.setLeft(left);
-    const float top = float(m_c.Top()) - (float(m_state.drag_y) - y);
+    const float top = float(m_c.Top()) - (float(m_drag_y) - y);
     m_c.setTop(top);
 }
 

@@ -5,7 +5,7 @@
 // The answer buttons' right press is the study loop's.
 
 #include "app/controls.h"
-#include "app/state/form_state.h"
+#include "state/display_toggles.h"
 
 #include <QObject>
 
@@ -16,7 +16,7 @@ class QWindow;
 class WindowBehaviour final : public QObject {
     Q_OBJECT
 public:
-    WindowBehaviour(FormState& state, Controls& c, QObject* parent = nullptr);
+    WindowBehaviour(DisplayToggles& toggles, Controls& c, QObject* parent = nullptr);
 
     // Connects the handlers to the menu items, the display lines, the window and ProgressBar1.
     void bind();
@@ -39,6 +39,10 @@ public:
 
     void win_exit_Click();
 
+    // Where the last press on a display line was, in twips from the line's corner.
+    qint16 drag_x() const { return m_drag_x; }
+    qint16 drag_y() const { return m_drag_y; }
+
     // Whether the platform lets a program place its own window; where it does not (Wayland),
     // a left press on a display line hands the drag to the window system instead. Tests
     // replace both.
@@ -46,11 +50,13 @@ public:
     void set_system_move(std::function<bool(QWindow*)> start) { m_system_move = std::move(start); }
 
 private:
-    FormState& m_state;
+    DisplayToggles& m_toggles;
     Controls& m_c;
     bool m_places_windows;
     std::function<bool(QWindow*)> m_system_move;
     bool m_system_move_started = false; // by this press
+    qint16 m_drag_x = 0;
+    qint16 m_drag_y = 0;
 };
 
 // The nearest integer, a half going to the even neighbour, limited to the 16-bit range.

@@ -1,8 +1,6 @@
 #pragma once
 // What a study step puts on the three display lines, and the word-list lookup they share.
 
-#include "app/state/form_state.h"
-
 #include <QString>
 
 #include <optional>

@@ -1,7 +1,6 @@
 #pragma once
 // The four quiz modes: which builder each option button selects and the answer buttons' font.
 
-#include "app/state/form_state.h"
 #include "study/question_builders.h"
 #include "study/random_source.h"
 
@@ -12,7 +11,8 @@
 
 namespace study {
 
-using QuestionBuilder = Question (*)(FormState&, RandomSource&);
+using QuestionBuilder = Question (*)(const WordBook&, const DisplayToggles&, QuizState&,
+                                     RandomSource&);
 
 struct AnswerFont {
     QString name;

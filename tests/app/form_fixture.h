@@ -31,7 +31,10 @@ struct FormFixture {
             form->show();
     }
 
-    FormState& state() { return form->state(); }
+    WordBook& book() { return form->book(); }
+    QuizState& quiz() { return form->quiz(); }
+    DisplayToggles& toggles() { return form->toggles(); }
+    SpeechState& speech_state() { return form->speech_state(); }
     const Controls& c() const { return form->controls(); }
 
     bool loaded = false;

@@ -185,7 +185,6 @@ void TestFormLayout::menu() {
 void TestFormLayout::startup_state() {
     FormFixture f(true);
     QVERIFY(f.loaded);
-    const FormState& s = f.state();
     const Controls& c = f.c();
     QCOMPARE(c.Height(), 1680);
     QCOMPARE(c.Width(), 4365);
@@ -203,11 +202,12 @@ void TestFormLayout::startup_state() {
     QCOMPARE(c.Timer1->Interval(), 100);
     QCOMPARE(c.ProgressBar1->value(), 0);
     QVERIFY(c.Option1->Value());
-    QVERIFY(s.on_top && s.voice_toggle && s.pronounce_on && s.show_yb && s.auto_mode);
-    QVERIFY(!s.view_expanded && !s.minimised && !s.speaking);
-    QCOMPARE(s.right_count, qint16(0));
-    QCOMPARE(s.wrong_count, qint16(0));
-    QCOMPARE(s.cur_word, qint16(0));
+    QVERIFY(f.toggles().on_top && f.speech_state().voice_toggle && f.toggles().pronounce_on &&
+            f.toggles().show_yb && f.quiz().auto_mode);
+    QVERIFY(!f.toggles().view_expanded && !f.toggles().minimised && !f.speech_state().speaking);
+    QCOMPARE(f.quiz().right_count, qint16(0));
+    QCOMPARE(f.quiz().wrong_count, qint16(0));
+    QCOMPARE(f.quiz().cur_word, qint16(0));
     f.form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
     QCOMPARE(f.form->focusWidget(), static_cast<QWidget*>(c.MainTxtBox));

@@ -94,8 +94,9 @@ struct PanelFixture {
     void record(Seen::Kind kind, int stream, int at) {
         TextBox* box = c().MainTxtBox;
         seen.push_back({kind, stream, at, box->textCursor().selectedText(), c().SpeakBtn->text(),
-                        state().speaking, c().txt2wav->isEnabled(), c().openfile->isEnabled(),
-                        c().SpeakBtn->isEnabled(), box->SelStart(), box->SelLength()});
+                        speech_state().speaking, c().txt2wav->isEnabled(),
+                        c().openfile->isEnabled(), c().SpeakBtn->isEnabled(), box->SelStart(),
+                        box->SelLength()});
     }
     int count(Seen::Kind kind) const {
         return int(std::count_if(seen.begin(), seen.end(),
@@ -112,7 +113,10 @@ struct PanelFixture {
     }
 
     const Controls& c() const { return f.c(); }
-    FormState& state() { return f.state(); }
+    WordBook& book() { return f.form->book(); }
+    QuizState& quiz() { return f.form->quiz(); }
+    DisplayToggles& toggles() { return f.form->toggles(); }
+    SpeechState& speech_state() { return f.form->speech_state(); }
     SpeechPanel* panel() const { return &f.form->speech_panel(); }
     speech::Voice* voice() const { return f.form->voice(); }
 };
@@ -217,8 +221,8 @@ void TestSpeechPanel::start_up() {
 
     QCOMPARE(c.RateSldr->value(), p.voice()->Rate());
     QCOMPARE(c.VolumeSldr->value(), p.voice()->Volume());
-    QCOMPARE(p.state().speak_flags, 1);
-    QCOMPARE(p.state().speaking, false);
+    QCOMPARE(p.speech_state().speak_flags, 1);
+    QCOMPARE(p.speech_state().speaking, false);
     QCOMPARE(c.SpeakBtn->text(), QStringLiteral("Speak"));
     QVERIFY(c.SpeakBtn->isEnabled() && c.txt2wav->isEnabled() && c.openfile->isEnabled());
 }
@@ -237,7 +241,7 @@ void TestSpeechPanel::no_voice_installed() {
     p.c().SpeakBtn->click();
     QVERIFY(p.voice()->WaitUntilDone(0)); // nothing was queued
     QVERIFY(p.log->calls().empty());
-    QCOMPARE(p.state().speaking, false);
+    QCOMPARE(p.speech_state().speaking, false);
     QVERIFY(p.c().SpeakBtn->isEnabled() && p.c().txt2wav->isEnabled());
 }
 
@@ -273,7 +277,7 @@ void TestSpeechPanel::voice_sequence() {
     pronounce(QStringLiteral("five"));
     QVERIFY(wait_for([&] { return p.log->calls().size() == 5; }));
     QCOMPARE(p.log->voice_ids(), (QStringList{"v0", "v1", "v2", "v1", "v0"}));
-    QCOMPARE(p.state().voice_toggle, false);
+    QCOMPARE(p.speech_state().voice_toggle, false);
 }
 
 void TestSpeechPanel::pronounce_by_mode_data() {
@@ -296,21 +300,21 @@ void TestSpeechPanel::pronounce_by_mode() {
     QFETCH(bool, spoken);
     PanelFixture p(QStringList{QStringLiteral("Other"), QStringLiteral("VW Kate")});
     p.f.form->study_loop().set_random_source(std::make_unique<study::ScriptedRandomSource>());
-    p.state().auto_mode = option == 0;
+    p.quiz().auto_mode = option == 0;
     if (option > 0)
         p.c().options()[std::size_t(option - 1)]->setChecked(true);
-    p.state().pronounce_on = pronounce_on;
+    p.toggles().pronounce_on = pronounce_on;
     emit p.c().Timer1->Timer();
-    const QString word = p.state().en_list[std::size_t(p.state().cur_word)];
+    const QString word = p.book().en_list[std::size_t(p.quiz().cur_word)];
     if (spoken) {
         QVERIFY(wait_for([&] { return !p.log->calls().empty(); }));
         QCOMPARE(p.log->calls().front().text, word);
-        QCOMPARE(p.state().voice_toggle, false);
+        QCOMPARE(p.speech_state().voice_toggle, false);
         QCOMPARE(p.voice()->voice().Id(), QStringLiteral("v1")); // B, "VW Kate"
     } else {
         QVERIFY(p.voice()->WaitUntilDone(0));
         QVERIFY(p.log->calls().empty());
-        QCOMPARE(p.state().voice_toggle, true);
+        QCOMPARE(p.speech_state().voice_toggle, true);
         QCOMPARE(p.voice()->voice().Id(), QStringLiteral("v0"));
     }
 }
@@ -332,10 +336,10 @@ void TestSpeechPanel::sound_on() {
     p.c().Timer1->setEnabled(timer_on);
     if (speaking) {
         p.panel()->speak_word(QStringLiteral("on and on"));
-        QVERIFY(wait_for([&] { return p.state().speaking; }));
+        QVERIFY(wait_for([&] { return p.speech_state().speaking; }));
     }
     p.c().sound_on->trigger();
-    QCOMPARE(p.state().pronounce_on, false);
+    QCOMPARE(p.toggles().pronounce_on, false);
     QCOMPARE(p.c().Timer1->Enabled(), true);
     QCOMPARE(p.c().Timer1->Interval(), 60000);
     if (speaking) {
@@ -343,7 +347,7 @@ void TestSpeechPanel::sound_on() {
         QVERIFY(p.log->calls().at(0).stopped);
     }
     p.c().sound_on->trigger();
-    QCOMPARE(p.state().pronounce_on, true);
+    QCOMPARE(p.toggles().pronounce_on, true);
 }
 
 void TestSpeechPanel::sliders() {
@@ -551,7 +555,7 @@ void TestSpeechPanel::export_formats() {
     QCOMPARE(device->Format().Type(), pick >= 0 ? pick + 4 : 35);
     // The export's own events follow, and leave the reader idle with the caret at the end.
     QVERIFY(p.wait_ends(1));
-    QCOMPARE(p.state().speaking, false);
+    QCOMPARE(p.speech_state().speaking, false);
     QCOMPARE(p.c().MainTxtBox->SelStart(), int(p.c().MainTxtBox->Text().size()));
 }
 
@@ -674,7 +678,7 @@ void TestSpeechPanel::export_failures() {
     p.c().FormatCB->setListIndex(0);
     QCOMPARE(device->Format().Type(), 4);
     QVERIFY(p.settle());
-    QCOMPARE(p.state().speaking, false);
+    QCOMPARE(p.speech_state().speaking, false);
     const int ends = p.count(Seen::End);
     p.panel()->speak_word(QStringLiteral("still"));
     QVERIFY(p.wait_ends(ends + 1));
@@ -698,7 +702,7 @@ void TestSpeechPanel::long_export_shows_progress() {
     // The panel handles none of the export's events while the window is open.
     bool handled_while_open = false;
     QObject::connect(p.voice(), &speech::Voice::Word, p.panel(), [&] {
-        handled_while_open |= p.progress->opened > p.progress->closed && p.state().speaking;
+        handled_while_open |= p.progress->opened > p.progress->closed && p.speech_state().speaking;
     });
     WavInfo at_box;
     p.f.msgbox->on_show = [&] { at_box = read_wav(path); };
@@ -725,7 +729,7 @@ void TestSpeechPanel::long_export_shows_progress() {
     // The held events were handed on in order: the reader ends idle, caret at the end.
     QVERIFY(p.wait_ends(1));
     QCOMPARE(p.seen.front().kind, Seen::Start);
-    QCOMPARE(p.state().speaking, false);
+    QCOMPARE(p.speech_state().speaking, false);
     QCOMPARE(p.c().MainTxtBox->SelStart(), int(text.size()));
     // Not one selection per held word: only the last word's and the end's.
     QVERIFY2(caret_moves <= 4, qPrintable(QString::number(caret_moves)));
