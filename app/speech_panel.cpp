@@ -312,38 +312,35 @@ void SpeechPanel::report_export_failure(const QString& message) {
     m_c.MsgBox->show(message, MessageBox::vbOKOnly, save_title, MessageBox::Icon::Warning);
 }
 
-// Blocks until the text is rendered. Past the delay a modal progress window takes over: the
-// event loop then runs for it, but the study timer is paused and the voice's events are held
-// back, so no other handler runs until the export is over.
+// Blocks until the text is rendered, with the study timer paused and the voice's events held
+// back, so that no other handler runs until the export is over. The window still repaints;
+// input waits until the delay has passed and a modal progress window takes it.
 bool SpeechPanel::wait_for_export(speech::Voice& voice, int text_length) {
     constexpr int slice_ms = 20;
     QElapsedTimer clock;
     clock.start();
     bool shown = false;
-    bool timer_was_on = false;
+    const bool timer_was_on = m_c.Timer1->Enabled();
+    m_c.Timer1->setEnabled(false);
     bool finished = true;
     while (!voice.WaitUntilDone(slice_ms)) {
-        if (!shown) {
-            if (clock.elapsed() < m_progress_delay_ms)
-                continue;
+        if (!shown && clock.elapsed() >= m_progress_delay_ms) {
             shown = true;
-            timer_was_on = m_c.Timer1->Enabled();
-            m_c.Timer1->setEnabled(false);
             m_progress.open(save_title, QStringLiteral("Writing the wave file..."), text_length);
         }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, slice_ms);
-        if (!m_progress.setValue(m_export_done) || !m_voice) {
+        QCoreApplication::processEvents(
+            shown ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents, slice_ms);
+        if (!m_voice || (shown && !m_progress.setValue(m_export_done))) {
             purge_voice(voice);
             voice.WaitUntilDone(-1);
             finished = false;
             break;
         }
     }
-    if (shown) {
+    if (shown)
         m_progress.close();
-        if (timer_was_on && m_voice)
-            m_c.Timer1->setEnabled(true);
-    }
+    if (timer_was_on && m_voice)
+        m_c.Timer1->setEnabled(true);
     return finished;
 }
 

@@ -22,6 +22,7 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <csignal>
 #include <optional>
@@ -167,6 +168,7 @@ private slots:
     void export_failures_data();
     void export_failures();
     void long_export_shows_progress();
+    void export_before_the_progress_window();
     void unload_during_export();
     void qt_progress_dialog_cancel();
 };
@@ -733,6 +735,37 @@ void TestSpeechPanel::long_export_shows_progress() {
     QCOMPARE(p.c().MainTxtBox->SelStart(), int(text.size()));
     // Not one selection per held word: only the last word's and the end's.
     QVERIFY2(caret_moves <= 4, qPrintable(QString::number(caret_moves)));
+}
+
+// Before the progress window shows, the window goes on repainting (its event loop runs), while
+// the study timer waits for the export and is running again after it.
+void TestSpeechPanel::export_before_the_progress_window() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("short.wav"));
+    PanelFixture p(QStringList{QStringLiteral("A")}, Pace::Slow);
+    p.panel()->set_progress_delay(600000); // not reached
+    p.c().MainTxtBox->setText(numbered(100, QStringLiteral("w%1")).join(u' '));
+    int ticks_during = 0, loop_runs_during = 0;
+    QObject::connect(p.c().Timer1, &FormTimer::Timer, p.panel(),
+                     [&] { ticks_during += p.panel()->exporting(); });
+    p.c().Timer1->setInterval(1);
+    p.c().Timer1->setEnabled(true);
+    QTimer live;
+    live.setInterval(5);
+    QObject::connect(&live, &QTimer::timeout, [&] { loop_runs_during += p.panel()->exporting(); });
+    live.start();
+    p.f.dialog->pick(path);
+    p.c().txt2wav->click();
+    live.stop();
+    const bool timer_after = p.c().Timer1->Enabled();
+    p.c().Timer1->setEnabled(false);
+
+    QCOMPARE(p.progress->opened, 0);
+    QVERIFY(timer_after);
+    QVERIFY(loop_runs_during > 0);
+    QCOMPARE(ticks_during, 0);
+    QCOMPARE(p.f.msgbox->shown.size(), std::size_t(1));
+    QVERIFY(read_wav(path).whole);
 }
 
 // The window unloads (a termination signal) while the export waits: the export ends as if
