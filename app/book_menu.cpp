@@ -14,14 +14,16 @@ const QString box_title = QStringLiteral("Word Book");
 
 } // namespace
 
-BookMenu::BookMenu(WordBook& book, QuizState& quiz, const Controls& controls, QObject* parent)
-    : QObject(parent), m_book(book), m_quiz(quiz), m_c(controls) {}
+BookMenu::BookMenu(WordBook& book, StudyIntents& study, BookMenuControls controls, QObject* parent)
+    : QObject(parent), m_book(book), m_study(study), m_c(controls) {}
 
 void BookMenu::bind() {
-    connect(m_c.ZK_1, &QAction::triggered, this, &BookMenu::ZK_1_Click);
-    connect(m_c.ZK_2, &QAction::triggered, this, &BookMenu::ZK_2_Click);
-    connect(m_c.CET_4, &QAction::triggered, this, &BookMenu::CET_4_Click);
-    connect(m_c.CET_6, &QAction::triggered, this, &BookMenu::CET_6_Click);
+    for (const wordbook::BuiltinBook& book : wordbook::builtin_books()) {
+        const QString entry = book.entry.toString();
+        auto* item = m_c.sele_book->findChild<QAction*>(entry, Qt::FindDirectChildrenOnly);
+        if (item)
+            connect(item, &QAction::triggered, this, [this, entry] { choose_builtin(entry); });
+    }
     connect(m_c.other_lib, &QAction::triggered, this, &BookMenu::other_lib_Click);
 }
 
@@ -61,24 +63,13 @@ void BookMenu::choose_builtin(QStringView entry) {
         tell(error);
         return;
     }
-    m_quiz.cur_word = 0;
-    m_quiz.right_count = 0;
-    m_quiz.wrong_count = 0;
-    m_c.Label15->setText(score_text(0));
-    m_c.ProgressBar1->setValue(0);
-    m_c.clear_display();
-    m_c.Timer1->setInterval(100);
-    m_c.Timer1->setEnabled(true);
+    m_study.start_over();
 }
 
 void BookMenu::other_lib_Click() {
     FileDialog& dialog = *m_c.ComDlg;
-    dialog.Flags = ofn::OFN_FILEMUSTEXIST | ofn::OFN_PATHMUSTEXIST;
-    dialog.DialogTitle = QStringLiteral("Open a Text File");
+    prepare_open_text(dialog);
     dialog.InitDir = wordbook::wordlib_start_folder();
-    dialog.Filter =
-        QStringLiteral("All Files (*.*)|*.*|Text Files ") + QStringLiteral("(*.txt)|*.txt");
-    dialog.FilterIndex = 2;
     // A cancel, or a dialog that could not be shown, changes nothing.
     if (dialog.ShowOpen() != FileDialog::Result::Accepted)
         return;
@@ -99,8 +90,5 @@ bool BookMenu::loadbook(const QString& path) {
 }
 
 bool BookMenu::load_default_book(QString* error) {
-    if (!take_in_builtin(u"ZK_2", error))
-        return false;
-    m_quiz.cur_word = 0;
-    return true;
+    return take_in_builtin(u"ZK_2", error);
 }

@@ -9,7 +9,7 @@
 #include "app/view_modes.h"
 #include "app/window_behaviour.h"
 #include "app/window_system.h"
-#include "state/number_format.h"
+#include "wordbook/catalogue.h"
 #include "wordbook/phonetic.h"
 
 #include <QApplication>
@@ -114,12 +114,28 @@ Form1::Form1(Services services) : m_services(std::move(services)) {
         m_services.create_voice = [](speech::Status* s) { return speech::Voice::create(s); };
     build_controls();
     build_menu();
-    m_study_loop = new StudyLoop(m_book, m_quiz, m_toggles, m_speech_state, m_c, this);
-    m_book_menu = new BookMenu(m_book, m_quiz, m_c, this);
-    m_window_behaviour = new WindowBehaviour(m_toggles, m_c, this);
-    m_view_modes = new ViewModes(m_toggles, m_quiz, m_c,
-                                 std::bind_front(&StudyLoop::reset_quiz, m_study_loop), this);
-    m_speech_panel = new SpeechPanel(m_speech_state, m_toggles, m_c, *m_services.Progress, this);
+    const Controls& c = m_c;
+    m_study_loop = new StudyLoop(
+        m_book, m_quiz, m_toggles, m_speech_state,
+        {c.Timer1, c, c.quiz_row(), c.dispyb, c.setup, c.MainTxtBox, c.Label15, c.ProgressBar1,
+         c.menu1},
+        [this] { m_view_modes->leave_full_view(); }, this);
+    m_book_menu =
+        new BookMenu(m_book, *m_study_loop,
+                     {c.sele_book, c.other_lib, c.Label17, c.bookname, c.ComDlg, c.MsgBox}, this);
+    m_window_behaviour =
+        new WindowBehaviour(m_toggles,
+                            {c, c, c.ProgressBar1, c.menu1, c.ontop, c.win_NTM, c.win_TM1,
+                             c.win_TM2, c.win_TM3, c.win_TM4, c.win_exit},
+                            this);
+    m_view_modes =
+        new ViewModes(m_toggles, *m_study_loop,
+                      {c, c, c.quiz_row(), c.minikey, c.setup, c.win_min, c.win_mini}, this);
+    m_speech_panel =
+        new SpeechPanel(m_speech_state, m_toggles, *m_study_loop,
+                        {c.VoiceCB1, c.VoiceCB2, c.RateSldr, c.VolumeSldr, c.sound_on, c.MainTxtBox,
+                         c.openfile, c.SpeakBtn, c.FormatCB, c.txt2wav, c.ComDlg, c.MsgBox},
+                        *m_services.Progress, this);
     bind_events();
 }
 
@@ -219,10 +235,10 @@ void Form1::build_menu() {
     m_c.ontop = item(m_c.menu1, "ontop", "前端显示");
     m_c.sele_book = m_c.menu1->addMenu(QStringLiteral("选择课程"));
     m_c.sele_book->setObjectName(QStringLiteral("sele_book"));
-    m_c.ZK_1 = item(m_c.sele_book, "ZK_1", "大学自考(上)");
-    m_c.ZK_2 = item(m_c.sele_book, "ZK_2", "大学自考(下)");
-    m_c.CET_4 = item(m_c.sele_book, "CET_4", "大学四级词汇");
-    m_c.CET_6 = item(m_c.sele_book, "CET_6", "大学六级词汇");
+    for (const wordbook::BuiltinBook& book : wordbook::builtin_books()) {
+        QAction* a = m_c.sele_book->addAction(book.caption.toString());
+        a->setObjectName(book.entry.toString());
+    }
     m_c.other_lib = item(m_c.sele_book, "other_lib", "其它单词库...");
     m_c.win_min = item(m_c.menu1, "win_min", "最小化");
     m_c.win_mini = item(m_c.menu1, "win_mini", "迷你/测试");
@@ -253,21 +269,15 @@ void Form1::bind_events() {
 }
 
 bool Form1::Load(QString* error) {
-    // 1-2: borderless, no caption, not in the task bar; menu1 is only ever popped up.
+    // A window without border or caption, kept out of the task bar; menu1 only ever pops up.
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
     setWindowTitle(QString());
     m_c.menu1->menuAction()->setVisible(false);
 
-    // 3: topmost.
-    m_toggles.on_top = true;
-    wsys::set_window_pos(this, wsys::HWND_TOPMOST, 0, 0, 0, 0, wsys::SWP_NOMOVE | wsys::SWP_NOSIZE);
+    // Above other windows, and fully opaque.
+    m_window_behaviour->start_up();
 
-    // 4: layered, with neither alpha nor colour key in force: fully opaque.
-    const qint32 style = wsys::get_window_long(this, wsys::GWL_EXSTYLE);
-    wsys::set_window_long(this, wsys::GWL_EXSTYLE, style | wsys::WS_EX_LAYERED);
-    wsys::set_layered_window_attributes(this, 0, 255, 0);
-
-    // 5: the speech voice; the program cannot run without one.
+    // The speech voice; the program cannot run without one.
     speech::Status status;
     m_voice = m_services.create_voice(&status);
     if (!m_voice) {
@@ -277,24 +287,20 @@ bool Form1::Load(QString* error) {
                          .arg(status.message);
         return false;
     }
-    // 6-11: its lists, sliders and formats.
+    // Its voice lists, sliders and formats.
     m_speech_panel->start_up(m_voice);
 
-    // 12-13
-    m_c.setHeight(ViewModes::browse_height);
-    m_toggles.view_expanded = false;
-    m_speech_state.voice_toggle = true;
-    m_toggles.pronounce_on = true;
-    m_toggles.show_yb = true;
+    // The browse strip.
+    m_view_modes->start_up();
 
-    // 14: the default book.
+    // The default book.
     if (!m_book_menu->load_default_book(error))
         return false;
 
-    // 15: the layout already selects Option1, so no mode change runs.
+    // The first quiz mode; the layout already selects it, so no mode change runs.
     m_c.Option1->setChecked(true);
 
-    // 16-18: empty display lines in their start-up fonts and colours.
+    // Empty display lines in their start-up fonts and colours.
     m_c.clear_display();
     auto set_font = [](QWidget* w, const QString& family, int points, bool bold) {
         QFont f = w->font();
@@ -306,19 +312,10 @@ bool Form1::Load(QString* error) {
     set_font(m_c.disp_en, QStringLiteral("Batang"), 20, true);
     set_font(m_c.disp_cn, QStringLiteral("仿宋体"), 14, false);
     set_font(m_c.disp_yb, QStringLiteral("Kingsoft Phonetic Plain"), 16, false);
-    set_fore_color(m_c.disp_yb, 0x00FF00);
-    set_fore_color(m_c.disp_en, 0x00FFFF);
-    set_fore_color(m_c.disp_cn, 0x0080FF);
+    m_c.set_colours(study::quiz_colours);
 
-    // 19
-    m_quiz.auto_mode = true;
-    m_quiz.right_count = 0;
-    m_quiz.wrong_count = 0;
-    m_c.Label15->setText(score_text(0));
-
-    // 20: the first tick comes 100 ms after the window opens.
-    m_c.Timer1->setInterval(100);
-    m_c.Timer1->setEnabled(true);
+    // Browse mode with a fresh score; the first tick comes soon after the window opens.
+    m_study_loop->start();
     return true;
 }
 
@@ -326,7 +323,7 @@ void Form1::Unload() {
     if (m_unloaded)
         return;
     m_unloaded = true;
-    m_c.Timer1->setEnabled(false);
+    m_study_loop->pause();
     m_speech_panel->release_voice();
     m_voice.reset(); // stops any speech in progress
 }

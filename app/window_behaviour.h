@@ -13,13 +13,32 @@
 
 class QWindow;
 
+// The controls of the window's own handling.
+struct WindowControls {
+    FormGeometry window;
+    DisplayStrip display; // dragged by
+    ProgressBar* ProgressBar1 = nullptr;
+    QMenu* menu1 = nullptr;
+    QAction* ontop = nullptr;
+    QAction* win_NTM = nullptr;
+    QAction* win_TM1 = nullptr;
+    QAction* win_TM2 = nullptr;
+    QAction* win_TM3 = nullptr;
+    QAction* win_TM4 = nullptr;
+    QAction* win_exit = nullptr;
+};
+
 class WindowBehaviour final : public QObject {
     Q_OBJECT
 public:
-    WindowBehaviour(DisplayToggles& toggles, Controls& c, QObject* parent = nullptr);
+    WindowBehaviour(DisplayToggles& toggles, WindowControls c, QObject* parent = nullptr);
 
     // Connects the handlers to the menu items, the display lines, the window and ProgressBar1.
     void bind();
+
+    // Start-up: above other windows, layered but fully opaque (neither alpha nor colour key in
+    // force).
+    void start_up();
 
     void ontop_Click();
     // win_NTM, win_TM1..win_TM4: alpha and flags of the mode, colour key black.
@@ -50,8 +69,10 @@ public:
     void set_system_move(std::function<bool(QWindow*)> start) { m_system_move = std::move(start); }
 
 private:
+    void keep_on_top(bool on);
+
     DisplayToggles& m_toggles;
-    Controls& m_c;
+    WindowControls m_c;
     bool m_places_windows;
     std::function<bool(QWindow*)> m_system_move;
     bool m_system_move_started = false; // by this press

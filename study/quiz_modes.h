@@ -31,10 +31,12 @@ struct QuizMode {
     AnswerFont font;
 };
 
-// Option n (1..4) is row n - 1.
-const std::array<QuizMode, 4>& quiz_modes();
+inline constexpr std::size_t quiz_mode_count = 4;
+
+// Option n (1..quiz_mode_count) is row n - 1.
+const std::array<QuizMode, quiz_mode_count>& quiz_modes();
 
 // The mode of the first selected option (Option1 first); Option1's when none is selected.
-const QuizMode& selected_quiz_mode(const std::array<bool, 4>& selected);
+const QuizMode& selected_quiz_mode(const std::array<bool, quiz_mode_count>& selected);
 
 } // namespace study
