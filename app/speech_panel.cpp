@@ -9,6 +9,9 @@
 #include <QElapsedTimer>
 #include <QStringList>
 
+#include <chrono>
+#include <future>
+
 namespace {
 
 const QString save_title = QStringLiteral("Save to a Wave File");
@@ -267,7 +270,10 @@ void SpeechPanel::txt2wav_Click() {
     }
 
     m_exporting = true;
-    // The export's events wait until it is over, and then only the last word shows.
+    // No other handler runs until the export is over: the study loop pauses, and the export's
+    // events wait, and then only the last word shows.
+    const bool study_was_running = m_study.running();
+    m_study.pause();
     m_hold_events = true;
     m_export_stream = 0;
     m_export_done = 0;
@@ -286,7 +292,7 @@ void SpeechPanel::txt2wav_Click() {
     voice->setAllowAudioOutputFormatChangesOnNextSet(false);
     voice->setAudioOutputStream(previous);
     // Closed in every case, so what was rendered is a whole WAV file.
-    const speech::Status closed = file->Close();
+    const speech::Status closed = close_live(*file);
     file.reset();
     m_exporting = false;
 
@@ -294,6 +300,8 @@ void SpeechPanel::txt2wav_Click() {
     // they are still held and a word replaces the one before it, then hand on what is left.
     QCoreApplication::sendPostedEvents(voice.get());
     release_held_events();
+    if (study_was_running && m_voice)
+        m_study.resume();
 
     if (!m_voice)
         return; // the window unloads: no box
@@ -307,20 +315,26 @@ void SpeechPanel::txt2wav_Click() {
                          QStringLiteral("File Saved"));
 }
 
+// Closing may wait for the file system, which can write out all of a large file's data when
+// it replaces another; the window repaints meanwhile.
+speech::Status SpeechPanel::close_live(speech::FileStream& file) {
+    auto closed = std::async(std::launch::async, [&file] { return file.Close(); });
+    while (closed.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+    return closed.get();
+}
+
 void SpeechPanel::report_export_failure(const QString& message) {
     m_c.MsgBox->show(message, MessageBox::vbOKOnly, save_title, MessageBox::Icon::Warning);
 }
 
-// Blocks until the text is rendered, with the study timer paused and the voice's events held
-// back, so that no other handler runs until the export is over. The window still repaints;
-// input waits until the delay has passed and a modal progress window takes it.
+// Blocks until the text is rendered. The window still repaints; input waits until the delay
+// has passed and a modal progress window takes it.
 bool SpeechPanel::wait_for_export(speech::Voice& voice, int text_length) {
     constexpr int slice_ms = 20;
     QElapsedTimer clock;
     clock.start();
     bool shown = false;
-    const bool timer_was_on = m_study.running();
-    m_study.pause();
     bool finished = true;
     while (!voice.WaitUntilDone(slice_ms)) {
         if (!shown && clock.elapsed() >= m_progress_delay_ms) {
@@ -338,8 +352,6 @@ bool SpeechPanel::wait_for_export(speech::Voice& voice, int text_length) {
     }
     if (shown)
         m_progress.close();
-    if (timer_was_on && m_voice)
-        m_study.resume();
     return finished;
 }
 

@@ -92,6 +92,7 @@ private:
     void apply_voice(const ComboBox* list);
     // Waits for the export; false when it was cancelled (or the voice is being released).
     bool wait_for_export(speech::Voice& voice, int text_length);
+    speech::Status close_live(speech::FileStream& file);
     void report_export_failure(const QString& message);
     // Voice events go to their handlers, or wait while an export runs; of a run of waiting
     // word events only the last is kept.

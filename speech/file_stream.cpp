@@ -6,7 +6,6 @@
 #include <QRandomGenerator>
 
 #include <filesystem>
-#include <optional>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -21,32 +20,39 @@ int sndfile_format(const AudioFormat& format, bool rf64) {
            (format.bits() == 8 ? SF_FORMAT_PCM_U8 : SF_FORMAT_PCM_16);
 }
 
-SNDFILE* open_for_write(const QString& path, const AudioFormat& format, bool rf64) {
+// Writes through the descriptor of a file made empty: opening it again by name would
+// truncate it, and some file systems then flush all of its data when it is closed.
+SNDFILE* open_for_write(QFile& file, const AudioFormat& format, bool rf64) {
     SF_INFO info{};
     info.samplerate = format.sample_rate();
     info.channels = format.channels();
     info.format = sndfile_format(format, rf64);
-    return sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
+    return sf_open_fd(file.handle(), SFM_WRITE, &info, SF_FALSE);
 }
 
-// A new empty file beside target, made with the usual permissions (a temporary-file class
-// makes it private to its owner, and the rename would keep that).
-std::optional<QString> reserve_beside(const QString& target, QString& why) {
+// A new empty file beside target, open for writing, made with the usual permissions (a
+// temporary-file class makes it private to its owner, and the rename would keep that).
+std::unique_ptr<QFile> reserve_beside(const QString& target, QString& why) {
     const QFileInfo info(target);
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString name = QStringLiteral("%1/%2.%3.part")
                                  .arg(info.absolutePath(), info.fileName())
                                  .arg(QRandomGenerator::global()->generate(), 8, 16, QChar(u'0'));
-        QFile file(name);
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            return name;
+        auto file = std::make_unique<QFile>(name);
+        if (file->open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
+            return file;
         if (!QFileInfo::exists(name)) {
-            why = file.errorString();
-            return std::nullopt;
+            why = file->errorString();
+            return nullptr;
         }
     }
     why = QStringLiteral("no free temporary name");
-    return std::nullopt;
+    return nullptr;
+}
+
+void discard(std::unique_ptr<QFile> file) {
+    file->close();
+    file->remove();
 }
 
 std::filesystem::path fs_path(const QString& path) {
@@ -64,9 +70,9 @@ Status not_written(const QString& path, const QString& why) {
 } // namespace
 
 struct FileStream::File {
-    SNDFILE* handle = nullptr; // null after a failed switch to RF64: nothing more is written
-    QString path;              // where the file is wanted
-    QString temp_path;         // what is written, renamed to path by Close
+    SNDFILE* handle = nullptr;   // null after a failed switch to RF64: nothing more is written
+    QString path;                // where the file is wanted
+    std::unique_ptr<QFile> temp; // what is written, renamed to path by Close
     bool rf64 = false;
 };
 
@@ -91,17 +97,17 @@ Status FileStream::Open(const QString& path, int mode, bool do_events) {
     if (QFileInfo(path).isDir())
         return not_written(path, QStringLiteral("it is a folder"));
     QString why;
-    const std::optional<QString> temp = reserve_beside(path, why);
+    std::unique_ptr<QFile> temp = reserve_beside(path, why);
     if (!temp)
         return not_written(path, why);
     SNDFILE* handle = open_for_write(*temp, Format(), false);
     if (handle == nullptr) {
         why = QString::fromLocal8Bit(sf_strerror(nullptr));
-        QFile::remove(*temp);
+        discard(std::move(temp));
         return not_written(path, why);
     }
     std::lock_guard lock(m_mutex);
-    m_file = std::make_unique<File>(File{handle, path, *temp, false});
+    m_file = std::make_unique<File>(File{handle, path, std::move(temp), false});
     m_open_format = Format();
     m_frames = 0;
     m_write_error = Status::success();
@@ -121,10 +127,11 @@ Status FileStream::Close() {
                 QStringLiteral("The file %1 could not be finished: %2")
                     .arg(file->path, QString::fromLocal8Bit(sf_error_number(error))));
     }
+    file->temp->close();
     std::error_code error;
-    std::filesystem::rename(fs_path(file->temp_path), fs_path(file->path), error);
+    std::filesystem::rename(fs_path(file->temp->fileName()), fs_path(file->path), error);
     if (error) {
-        QFile::remove(file->temp_path);
+        file->temp->remove();
         // What was not put where it was wanted is the failure the user needs to hear of.
         return Status::failure(QStringLiteral("The file %1 could not be saved: %2")
                                    .arg(file->path, error_text(error)));
@@ -184,12 +191,12 @@ Status FileStream::switch_to_rf64() {
     if (closed != 0)
         return not_written(file.path, QString::fromLocal8Bit(sf_error_number(closed)));
     QString why;
-    const std::optional<QString> temp = reserve_beside(file.path, why);
+    std::unique_ptr<QFile> temp = reserve_beside(file.path, why);
     if (!temp)
         return not_written(file.path, why);
     SNDFILE* out = open_for_write(*temp, m_open_format, true);
     SF_INFO in_info{};
-    SNDFILE* in = sf_open(QFile::encodeName(file.temp_path).constData(), SFM_READ, &in_info);
+    SNDFILE* in = sf_open(QFile::encodeName(file.temp->fileName()).constData(), SFM_READ, &in_info);
     const qint64 expected = m_frames * m_open_format.block_align();
     qint64 copied = 0;
     if (out == nullptr || in == nullptr) {
@@ -214,11 +221,11 @@ Status FileStream::switch_to_rf64() {
     if (copied != expected || out == nullptr) {
         if (out != nullptr)
             sf_close(out);
-        QFile::remove(*temp);
+        discard(std::move(temp));
         return not_written(file.path, why);
     }
-    QFile::remove(file.temp_path);
-    file.temp_path = *temp;
+    discard(std::move(file.temp));
+    file.temp = std::move(temp);
     file.handle = out;
     file.rf64 = true;
     return Status::success();
