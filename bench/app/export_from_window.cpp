@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
@@ -35,7 +36,12 @@ int main(int argc, char** argv) {
     }
     const QString text = QString::fromUtf8(gpl.readAll()).repeated(copies);
 
+    // The run's settings and review book stay out of the user's folders.
+    QTemporaryDir home;
     Services services;
+    services.settings_path = home.filePath(QStringLiteral("vocab-trainer.conf"));
+    services.review_book_path = home.filePath(QStringLiteral("review.txt"));
+    services.reset_settings = true;
     auto dialog = std::make_unique<ScriptedFileDialog>();
     auto box = std::make_unique<RecordingMessageBox>();
     ScriptedFileDialog& save = *dialog;
