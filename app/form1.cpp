@@ -187,7 +187,16 @@ void Form1::build_controls() {
     m_c.minikey = child<CommandButton>(this, "minikey");
 
     m_c.disp_yb->setDisplayMap(&wordbook::yb_display_ipa);
+    m_c.disp_yb->setRepertoire(wordbook::yb_font_repertoire());
     m_c.disp_cn->setWordWrap(true);
+    // Each display line's text stays in the part of it that shows: the line below covers its
+    // lower edge, and the book title the foot of the Chinese line.
+    auto show_above = [](Label* line, const QWidget* below) {
+        line->setTextBox(QRect(0, 0, line->width(), below->y() - line->y()));
+    };
+    show_above(m_c.disp_yb, m_c.disp_en);
+    show_above(m_c.disp_en, m_c.disp_cn);
+    show_above(m_c.disp_cn, m_c.bookname);
     m_c.Option1->setChecked(true);
     m_c.RateSldr->setRange(-10, 10);
     m_c.VolumeSldr->setRange(0, 100);
