@@ -78,11 +78,14 @@ int Label::drawFlags() const {
 }
 
 QFont Label::drawnFont() const {
-    return m_fit.font(font(), text(), textBox().size(), drawFlags());
+    return m_fit.fit(font(), text(), textBox().size(), drawFlags(), m_joiner).font;
 }
 
-// Plain captions only (the text format is fixed), so drawing them here loses nothing the
-// label would draw.
+void Label::setLineJoiner(const QString& joiner) {
+    m_joiner = joiner;
+    update();
+}
+
 void Label::setFillsBackground(bool fill) {
     m_fill = fill;
     update();
@@ -93,14 +96,17 @@ void Label::paint_background(QPainter& p) const {
         p.fillRect(rect(), palette().color(QPalette::Window));
 }
 
+// Plain captions only (the text format is fixed), so drawing them here loses nothing the
+// label would draw.
 void Label::paintEvent(QPaintEvent*) {
     QPainter p(this);
     paint_background(p);
     if (text().isEmpty())
         return;
-    p.setFont(drawnFont());
+    const FittedText& f = m_fit.fit(font(), text(), textBox().size(), drawFlags(), m_joiner);
+    p.setFont(f.font);
     p.setPen(palette().color(foregroundRole()));
-    p.drawText(textBox(), drawFlags(), text());
+    p.drawText(textBox(), drawFlags() | (f.joined ? Qt::TextWordWrap : 0), f.text);
 }
 
 // A press belongs to the topmost control under the pointer, labels included, so it is
@@ -148,12 +154,6 @@ namespace {
 constexpr int caption_flags = Qt::AlignCenter | Qt::TextWordWrap | Qt::TextShowMnemonic;
 }
 
-QString CommandButton::caption() const {
-    QString caption = text();
-    caption.remove(QLatin1Char('\r')); // CR LF line ends draw as one break
-    return caption;
-}
-
 QRect CommandButton::captionBox() const {
     QStyleOptionButton option;
     initStyleOption(&option);
@@ -162,8 +162,18 @@ QRect CommandButton::captionBox() const {
         .adjusted(2, 0, -2, 0);
 }
 
+void CommandButton::setLineJoiner(const QString& joiner) {
+    m_joiner = joiner;
+    update();
+}
+
+// CR LF line ends draw as one break.
+const FittedText& CommandButton::fitted() const {
+    return m_fit.fit(font(), text(), captionBox().size(), caption_flags, m_joiner);
+}
+
 QFont CommandButton::drawnFont() const {
-    return m_fit.font(font(), caption(), captionBox().size(), caption_flags);
+    return fitted().font;
 }
 
 void CommandButton::paintEvent(QPaintEvent* e) {
@@ -176,8 +186,9 @@ void CommandButton::paintEvent(QPaintEvent* e) {
     initStyleOption(&option);
     option.text.clear();
     p.drawControl(QStyle::CE_PushButton, option);
-    p.setFont(drawnFont());
-    p.drawItemText(captionBox(), caption_flags, palette(), isEnabled(), caption(),
+    const FittedText& f = fitted();
+    p.setFont(f.font);
+    p.drawItemText(captionBox(), caption_flags, palette(), isEnabled(), f.text,
                    QPalette::ButtonText);
 }
 

@@ -43,6 +43,9 @@ public:
     QRect textBox() const;
     // The font the caption is drawn in now: font() where the caption fits, else smaller.
     virtual QFont drawnFont() const;
+    // A caption of several lines may be drawn as one wrapped run, its lines joined by
+    // `joiner`, where that is larger; an empty joiner (the default) keeps the lines.
+    void setLineJoiner(const QString& joiner);
     // Fills the label with its back colour (the palette's window colour) before the caption.
     void setFillsBackground(bool fill);
     bool fillsBackground() const { return m_fill; }
@@ -66,6 +69,7 @@ private:
     bool m_pressed = false;
     bool m_fill = false;
     QRect m_text_box;
+    QString m_joiner;
     mutable FitCache m_fit;
 };
 
@@ -79,6 +83,8 @@ public:
     // Where the caption is drawn, and the font it is drawn in now.
     QRect captionBox() const;
     QFont drawnFont() const;
+    // As Label::setLineJoiner.
+    void setLineJoiner(const QString& joiner);
 
 signals:
     void Click();
@@ -89,7 +95,8 @@ protected:
     void paintEvent(QPaintEvent* e) override;
 
 private:
-    QString caption() const;
+    const FittedText& fitted() const;
+    QString m_joiner;
     mutable FitCache m_fit;
 };
 

@@ -37,13 +37,30 @@ QFont fitted_font(const QFont& font, const QString& text, const QSizeF& box, int
     return at_points(font, lo / 4.0);
 }
 
-const QFont& FitCache::font(const QFont& font, const QString& text, const QSizeF& box, int flags) {
-    if (flags != m_flags || box != m_box || text != m_text || font != m_asked) {
+FittedText fit_text(const QFont& font, const QString& text, const QSizeF& box, int flags,
+                    const QString& joiner) {
+    QString lines = text;
+    lines.remove(QLatin1Char('\r'));
+    FittedText as_lines{lines, fitted_font(font, lines, box, flags), false};
+    if (joiner.isEmpty() || !lines.contains(QLatin1Char('\n')) ||
+        as_lines.font.pointSizeF() >= font.pointSizeF())
+        return as_lines;
+    QString run = lines;
+    run.replace(QLatin1Char('\n'), joiner);
+    FittedText as_run{run, fitted_font(font, run, box, flags | Qt::TextWordWrap), true};
+    return as_run.font.pointSizeF() > as_lines.font.pointSizeF() ? as_run : as_lines;
+}
+
+const FittedText& FitCache::fit(const QFont& font, const QString& text, const QSizeF& box,
+                                int flags, const QString& joiner) {
+    if (flags != m_flags || box != m_box || text != m_text || joiner != m_joiner ||
+        font != m_asked) {
         m_asked = font;
         m_text = text;
+        m_joiner = joiner;
         m_box = box;
         m_flags = flags;
-        m_fitted = fitted_font(font, text, box, flags);
+        m_fitted = fit_text(font, text, box, flags, joiner);
     }
     return m_fitted;
 }

@@ -12,15 +12,29 @@
 QFont fitted_font(const QFont& font, const QString& text, const QSizeF& box, int flags,
                   double min_points = 4.0);
 
+struct FittedText {
+    QString text; // the lines, or the run they were joined into
+    QFont font;
+    bool joined = false;
+};
+
+// A text of several lines (the senses of a meaning) may instead be drawn as one wrapped run,
+// its lines joined by `joiner`, where that lets it be drawn larger. An empty joiner keeps the
+// lines. Line ends are LF or CR LF.
+FittedText fit_text(const QFont& font, const QString& text, const QSizeF& box, int flags,
+                    const QString& joiner = {});
+
 // Remembers the last fit, since a control repaints the same text many times.
 class FitCache final {
 public:
-    const QFont& font(const QFont& font, const QString& text, const QSizeF& box, int flags);
+    const FittedText& fit(const QFont& font, const QString& text, const QSizeF& box, int flags,
+                          const QString& joiner = {});
 
 private:
     QFont m_asked;
     QString m_text;
+    QString m_joiner;
     QSizeF m_box;
     int m_flags = -1;
-    QFont m_fitted;
+    FittedText m_fitted;
 };
