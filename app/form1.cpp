@@ -199,7 +199,7 @@ void Form1::build_controls() {
     show_above(m_c.disp_en, m_c.disp_cn, 0);
     show_above(m_c.disp_cn, m_c.bookname, 1);
     // A meaning's senses stand on lines of their own; where so many lines would have to shrink
-    // further than one wrapped run of them, they are drawn as the book writes them.
+    // far, they are drawn as one wrapped run, as the book writes them.
     const QString sense_joiner = QStringLiteral("；");
     m_c.disp_cn->setLineJoiner(sense_joiner);
     for (CommandButton* b : m_c.answers())

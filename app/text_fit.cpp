@@ -42,8 +42,10 @@ FittedText fit_text(const QFont& font, const QString& text, const QSizeF& box, i
     QString lines = text;
     lines.remove(QLatin1Char('\r'));
     FittedText as_lines{lines, fitted_font(font, lines, box, flags), false};
+    // The lines stay lines unless they would shrink below this share of the size asked for.
+    constexpr double keep_lines = 0.6;
     if (joiner.isEmpty() || !lines.contains(QLatin1Char('\n')) ||
-        as_lines.font.pointSizeF() >= font.pointSizeF())
+        as_lines.font.pointSizeF() >= font.pointSizeF() * keep_lines)
         return as_lines;
     QString run = lines;
     run.replace(QLatin1Char('\n'), joiner);

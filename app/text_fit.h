@@ -19,8 +19,9 @@ struct FittedText {
 };
 
 // A text of several lines (the senses of a meaning) may instead be drawn as one wrapped run,
-// its lines joined by `joiner`, where that lets it be drawn larger. An empty joiner keeps the
-// lines. Line ends are LF or CR LF.
+// its lines joined by `joiner`, where the lines would have to shrink far (below 60 % of the size
+// asked for) and the run can be drawn larger. An empty joiner keeps the lines. Line ends are LF
+// or CR LF.
 FittedText fit_text(const QFont& font, const QString& text, const QSizeF& box, int flags,
                     const QString& joiner = {});
 

@@ -3,6 +3,7 @@
 // aliases are loaded as the program loads them.
 
 #include "app/font_aliases.h"
+#include "app/text_fit.h"
 #include "study/quiz_modes.h"
 #include "tests/app/form_fixture.h"
 #include "wordbook/phonetic.h"
@@ -12,6 +13,8 @@
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QImage>
+#include <QMenu>
+#include <QPainter>
 #include <QRawFont>
 #include <QTest>
 #include <QTextLayout>
@@ -94,6 +97,10 @@ private slots:
     void longest_texts_fit_data();
     void longest_texts_fit();
     void short_text_keeps_its_size();
+    void senses_on_lines_data();
+    void senses_on_lines();
+    void menu_items_whole_data();
+    void menu_items_whole();
     void han_from_one_chinese_face_data();
     void han_from_one_chinese_face();
 };
@@ -229,6 +236,91 @@ void TestTextLook::short_text_keeps_its_size() {
     QVERIFY(c.disp_en->drawnFont().pointSizeF() < c.disp_en->font().pointSizeF());
     QCOMPARE(c.disp_en->font().pointSize(), 20);
     QVERIFY(c.disp_yb->drawnFont().pointSizeF() <= c.disp_yb->font().pointSizeF());
+}
+
+// The ink of a caption drawn alone in `font`, wide enough for all of it.
+int caption_ink_width(const QFont& font, const QString& text) {
+    QImage image(QFontMetrics(font).horizontalAdvance(text) + 40, 60, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setFont(font);
+    p.setPen(Qt::black);
+    p.drawText(20, 40, text);
+    p.end();
+    int left = image.width(), right = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != qRgb(255, 255, 255)) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    return right - left + 1;
+}
+
+void TestTextLook::menu_items_whole_data() {
+    QTest::addColumn<QString>("menu");
+    QTest::newRow("sele_book") << "sele_book";
+    QTest::newRow("win_trans") << "win_trans";
+    QTest::newRow("menu1") << "menu1";
+}
+
+// Each item shows its whole caption: its row holds as much ink as the caption drawn alone.
+void TestTextLook::menu_items_whole() {
+    QFETCH(QString, menu);
+    FormFixture f;
+    auto* m = f.form->findChild<QMenu*>(menu);
+    QVERIFY(m);
+    m->adjustSize();
+    const QImage image = m->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    for (QAction* a : m->actions()) {
+        if (a->menu() || a->isSeparator())
+            continue; // the arrow of a submenu is ink too
+        const QRect row = m->actionGeometry(a).adjusted(3, 1, -3, -1); // inside the frame
+        const QRgb back = image.pixel(row.left() + 2, row.center().y());
+        int left = row.right(), right = -1;
+        for (int y = row.top(); y <= row.bottom(); ++y)
+            for (int x = row.left(); x <= row.right(); ++x)
+                if (image.pixel(x, y) != back) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        const int want = caption_ink_width(m->font(), a->text());
+        QVERIFY2(right - left + 1 >= want - 1 && right < row.right() - 1,
+                 qPrintable(QStringLiteral("%1: %2 of %3 pixels, ink ends at %4 of %5")
+                                .arg(a->text())
+                                .arg(right - left + 1)
+                                .arg(want)
+                                .arg(right)
+                                .arg(row.right())));
+    }
+}
+
+// Senses stay on their lines while those fit at a readable size; so many that they would not
+// are drawn as one wrapped run, as large as it fits.
+void TestTextLook::senses_on_lines_data() {
+    QTest::addColumn<QString>("meaning");
+    QTest::addColumn<bool>("joined");
+    QTest::newRow("one sense") << "n.桥" << false;
+    QTest::newRow("two senses") << "n.桥，桥梁\r\n桥牌" << false;
+    QTest::newRow("three senses") << "n.支柱，支架\r\n一双，一对\r\n支住，撑牢" << false;
+    QTest::newRow("eight senses") << "n.站\r\n立\r\n停止\r\n立场\r\n地位\r\n台\r\n坛\r\n摊" << true;
+}
+
+void TestTextLook::senses_on_lines() {
+    QFETCH(QString, meaning);
+    QFETCH(bool, joined);
+    FormFixture f;
+    Label* l = f.c().disp_cn;
+    const int flags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
+    const FittedText t =
+        fit_text(l->font(), meaning, l->textBox().size(), flags, QStringLiteral("；"));
+    QCOMPARE(t.joined, joined);
+    QString expected = meaning;
+    expected.remove(QLatin1Char('\r'));
+    if (joined)
+        expected.replace(QLatin1Char('\n'), QStringLiteral("；"));
+    QCOMPARE(t.text, expected);
+    QVERIFY(t.font.pointSizeF() >= l->font().pointSizeF() * 0.6);
 }
 
 // Han characters: one face per control, a Chinese one; Extension B characters have a glyph.
