@@ -11,7 +11,6 @@
 
 namespace {
 
-const QString open_title = QStringLiteral("Open a Text File");
 const QString save_title = QStringLiteral("Save to a Wave File");
 
 // Purges without speaking: the engine's request for "stop and discard".
@@ -21,9 +20,10 @@ speech::Status purge_voice(speech::Voice& voice) {
 
 } // namespace
 
-SpeechPanel::SpeechPanel(FormState& state, const Controls& controls, ProgressDialog& progress,
-                         QObject* parent)
-    : QObject(parent), m_state(state), m_c(controls), m_progress(progress) {}
+SpeechPanel::SpeechPanel(SpeechState& state, DisplayToggles& toggles, StudyIntents& study,
+                         SpeechPanelControls controls, ProgressDialog& progress, QObject* parent)
+    : QObject(parent), m_state(state), m_toggles(toggles), m_study(study), m_c(controls),
+      m_progress(progress) {}
 
 void SpeechPanel::bind() {
     connect(m_c.VoiceCB1, &ComboBox::Change, this, &SpeechPanel::VoiceCB1_Change);
@@ -75,6 +75,8 @@ void SpeechPanel::start_up(std::shared_ptr<speech::Voice> voice) {
         QString::fromLatin1(speech::audio_format_type(speech::default_format_type)->name));
     m_state.speak_flags = speech::SVSFlagsAsync;
     set_speaking(false);
+    m_state.voice_toggle = true;
+    m_toggles.pronounce_on = true;
 }
 
 void SpeechPanel::release_voice() {
@@ -159,31 +161,28 @@ void SpeechPanel::set_speaking(bool flag) {
 }
 
 void SpeechPanel::sound_on_Click() {
-    m_c.Timer1->setEnabled(false);
-    m_state.pronounce_on = !m_state.pronounce_on;
+    m_study.pause();
+    m_toggles.pronounce_on = !m_toggles.pronounce_on;
     if (m_state.speaking)
         purge();
-    m_c.Timer1->setEnabled(true);
+    m_study.resume();
 }
 
 // ---- text reader ----
 
 void SpeechPanel::openfile_Click() {
     FileDialog& dialog = *m_c.ComDlg;
-    dialog.DialogTitle = open_title;
-    dialog.Flags = ofn::OFN_FILEMUSTEXIST | ofn::OFN_PATHMUSTEXIST;
+    prepare_open_text(dialog);
     const QString own_folder = QCoreApplication::applicationDirPath();
     if (!own_folder.isEmpty())
         dialog.InitDir = own_folder;
-    dialog.Filter =
-        QStringLiteral("All Files (*.*)|*.*|Text Files ") + QStringLiteral("(*.txt)|*.txt");
-    dialog.FilterIndex = 2;
     if (dialog.ShowOpen() != FileDialog::Result::Accepted || dialog.FileName.isEmpty())
         return;
     const wordbook::TextResult read = wordbook::read_text_file(dialog.FileName);
     if (!read.ok) {
         // The box keeps its text; say why in plain words.
-        m_c.MsgBox->show(read.error, MessageBox::vbOKOnly, open_title, MessageBox::Icon::Warning);
+        m_c.MsgBox->show(read.error, MessageBox::vbOKOnly, open_text_title,
+                         MessageBox::Icon::Warning);
         return;
     }
     m_c.MainTxtBox->setText(read.text);
@@ -307,8 +306,8 @@ bool SpeechPanel::wait_for_export(speech::Voice& voice, int export_stream, int t
             m_hold_events = true;
             m_export_stream = export_stream;
             m_export_done = 0;
-            timer_was_on = m_c.Timer1->Enabled();
-            m_c.Timer1->setEnabled(false);
+            timer_was_on = m_study.running();
+            m_study.pause();
             m_progress.open(save_title, QStringLiteral("Writing the wave file..."), text_length);
         }
         QCoreApplication::processEvents(QEventLoop::AllEvents, slice_ms);
@@ -323,7 +322,7 @@ bool SpeechPanel::wait_for_export(speech::Voice& voice, int export_stream, int t
         m_progress.close();
         m_hold_events = false;
         if (timer_was_on && m_voice)
-            m_c.Timer1->setEnabled(true);
+            m_study.resume();
     }
     return finished;
 }

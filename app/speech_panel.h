@@ -6,9 +6,11 @@
 
 #include "app/controls.h"
 #include "app/dialogs.h"
-#include "app/state/form_state.h"
-#include "app/study_loop.h"
+#include "app/study_intents.h"
+#include "app/word_speech.h"
 #include "speech/voice.h"
+#include "state/display_toggles.h"
+#include "state/speech_state.h"
 
 #include <QObject>
 #include <QString>
@@ -17,20 +19,37 @@
 #include <memory>
 #include <vector>
 
+// The controls of the speech panel.
+struct SpeechPanelControls {
+    ComboBox* VoiceCB1 = nullptr; // voice A
+    ComboBox* VoiceCB2 = nullptr; // voice B
+    QSlider* RateSldr = nullptr;
+    QSlider* VolumeSldr = nullptr;
+    QAction* sound_on = nullptr;
+    TextBox* MainTxtBox = nullptr;
+    CommandButton* openfile = nullptr;
+    CommandButton* SpeakBtn = nullptr;
+    ComboBox* FormatCB = nullptr;
+    CommandButton* txt2wav = nullptr;
+    FileDialog* ComDlg = nullptr;
+    MessageBox* MsgBox = nullptr;
+};
+
 class SpeechPanel final : public QObject {
     Q_OBJECT
 public:
     // Exports that take longer than this show a progress window with Cancel.
     static constexpr int progress_delay_ms = 500;
 
-    SpeechPanel(FormState& state, const Controls& controls, ProgressDialog& progress,
-                QObject* parent = nullptr);
+    SpeechPanel(SpeechState& state, DisplayToggles& toggles, StudyIntents& study,
+                SpeechPanelControls controls, ProgressDialog& progress, QObject* parent = nullptr);
 
     // Connects the handlers to the lists, sliders, buttons and the sound_on menu item.
     void bind();
 
     // Start-up with the voice the form created: voice lists and their defaults, formats,
-    // sliders from the voice, the default format applied, speak_flags 1, not speaking.
+    // sliders from the voice, the default format applied, speak_flags 1, not speaking; words
+    // are pronounced, voice A first.
     void start_up(std::shared_ptr<speech::Voice> voice);
     // The form is about to drop the voice: no handler uses it afterwards. An export waiting
     // for the voice ends as if cancelled.
@@ -76,8 +95,10 @@ private:
     // Voice events go to their handlers, or wait while the export shows its progress.
     void deliver(std::function<void()> handler);
 
-    FormState& m_state;
-    const Controls& m_c;
+    SpeechState& m_state;
+    DisplayToggles& m_toggles;
+    StudyIntents& m_study;
+    SpeechPanelControls m_c;
     ProgressDialog& m_progress;
     std::shared_ptr<speech::Voice> m_voice;
     std::vector<QMetaObject::Connection> m_voice_connections;

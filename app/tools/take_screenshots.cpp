@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cstdio>
@@ -52,7 +53,7 @@ public:
     Shooter(Form1& form, QString dir) : m_form(form), m_dir(std::move(dir)) {}
 
     int find(const QString& headword) const {
-        const FormState& s = m_form.state();
+        const WordBook& s = m_form.book();
         for (int i = 0; i < s.word_total; ++i)
             if (s.en_list[std::size_t(i)] == headword)
                 return i;
@@ -61,7 +62,7 @@ public:
     }
 
     void show_word(int i, int pair) {
-        const FormState& s = m_form.state();
+        const WordBook& s = m_form.book();
         const Controls& c = m_form.controls();
         c.disp_yb->setText(s.yb_list[std::size_t(i)]);
         c.disp_en->setText(s.en_list[std::size_t(i)]);
@@ -101,7 +102,12 @@ int main(int argc, char** argv) {
     }
     Backdrop backdrop(false);
     backdrop.show();
-    Form1 form;
+    // A first run: the window's memory in a folder of its own, thrown away after.
+    QTemporaryDir home;
+    Services services;
+    services.settings_path = home.filePath(QStringLiteral("vocab-trainer.conf"));
+    services.review_book_path = home.filePath(QStringLiteral("review.txt"));
+    Form1 form(std::move(services));
     QString error;
     if (!form.Load(&error)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
@@ -115,7 +121,8 @@ int main(int argc, char** argv) {
     Shooter shots(form, QString::fromLocal8Bit(argv[1]));
     auto still = [&] { c.Timer1->setEnabled(false); }; // the words are set here
 
-    c.CET_4->trigger(); // the book with "English" and "sing"
+    c.sele_book->findChild<QAction*>(QStringLiteral("CET_4"))
+        ->trigger(); // the book with "English" and "sing"
     still();
     shots.show_word(shots.find(QStringLiteral("English")), 1);
     shots.shoot(QStringLiteral("browse-strip.png"));
@@ -137,7 +144,7 @@ int main(int argc, char** argv) {
     // The quiz, with a meaning of four senses on one of the answers.
     c.win_mini->trigger();
     still();
-    const FormState& s = form.state();
+    const WordBook& s = form.book();
     int four = 0;
     for (int i = 0; i < s.word_total && !four; ++i)
         if (s.cn_list[std::size_t(i)].count(QLatin1Char('\n')) == 3)

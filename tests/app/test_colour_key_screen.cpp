@@ -94,7 +94,7 @@ void TestColourKeyScreen::mode3_shows_each_word() {
     c.Timer1->setEnabled(false); // the words below are set here, one by one
     c.win_TM3->trigger();
 
-    const FormState& s = f.state();
+    const WordBook& s = f.book();
     QVERIFY(s.word_total > 100);
     static const quint32 colours[][2] = {{0x8080FF, 0xFFFFFF},
                                          {0x80FFFF, 0xFF8080},

@@ -160,7 +160,7 @@ void TestTextLook::longest_texts_fit() {
     c.Timer1->setEnabled(false);
     c.form1->findChild<QAction*>(book_name(book))->trigger();
     c.Timer1->setEnabled(false);
-    const FormState& s = f.state();
+    const WordBook& s = f.book();
     QVERIFY(s.word_total > 100);
 
     const bool headwords = control == "disp_en" || control == "answer with a headword";
