@@ -4,7 +4,6 @@
 #include "speech/word_locator.h"
 
 #include <algorithm>
-#include <cmath>
 #include <condition_variable>
 #include <deque>
 #include <future>
@@ -23,7 +22,6 @@ struct Job {
     QString voice_id;
     int rate = 0;        // -10..10
     int sample_rate = 0; // the engine's, read when the job starts; engines differ
-
     std::shared_ptr<AudioStream> stream;
     AudioFormat format;
     std::atomic<bool> cancelled{false};
