@@ -217,8 +217,13 @@ void refresh_colour_key(QWidget* window) {
     if (!is_layered(window) || !(a.flags & LWA_COLORKEY))
         return;
     const QRegion region = colour_key_region(window, a.colour_key);
-    if (region != window->mask())
-        window->setMask(region);
+    if (region == window->mask())
+        return;
+    window->setMask(region);
+    // The window system keeps no drawing for pixels outside the old shape (and, behind a
+    // compositor, may drop it inside too), so a changed shape would show them black: the whole
+    // new shape is drawn again.
+    window->update(region);
 }
 
 bool init_common_controls_ex(const InitCommonControlsRecord& record) {

@@ -16,7 +16,7 @@ namespace speech {
 namespace {
 
 // Synthesis may run this far ahead of the output thread (in engine samples).
-constexpr double synthesis_lead_seconds = 2.0;
+constexpr double synthesis_lead_seconds = 20.0;
 
 struct Job {
     int stream_number = 0;
