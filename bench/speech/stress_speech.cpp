@@ -127,7 +127,7 @@ int open_streams() {
 // Speak/purge cycles on one output; returns false when something was wrong.
 bool cycles(const QString& name, std::shared_ptr<AudioStream> output, int n, Watchdog& dog) {
     Status status;
-    auto voice = Voice::create(make_espeak_synthesizer(), &status, std::move(output));
+    auto voice = Voice::create(make_speech_synthesizer(), &status, std::move(output));
     if (!voice) {
         std::printf("%s: no voice: %s\n", qPrintable(name), qPrintable(status.message));
         return false;
@@ -191,7 +191,7 @@ public:
     }
     int sample_rate() const override { return 16000; }
     Status select_voice(const QString&) override { return Status::success(); }
-    Status set_words_per_minute(int) override { return Status::success(); }
+    Status set_rate(int) override { return Status::success(); }
     Status synthesize(const QString& text, SynthesisSink& sink) override {
         const std::vector<qint16> tone(16, 1000);
         int code_point = 1;
