@@ -35,6 +35,7 @@ void SpeechPanel::bind() {
     connect(m_c.SpeakBtn, &CommandButton::Click, this, &SpeechPanel::SpeakBtn_Click);
     connect(m_c.FormatCB, &ComboBox::Click, this, &SpeechPanel::FormatCB_Click);
     connect(m_c.txt2wav, &CommandButton::Click, this, &SpeechPanel::txt2wav_Click);
+    m_focus = new FocusKeeper({m_c.txt2wav, m_c.openfile}, this);
 }
 
 void SpeechPanel::start_up(std::shared_ptr<speech::Voice> voice) {
@@ -154,8 +155,12 @@ void SpeechPanel::VolumeSldr_Change() {
 }
 
 void SpeechPanel::set_speaking(bool flag) {
+    if (flag && m_focus)
+        m_focus->before_disable();
     m_c.txt2wav->setEnabled(!flag);
     m_c.openfile->setEnabled(!flag);
+    if (!flag && m_focus)
+        m_focus->after_enable();
     m_c.SpeakBtn->setEnabled(true);
     m_state.speaking = flag;
 }

@@ -6,6 +6,7 @@
 
 #include "app/controls.h"
 #include "app/dialogs.h"
+#include "app/focus_keeper.h"
 #include "app/study_intents.h"
 #include "app/word_speech.h"
 #include "speech/voice.h"
@@ -103,6 +104,8 @@ private:
     std::shared_ptr<speech::Voice> m_voice;
     std::vector<QMetaObject::Connection> m_voice_connections;
 
+    // txt2wav and openfile are disabled while the voice speaks; the focus stays put.
+    FocusKeeper* m_focus = nullptr;
     bool m_exporting = false;
     bool m_hold_events = false;
     std::vector<std::function<void()>> m_held_events;
