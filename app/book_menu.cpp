@@ -9,12 +9,6 @@
 #include <QAction>
 #include <QDir>
 
-namespace {
-
-const QString box_title = QStringLiteral("Word Book");
-
-} // namespace
-
 BookMenu::BookMenu(WordBook& book, StudyIntents& study, BookMenuControls controls,
                    wordbook::ReviewBook review, QObject* parent)
     : QObject(parent), m_book(book), m_study(study), m_c(controls), m_review(std::move(review)) {
@@ -46,7 +40,7 @@ void BookMenu::show_review_count() {
 }
 
 void BookMenu::tell(const QString& message) {
-    m_c.MsgBox->show(message, MessageBox::vbOKOnly, box_title, MessageBox::Icon::Warning);
+    m_c.MsgBox->show(message, MessageBox::vbOKOnly, tr("Word Book"), MessageBox::Icon::Warning);
 }
 
 // The intake and the word count; `report` shows one box when lines were left out.
@@ -61,7 +55,7 @@ bool BookMenu::take_in_builtin(QStringView entry, QString* error) {
     const wordbook::BuiltinBook* book = wordbook::find_builtin_book(entry);
     if (!book) {
         if (error)
-            *error = QStringLiteral("There is no built-in word book %1.").arg(entry);
+            *error = tr("There is no built-in word book %1.").arg(entry);
         return false;
     }
     wordbook::TextResult text = wordbook::builtin_book_text(*book);
@@ -101,8 +95,8 @@ void BookMenu::other_lib_Click() {
 void BookMenu::review_Click() {
     const QStringList lines = m_review.lines();
     if (lines.isEmpty()) {
-        tell(QStringLiteral("The review book has no words yet. Every word answered wrongly in "
-                            "the quiz is kept there."));
+        tell(tr("The review book has no words yet. Every word answered wrongly in "
+                "the quiz is kept there."));
         return;
     }
     take_in(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"), true);
@@ -146,8 +140,8 @@ bool BookMenu::load_saved_book(const CurrentBook& saved, QString* error) {
     // A built-in name this program does not know is damage in the settings: the default
     // stands without a word. A file that went away is the learner's: say which.
     if (!saved.file.isEmpty()) {
-        tell(QStringLiteral("The word book of the last run, %1, cannot be read, so the default "
-                            "book is used.")
+        tell(tr("The word book of the last run, %1, cannot be read, so the default "
+                "book is used.")
                  .arg(QDir::toNativeSeparators(saved.file)));
     }
     return load_default_book(error);

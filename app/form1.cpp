@@ -146,8 +146,7 @@ Form1::Form1(Services services) : m_services(std::move(services)) {
         m_services.settings_path = settings::default_settings_path();
     m_settings = std::make_unique<settings::SettingsStore>(m_services.settings_path);
     connect(m_settings.get(), &settings::SettingsStore::failed, this, [this](const QString& why) {
-        m_c.MsgBox->show(why, MessageBox::vbOKOnly, QStringLiteral("Settings"),
-                         MessageBox::Icon::Warning);
+        m_c.MsgBox->show(why, MessageBox::vbOKOnly, tr("Settings"), MessageBox::Icon::Warning);
     });
     m_memory = new SessionMemory(*m_settings,
                                  {this, &m_c, &m_quiz, &m_toggles, m_book_menu, m_speech_panel,
@@ -319,8 +318,8 @@ bool Form1::Load(QString* error) {
     m_voice = m_services.create_voice(&status);
     if (!m_voice) {
         if (error)
-            *error = QStringLiteral("The speech engine could not be started, so the program "
-                                    "cannot run.\n%1")
+            *error = tr("The speech engine could not be started, so the program "
+                        "cannot run.\n%1")
                          .arg(status.message);
         return false;
     }

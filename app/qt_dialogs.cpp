@@ -1,5 +1,6 @@
 #include "app/qt_dialogs.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -53,9 +54,11 @@ FileDialog::Result QtFileDialog::show(bool save) {
         const QString chosen = dialog.selectedFiles().constFirst();
         const QFileInfo info(chosen);
         if (save && (Flags & ofn::OFN_NOREADONLYRETURN) && info.exists() && !info.isWritable()) {
-            QMessageBox::warning(&dialog, DialogTitle,
-                                 QStringLiteral("%1\nThis file is read-only. Choose another name.")
-                                     .arg(info.fileName()));
+            QMessageBox::warning(
+                &dialog, DialogTitle,
+                QCoreApplication::translate("QtFileDialog",
+                                            "%1\nThis file is read-only. Choose another name.")
+                    .arg(info.fileName()));
             continue;
         }
         if ((Flags & ofn::OFN_PATHMUSTEXIST) && !info.absoluteDir().exists())
@@ -80,7 +83,8 @@ QtProgressDialog::~QtProgressDialog() {
 
 void QtProgressDialog::open(const QString& title, const QString& label, int maximum) {
     close();
-    m_dialog = new QProgressDialog(label, QStringLiteral("Cancel"), 0, qMax(1, maximum), m_parent);
+    m_dialog = new QProgressDialog(label, QCoreApplication::translate("QtProgressDialog", "Cancel"),
+                                   0, qMax(1, maximum), m_parent);
     m_dialog->setWindowTitle(title);
     m_dialog->setWindowModality(Qt::ApplicationModal);
     m_dialog->setAutoClose(false);

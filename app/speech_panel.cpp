@@ -311,8 +311,7 @@ void SpeechPanel::txt2wav_Click() {
     if (!m_voice)
         return; // the window unloads: no box
     if (!spoken)
-        report_export_failure(
-            QStringLiteral("The file %1 could not be written: %2").arg(path, spoken.message));
+        report_export_failure(tr("The file %1 could not be written: %2").arg(path, spoken.message));
     else if (!closed)
         report_export_failure(closed.message);
     else if (complete)
@@ -344,7 +343,7 @@ bool SpeechPanel::wait_for_export(speech::Voice& voice, int text_length) {
     while (!voice.WaitUntilDone(slice_ms)) {
         if (!shown && clock.elapsed() >= m_progress_delay_ms) {
             shown = true;
-            m_progress.open(save_title, QStringLiteral("Writing the wave file..."), text_length);
+            m_progress.open(save_title, tr("Writing the wave file..."), text_length);
         }
         QCoreApplication::processEvents(
             shown ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents, slice_ms);

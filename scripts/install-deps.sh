@@ -7,6 +7,8 @@ packages=(
     # build
     cmake g++ make pkgconf clang-format
     qt6-base-dev qt6-multimedia-dev
+    # lrelease builds the Chinese messages; lupdate collects them (LinguistTools for CMake)
+    qt6-l10n-tools qt6-tools-dev
     libespeak-ng-dev espeak-ng-data flite1-dev libsoxr-dev libsndfile1-dev libfontconfig-dev libxcb1-dev
     libbenchmark-dev
     # fonts the window asks for through its alias file

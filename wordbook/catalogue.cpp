@@ -42,7 +42,10 @@ const BuiltinBook* find_builtin_book(QStringView entry) {
 TextResult builtin_resource_text(int id) {
     QFile file(QStringLiteral(":/wordbooks/%1.txt").arg(id));
     if (!file.open(QIODevice::ReadOnly))
-        return {false, {}, QStringLiteral("The built-in word list %1 is missing.").arg(id)};
+        return {false,
+                {},
+                QCoreApplication::translate("wordbook", "The built-in word list %1 is missing.")
+                    .arg(id)};
     return {true, QString::fromUtf8(file.readAll()), {}};
 }
 

@@ -2,6 +2,7 @@
 
 #include "wordbook/text_file.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
@@ -24,7 +25,7 @@ QStringList word_lines(const QString& text) {
 }
 
 QString failure(const QString& path, const QString& why) {
-    return QStringLiteral("The review book %1 cannot be saved: %2.")
+    return QCoreApplication::translate("wordbook", "The review book %1 cannot be saved: %2.")
         .arg(QDir::toNativeSeparators(path), why);
 }
 
@@ -63,20 +64,25 @@ bool ReviewBook::read(QStringList& lines) const {
 template <typename Edit> ReviewBook::Change ReviewBook::update(Edit edit) {
     const QFileInfo info(m_path);
     if (!QDir().mkpath(info.absolutePath()))
-        return {false, false, failure(m_path, QStringLiteral("its folder cannot be made"))};
+        return {
+            false, false,
+            failure(m_path, QCoreApplication::translate("wordbook", "its folder cannot be made"))};
     QLockFile lock(m_path + QStringLiteral(".lock"));
     lock.setStaleLockTime(lock_wait_ms);
     if (!lock.tryLock(lock_wait_ms)) {
-        return {false, false,
-                failure(m_path, lock.error() == QLockFile::LockFailedError
-                                    ? QStringLiteral("another program holds it")
-                                    : QStringLiteral("its folder cannot be written"))};
+        return {
+            false, false,
+            failure(m_path,
+                    lock.error() == QLockFile::LockFailedError
+                        ? QCoreApplication::translate("wordbook", "another program holds it")
+                        : QCoreApplication::translate("wordbook", "its folder cannot be written"))};
     }
     // Re-read under the lock: another copy of the program may have written since.
     // A file that exists but cannot be read is never replaced: its words would be lost.
     QStringList lines;
     if (!read(lines))
-        return {false, false, failure(m_path, QStringLiteral("it cannot be read"))};
+        return {false, false,
+                failure(m_path, QCoreApplication::translate("wordbook", "it cannot be read"))};
     if (!edit(lines))
         return {};
 

@@ -2,6 +2,8 @@
 
 #include "wordbook/phonetic.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 
 namespace wordbook {
@@ -70,8 +72,9 @@ void assign_senses(QString& dst, const char16_t* rest, qsizetype n) {
     }
 }
 
-QString plural(int n, const char* one, const char* many) {
-    return QString::number(n) + QLatin1Char(' ') + QLatin1String(n == 1 ? one : many);
+// One source text per count form, so that the English stays right without a translation.
+QString counted(int n, const char* one, const char* many) {
+    return QCoreApplication::translate("wordbook", n == 1 ? one : many).arg(n);
 }
 
 } // namespace
@@ -139,17 +142,24 @@ void Spara_YEC(WordBook& book) {
 QString intake_message(const IntakeReport& report) {
     if (report.clean())
         return {};
-    QString message = QStringLiteral("Loaded %1.").arg(plural(report.words, "word", "words"));
+    QString message = counted(report.words, QT_TRANSLATE_NOOP("wordbook", "Loaded %1 word."),
+                              QT_TRANSLATE_NOOP("wordbook", "Loaded %1 words."));
     if (report.skipped_lines > 0) {
-        const bool one = report.skipped_lines == 1;
-        message += QLatin1Char(' ') + plural(report.skipped_lines, "line was", "lines were") +
-                   QLatin1String(one ? " left out because it is" : " left out because they are") +
-                   QStringLiteral(" not of the form word[phonetic]meaning.");
+        message += QLatin1Char(' ') +
+                   counted(report.skipped_lines,
+                           QT_TRANSLATE_NOOP("wordbook", "%1 line was left out because it is not "
+                                                         "of the form word[phonetic]meaning."),
+                           QT_TRANSLATE_NOOP("wordbook", "%1 lines were left out because they "
+                                                         "are not of the form "
+                                                         "word[phonetic]meaning."));
     }
     if (report.over_capacity > 0) {
         message += QLatin1Char(' ') +
-                   plural(report.over_capacity, "more word was", "more words were") +
-                   QStringLiteral(" left out: a word book holds at most %1 words.")
+                   counted(report.over_capacity,
+                           QT_TRANSLATE_NOOP("wordbook", "%1 more word was left out: a word book "
+                                                         "holds at most %2 words."),
+                           QT_TRANSLATE_NOOP("wordbook", "%1 more words were left out: a word "
+                                                         "book holds at most %2 words."))
                        .arg(word_list_capacity);
     }
     return message;

@@ -1,5 +1,6 @@
 #include "wordbook/text_file.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -140,7 +141,7 @@ QString decode_utf16(QStringConverter::Encoding encoding, const QByteArray& byte
 }
 
 QString failure(const QString& path, const QString& reason) {
-    return QStringLiteral("The file \"%1\" could not be read: %2.")
+    return QCoreApplication::translate("wordbook", "The file \"%1\" could not be read: %2.")
         .arg(QDir::toNativeSeparators(path), reason);
 }
 
@@ -202,22 +203,34 @@ QString decode_text(const QByteArray& bytes) {
 
 TextResult read_text_file(const QString& path) {
     if (path.isEmpty())
-        return {false, {}, QStringLiteral("No file was chosen.")};
+        return {false, {}, QCoreApplication::translate("wordbook", "No file was chosen.")};
     const QFileInfo info(path);
     if (!info.exists())
-        return {false, {}, failure(path, QStringLiteral("it no longer exists"))};
+        return {false,
+                {},
+                failure(path, QCoreApplication::translate("wordbook", "it no longer exists"))};
     if (info.isDir())
-        return {false, {}, failure(path, QStringLiteral("it is a folder, not a file"))};
+        return {
+            false,
+            {},
+            failure(path, QCoreApplication::translate("wordbook", "it is a folder, not a file"))};
     if (!info.isFile())
-        return {false, {}, failure(path, QStringLiteral("it is not a regular file"))};
+        return {false,
+                {},
+                failure(path, QCoreApplication::translate("wordbook", "it is not a regular file"))};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         if (file.error() == QFileDevice::PermissionsError || !info.isReadable())
-            return {false, {}, failure(path, QStringLiteral("you have no permission to read it"))};
+            return {false,
+                    {},
+                    failure(path, QCoreApplication::translate(
+                                      "wordbook", "you have no permission to read it"))};
         return {false, {}, failure(path, file.errorString())};
     }
     if (file.size() > max_text_file_bytes)
-        return {false, {}, failure(path, QStringLiteral("it is larger than 256 MB"))};
+        return {false,
+                {},
+                failure(path, QCoreApplication::translate("wordbook", "it is larger than 256 MB"))};
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return {false, {}, failure(path, file.errorString())};
