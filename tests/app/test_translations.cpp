@@ -1,17 +1,14 @@
 // The program's own messages in Chinese under the default locale, English under an English
-// one; the fixed captions stay as they are. Every message of the sources is in the zh_CN
-// translation, so a message added without one fails here.
+// one; the fixed captions stay as they are. (translations_complete.sh checks that every
+// message of the sources is in the translation.)
 
 #include "app/translations.h"
 #include "tests/app/form_fixture.h"
 #include "wordbook/splitter.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QXmlStreamReader>
 
@@ -72,7 +69,6 @@ private slots:
     void language_from_locale_data();
     void language_from_locale();
     void every_message_in_chinese();
-    void sources_all_translated();
     void messages_shown_in_chinese();
     void fixed_captions_stay();
 };
@@ -119,31 +115,6 @@ void TestTranslations::every_message_in_chinese() {
         QCOMPARE(placeholders(shown), placeholders(m.source));
         QCOMPARE(shown.count(QLatin1Char('\n')), m.source.count(QLatin1Char('\n')));
     }
-}
-
-// lupdate over the sources finds no message the translation lacks.
-void TestTranslations::sources_all_translated() {
-    QTemporaryDir dir;
-    const QString ts = dir.filePath(QStringLiteral("check_zh_CN.ts"));
-    QVERIFY(QFile::copy(QStringLiteral(VT_TS_FILE), ts));
-    QFile::setPermissions(ts, QFile::ReadOwner | QFile::WriteOwner);
-    QStringList args;
-    for (const char* module : {"app", "settings", "speech", "wordbook"})
-        args << QDir(QStringLiteral(VT_SOURCE_DIR)).filePath(QString::fromLatin1(module));
-    args << QStringLiteral("-I") << QStringLiteral(VT_SOURCE_DIR) << QStringLiteral("-extensions")
-         << QStringLiteral("cpp") << QStringLiteral("-no-obsolete") << QStringLiteral("-locations")
-         << QStringLiteral("none") << QStringLiteral("-ts") << ts;
-    QProcess lupdate;
-    lupdate.start(QStringLiteral(VT_LUPDATE), args);
-    QVERIFY(lupdate.waitForFinished(120000));
-    QCOMPARE(lupdate.exitCode(), 0);
-    QStringList missing;
-    for (const Message& m : read_ts(ts))
-        if (m.unfinished || m.translation.isEmpty())
-            missing << m.context + QStringLiteral(": ") + m.source;
-    QVERIFY2(missing.isEmpty(),
-             qPrintable(QStringLiteral("run the update_translations target and translate:\n") +
-                        missing.join(QLatin1Char('\n'))));
 }
 
 // Messages as the window shows them, in Chinese.
