@@ -7,8 +7,10 @@
 #include "wordbook/splitter.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QXmlStreamReader>
 
@@ -68,6 +70,8 @@ private slots:
     void initTestCase();
     void language_from_locale_data();
     void language_from_locale();
+    void translation_beside_or_installed_data();
+    void translation_beside_or_installed();
     void every_message_in_chinese();
     void messages_shown_in_chinese();
     void fixed_captions_stay();
@@ -101,6 +105,29 @@ void TestTranslations::language_from_locale() {
     QFETCH(QByteArray, lang);
     QFETCH(bool, english);
     QCOMPARE(english_locale(lc_all, lc_messages, lang), english);
+}
+
+void TestTranslations::translation_beside_or_installed_data() {
+    QTest::addColumn<QString>("qm_folder"); // under the prefix; empty: no translation anywhere
+    QTest::newRow("beside the program, as built") << "bin/translations";
+    QTest::newRow("installed") << "share/vocab-trainer/translations";
+    QTest::newRow("missing") << "";
+}
+
+// The program in <prefix>/bin finds its translation in either place.
+void TestTranslations::translation_beside_or_installed() {
+    QFETCH(QString, qm_folder);
+    QTemporaryDir prefix;
+    QVERIFY(QDir(prefix.path()).mkpath(QStringLiteral("bin")));
+    if (!qm_folder.isEmpty()) {
+        QVERIFY(QDir(prefix.path()).mkpath(qm_folder));
+        QVERIFY(
+            QFile::copy(QStringLiteral(VT_TRANSLATIONS_DIR "/vocab-trainer_zh_CN.qm"),
+                        prefix.filePath(qm_folder + QStringLiteral("/vocab-trainer_zh_CN.qm"))));
+    }
+    const QStringList dirs = translation_dirs(prefix.filePath(QStringLiteral("bin")));
+    QCOMPARE(install_translation(*qApp, dirs, false), !qm_folder.isEmpty());
+    QVERIFY(install_translation(*qApp, dirs, true)); // English needs none
 }
 
 // Each entry of the translation reads in Chinese with the same placeholders and line breaks.
