@@ -14,8 +14,9 @@ const QString box_title = QStringLiteral("Word Book");
 
 } // namespace
 
-BookMenu::BookMenu(WordBook& book, StudyIntents& study, BookMenuControls controls, QObject* parent)
-    : QObject(parent), m_book(book), m_study(study), m_c(controls) {}
+BookMenu::BookMenu(WordBook& book, StudyIntents& study, BookMenuControls controls, Dialogs dialogs,
+                   QObject* parent)
+    : QObject(parent), m_book(book), m_study(study), m_c(controls), m_dialogs(dialogs) {}
 
 void BookMenu::bind() {
     for (const wordbook::BuiltinBook& book : wordbook::builtin_books()) {
@@ -28,7 +29,7 @@ void BookMenu::bind() {
 }
 
 void BookMenu::tell(const QString& message) {
-    m_c.MsgBox->show(message, MessageBox::vbOKOnly, box_title, MessageBox::Icon::Warning);
+    m_dialogs.MsgBox->show(message, MessageBox::vbOKOnly, box_title, MessageBox::Icon::Warning);
 }
 
 // The intake and the word count; `report` shows one box when lines were left out.
@@ -67,7 +68,7 @@ void BookMenu::choose_builtin(QStringView entry) {
 }
 
 void BookMenu::other_lib_Click() {
-    FileDialog& dialog = *m_c.ComDlg;
+    FileDialog& dialog = *m_dialogs.ComDlg;
     prepare_open_text(dialog);
     dialog.InitDir = wordbook::wordlib_start_folder();
     // A cancel, or a dialog that could not be shown, changes nothing.

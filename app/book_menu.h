@@ -17,14 +17,12 @@ struct BookMenuControls {
     QAction* other_lib = nullptr;
     Label* Label17 = nullptr; // the word count
     Label* bookname = nullptr;
-    FileDialog* ComDlg = nullptr;
-    MessageBox* MsgBox = nullptr;
 };
 
 class BookMenu final : public QObject {
     Q_OBJECT
 public:
-    BookMenu(WordBook& book, StudyIntents& study, BookMenuControls controls,
+    BookMenu(WordBook& book, StudyIntents& study, BookMenuControls controls, Dialogs dialogs,
              QObject* parent = nullptr);
 
     // Connects the Click handlers to the built-in books' items and other_lib.
@@ -50,4 +48,5 @@ private:
     WordBook& m_book;
     StudyIntents& m_study;
     BookMenuControls m_c;
+    Dialogs m_dialogs;
 };

@@ -117,25 +117,33 @@ Form1::Form1(Services services) : m_services(std::move(services)) {
     const Controls& c = m_c;
     m_study_loop = new StudyLoop(
         m_book, m_quiz, m_toggles, m_speech_state,
-        {c.Timer1, c, c.quiz_row(), c.dispyb, c.setup, c.MainTxtBox, c.Label15, c.ProgressBar1,
-         c.menu1},
+        {.Timer1 = c.Timer1,
+         .display = c,
+         .quiz = c.quiz_row(),
+         .dispyb = c.dispyb,
+         .setup = c.setup,
+         .MainTxtBox = c.MainTxtBox,
+         .Label15 = c.Label15,
+         .ProgressBar1 = c.ProgressBar1,
+         .menu1 = c.menu1},
         [this] { m_view_modes->leave_full_view(); }, this);
-    m_book_menu =
-        new BookMenu(m_book, *m_study_loop,
-                     {c.sele_book, c.other_lib, c.Label17, c.bookname, c.ComDlg, c.MsgBox}, this);
-    m_window_behaviour =
-        new WindowBehaviour(m_toggles,
-                            {c, c, c.ProgressBar1, c.menu1, c.ontop, c.win_NTM, c.win_TM1,
-                             c.win_TM2, c.win_TM3, c.win_TM4, c.win_exit},
-                            this);
-    m_view_modes =
-        new ViewModes(m_toggles, *m_study_loop,
-                      {c, c, c.quiz_row(), c.minikey, c.setup, c.win_min, c.win_mini}, this);
+    m_book_menu = new BookMenu(m_book, *m_study_loop,
+                               {c.sele_book, c.other_lib, c.Label17, c.bookname}, c, this);
+    m_window_behaviour = new WindowBehaviour(
+        m_toggles,
+        {.window = c, .display = c, .ProgressBar1 = c.ProgressBar1, .menu1 = c.menu1, .items = c},
+        this);
+    m_view_modes = new ViewModes(m_toggles, *m_study_loop,
+                                 {.window = c,
+                                  .display = c,
+                                  .quiz = c.quiz_row(),
+                                  .minikey = c.minikey,
+                                  .setup = c.setup,
+                                  .win_min = c.win_min,
+                                  .win_mini = c.win_mini},
+                                 this);
     m_speech_panel =
-        new SpeechPanel(m_speech_state, m_toggles, *m_study_loop,
-                        {c.VoiceCB1, c.VoiceCB2, c.RateSldr, c.VolumeSldr, c.sound_on, c.MainTxtBox,
-                         c.openfile, c.SpeakBtn, c.FormatCB, c.txt2wav, c.ComDlg, c.MsgBox},
-                        *m_services.Progress, this);
+        new SpeechPanel(m_speech_state, m_toggles, *m_study_loop, c, c, *m_services.Progress, this);
     bind_events();
 }
 
@@ -175,14 +183,12 @@ void Form1::build_controls() {
     m_c.answer2 = child<CommandButton>(this, "answer2");
     m_c.answer3 = child<CommandButton>(this, "answer3");
     m_c.answer4 = child<CommandButton>(this, "answer4");
-    m_c.Option1 = child<OptionButton>(this, "Option1");
-    m_c.Option2 = child<OptionButton>(this, "Option2");
-    m_c.Option3 = child<OptionButton>(this, "Option3");
-    m_c.Option4 = child<OptionButton>(this, "Option4");
-    m_c.Label8 = child<Label>(this, "Label8");
-    m_c.Label9 = child<Label>(this, "Label9");
-    m_c.Label10 = child<Label>(this, "Label10");
-    m_c.Label11 = child<Label>(this, "Label11");
+    const auto modes = quiz_mode_row();
+    for (std::size_t i = 0; i < modes.size(); ++i) {
+        m_c.mode_options[i] = child<OptionButton>(this, modes[i].option);
+        m_c.mode_captions[i] = child<Label>(this, modes[i].caption);
+        m_c.mode_captions[i]->setText(study::quiz_modes()[i].caption);
+    }
     m_c.setup = child<CommandButton>(this, "setup");
     m_c.MainTxtBox = child<TextBox>(this, "MainTxtBox");
     m_c.Label1 = child<Label>(this, "Label1");
@@ -204,7 +210,7 @@ void Form1::build_controls() {
 
     m_c.disp_yb->setDisplayMap(&wordbook::yb_display_ipa);
     m_c.disp_cn->setWordWrap(true);
-    m_c.Option1->setChecked(true);
+    m_c.mode_options[0]->setChecked(true);
     m_c.RateSldr->setRange(-10, 10);
     m_c.VolumeSldr->setRange(0, 100);
     for (QSlider* s : {m_c.RateSldr, m_c.VolumeSldr})
@@ -298,7 +304,7 @@ bool Form1::Load(QString* error) {
         return false;
 
     // The first quiz mode; the layout already selects it, so no mode change runs.
-    m_c.Option1->setChecked(true);
+    m_c.mode_options[0]->setChecked(true);
 
     // Empty display lines in their start-up fonts and colours.
     m_c.clear_display();

@@ -21,9 +21,10 @@ speech::Status purge_voice(speech::Voice& voice) {
 } // namespace
 
 SpeechPanel::SpeechPanel(SpeechState& state, DisplayToggles& toggles, StudyIntents& study,
-                         SpeechPanelControls controls, ProgressDialog& progress, QObject* parent)
+                         SpeechPanelControls controls, Dialogs dialogs, ProgressDialog& progress,
+                         QObject* parent)
     : QObject(parent), m_state(state), m_toggles(toggles), m_study(study), m_c(controls),
-      m_progress(progress) {}
+      m_dialogs(dialogs), m_progress(progress) {}
 
 void SpeechPanel::bind() {
     connect(m_c.VoiceCB1, &ComboBox::Change, this, &SpeechPanel::VoiceCB1_Change);
@@ -171,7 +172,7 @@ void SpeechPanel::sound_on_Click() {
 // ---- text reader ----
 
 void SpeechPanel::openfile_Click() {
-    FileDialog& dialog = *m_c.ComDlg;
+    FileDialog& dialog = *m_dialogs.ComDlg;
     prepare_open_text(dialog);
     const QString own_folder = QCoreApplication::applicationDirPath();
     if (!own_folder.isEmpty())
@@ -181,8 +182,8 @@ void SpeechPanel::openfile_Click() {
     const wordbook::TextResult read = wordbook::read_text_file(dialog.FileName);
     if (!read.ok) {
         // The box keeps its text; say why in plain words.
-        m_c.MsgBox->show(read.error, MessageBox::vbOKOnly, open_text_title,
-                         MessageBox::Icon::Warning);
+        m_dialogs.MsgBox->show(read.error, MessageBox::vbOKOnly, open_text_title,
+                               MessageBox::Icon::Warning);
         return;
     }
     m_c.MainTxtBox->setText(read.text);
@@ -242,7 +243,7 @@ void SpeechPanel::txt2wav_Click() {
     // Kept alive even if the window unloads while the export waits.
     const std::shared_ptr<speech::Voice> voice = m_voice;
 
-    FileDialog& dialog = *m_c.ComDlg;
+    FileDialog& dialog = *m_dialogs.ComDlg;
     dialog.CancelError = true;
     dialog.DialogTitle = save_title;
     dialog.Flags = ofn::OFN_OVERWRITEPROMPT | ofn::OFN_PATHMUSTEXIST | ofn::OFN_NOREADONLYRETURN;
@@ -284,8 +285,8 @@ void SpeechPanel::txt2wav_Click() {
         handler();
 
     if (complete && closed && m_voice)
-        m_c.MsgBox->show(QStringLiteral("WAV file successfully written!"), MessageBox::vbOKOnly,
-                         QStringLiteral("File Saved"));
+        m_dialogs.MsgBox->show(QStringLiteral("WAV file successfully written!"),
+                               MessageBox::vbOKOnly, QStringLiteral("File Saved"));
 }
 
 // Blocks until the text is rendered. Past the delay a modal progress window takes over: the

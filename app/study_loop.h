@@ -86,6 +86,7 @@ public:
     void dispyb_Click();
 
 private:
+    study::Records records() const { return {m_book, m_toggles, m_quiz}; }
     void apply(const study::Question& q);
     void pronounce(const std::optional<QString>& text);
 

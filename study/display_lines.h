@@ -1,6 +1,10 @@
 #pragma once
 // What a study step puts on the three display lines, and the word-list lookup they share.
 
+#include "state/display_toggles.h"
+#include "state/quiz_state.h"
+#include "state/word_book.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -8,6 +12,13 @@
 #include <vector>
 
 namespace study {
+
+// The records a study step works on: it reads the book and the toggles and writes the quiz.
+struct Records {
+    const WordBook& book;
+    const DisplayToggles& toggles;
+    QuizState& quiz;
+};
 
 struct DisplayLines {
     QString yb; // disp_yb, the phonetic line
