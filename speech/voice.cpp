@@ -21,7 +21,9 @@ struct Job {
     int stream_number = 0;
     QString text;
     QString voice_id;
-    int wpm = 175;
+    int rate = 0;        // -10..10
+    int sample_rate = 0; // the engine's, read when the job starts; engines differ
+
     std::shared_ptr<AudioStream> stream;
     AudioFormat format;
     std::atomic<bool> cancelled{false};
@@ -67,13 +69,8 @@ private:
 
 } // namespace
 
-int words_per_minute(int rate) {
-    return static_cast<int>(std::lround(175.0 * std::pow(3.0, std::clamp(rate, -10, 10) / 10.0)));
-}
-
 struct Voice::Engine {
     std::unique_ptr<Synthesizer> synth;
-    int synth_rate = 22050;
     Voice* voice = nullptr;
 
     std::mutex m;
@@ -101,10 +98,8 @@ struct Voice::Engine {
     void synth_loop(std::promise<std::pair<Status, std::vector<VoiceToken>>> opened) {
         Status status = synth->open();
         std::vector<VoiceToken> tokens;
-        if (status) {
+        if (status)
             tokens = synth->voices();
-            synth_rate = synth->sample_rate();
-        }
         opened.set_value({status, tokens});
         if (!status) {
             synth.reset();
@@ -121,16 +116,18 @@ struct Voice::Engine {
                 jobs.pop_front();
                 in_flight.push_back(job);
             }
-            push_piece({job, Piece::Begin, {}, {}, {}});
+            // The voice is chosen before the stream begins: it decides the sample rate.
             Status result;
             if (!job->cancelled) {
                 result = synth->select_voice(job->voice_id);
                 if (result)
-                    result = synth->set_words_per_minute(job->wpm);
-                if (result && !job->text.isEmpty()) {
-                    Sink sink(*this, job);
-                    result = synth->synthesize(job->text, sink);
-                }
+                    result = synth->set_rate(job->rate);
+            }
+            job->sample_rate = synth->sample_rate();
+            push_piece({job, Piece::Begin, {}, {}, {}});
+            if (result && !job->cancelled && !job->text.isEmpty()) {
+                Sink sink(*this, job);
+                result = synth->synthesize(job->text, sink);
             }
             push_piece({job, Piece::End, {}, {}, result});
         }
@@ -141,7 +138,7 @@ struct Voice::Engine {
     public:
         Sink(Engine& engine, JobPtr job) : m_engine(engine), m_job(std::move(job)) {}
         bool audio(std::span<const qint16> samples, std::span<const WordMark> words) override {
-            const qint64 lead = qint64(synthesis_lead_seconds * m_engine.synth_rate);
+            const qint64 lead = qint64(synthesis_lead_seconds * m_job->sample_rate);
             {
                 std::unique_lock lock(m_engine.m);
                 m_engine.pieces_cv.wait(lock, [&] {
@@ -209,7 +206,7 @@ struct Voice::Engine {
                     stop(job, true);
                     break;
                 }
-                converter = std::make_unique<SampleConverter>(synth_rate, actual);
+                converter = std::make_unique<SampleConverter>(job->sample_rate, actual);
                 if (!converter->status()) {
                     stop(job, true);
                     break;
@@ -304,7 +301,7 @@ Voice::~Voice() {
 }
 
 std::unique_ptr<Voice> Voice::create(Status* status) {
-    return create(make_espeak_synthesizer(), status);
+    return create(make_speech_synthesizer(), status);
 }
 
 std::unique_ptr<Voice> Voice::create(std::unique_ptr<Synthesizer> synthesizer, Status* status,
@@ -381,7 +378,7 @@ Status Voice::Speak(const QString& text, int flags, int* stream_number) {
     job->stream_number = m_next_stream++;
     job->text = text;
     job->voice_id = m_voice.Id();
-    job->wpm = words_per_minute(m_rate);
+    job->rate = m_rate;
     job->stream = m_output;
     job->format = m_output->Format();
     {

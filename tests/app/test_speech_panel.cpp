@@ -72,7 +72,7 @@ struct PanelFixture {
                   if (voices)
                       synth = std::make_unique<ScriptedSynthesizer>(*voices, log, pace);
                   else
-                      synth = speech::make_espeak_synthesizer();
+                      synth = speech::make_speech_synthesizer();
                   return speech::Voice::create(std::move(synth), status,
                                                std::make_shared<speech::NullStream>());
               };
@@ -145,6 +145,7 @@ private slots:
 
     void start_up_data();
     void start_up();
+    void real_engines_fill_both_lists();
     void no_voice_installed();
     void no_engine();
     void voice_sequence();
@@ -176,10 +177,29 @@ void TestSpeechPanel::start_up_data() {
     const QString paul = QStringLiteral("VW Paul"), kate = QStringLiteral("VW Kate");
     const QString other = QStringLiteral("English (America), male");
     QTest::newRow("Kate, other, Paul") << QStringList{kate, other, paul} << 2 << 0;
-    QTest::newRow("neither") << QStringList{other, QStringLiteral("German")} << 0 << 0;
+    // Without either name, A and B are two different voices while there are two.
+    QTest::newRow("neither") << QStringList{other, QStringLiteral("German")} << 0 << 1;
     QTest::newRow("case differs") << QStringList{other, QStringLiteral("vw paul"),
                                                  QStringLiteral("VW KATE")}
-                                  << 0 << 0;
+                                  << 0 << 1;
+    const QString rms = QStringLiteral("English (America), male, natural (rms)");
+    const QString slt = QStringLiteral("English (America), female, natural (slt)");
+    const QString female = QStringLiteral("English (America), female");
+    const QString german = QStringLiteral("German"), french = QStringLiteral("French");
+    QTest::newRow("natural pair before the others")
+        << QStringList{QStringLiteral("English (Scotland), male, natural (awb)"), slt, rms, other,
+                       female}
+        << 2 << 1;
+    QTest::newRow("natural pair after the others")
+        << QStringList{other, female, rms, slt} << 2 << 3;
+    QTest::newRow("only the formant pair")
+        << QStringList{QStringLiteral("Chinese (Mandarin)"), other, female} << 1 << 2;
+    QTest::newRow("only a female voice") << QStringList{german, female} << 0 << 1;
+    QTest::newRow("only a male voice, last") << QStringList{german, french, rms} << 2 << 0;
+    QTest::newRow("only a male voice, first") << QStringList{rms, german} << 0 << 1;
+    QTest::newRow("two unknown voices") << QStringList{german, french} << 0 << 1;
+    QTest::newRow("one voice") << QStringList{german} << 0 << 0;
+    QTest::newRow("Paul beats the natural pair") << QStringList{rms, slt, paul} << 2 << 2;
     QTest::newRow("only Paul") << QStringList{other, paul} << 1 << 1;
     QTest::newRow("only Kate") << QStringList{kate, other} << 0 << 0;
     QTest::newRow("last Paul, last Kate") << QStringList{kate, paul, kate, paul, other} << 3 << 2;
@@ -223,6 +243,37 @@ void TestSpeechPanel::start_up() {
     QCOMPARE(p.speech_state().speaking, false);
     QCOMPARE(c.SpeakBtn->text(), QStringLiteral("Speak"));
     QVERIFY(c.SpeakBtn->isEnabled() && c.txt2wav->isEnabled() && c.openfile->isEnabled());
+}
+
+// Every voice of both engines is listed, flite's first, and the lists start on two
+// different natural voices that alternate from the first word on.
+void TestSpeechPanel::real_engines_fill_both_lists() {
+    PanelFixture p(std::nullopt);
+    QVERIFY2(p.f.loaded, qPrintable(p.f.load_error));
+    const speech::VoiceTokens tokens = p.voice()->GetVoices();
+    QStringList descriptions;
+    QStringList engines;
+    for (const speech::VoiceToken& t : tokens) {
+        descriptions << t.GetDescription();
+        engines << t.Engine();
+    }
+    QCOMPARE(list_entries(p.c().VoiceCB1), descriptions);
+    QCOMPARE(list_entries(p.c().VoiceCB2), descriptions);
+    QCOMPARE(engines.mid(0, 3), QStringList(3, QStringLiteral("flite")));
+    QCOMPARE(engines.mid(3), QStringList(engines.size() - 3, QStringLiteral("espeak-ng")));
+    for (const char* d :
+         {"English (America), female, natural (slt)", "English (Scotland), male, natural (awb)",
+          "English (America), male", "English (Great Britain), female", "Chinese (Mandarin)"})
+        QVERIFY2(descriptions.contains(QString::fromUtf8(d)), d);
+    QCOMPARE(p.c().VoiceCB1->Text(), QStringLiteral("English (America), male, natural (rms)"));
+    QCOMPARE(p.c().VoiceCB2->Text(), QStringLiteral("English (America), female, natural (slt)"));
+
+    // The engine's default is voice A, so the first word and the ones after alternate.
+    QCOMPARE(p.voice()->voice().GetDescription(), p.c().VoiceCB1->Text());
+    p.panel()->alternate_voice();
+    QCOMPARE(p.voice()->voice().GetDescription(), p.c().VoiceCB2->Text());
+    p.panel()->alternate_voice();
+    QCOMPARE(p.voice()->voice().GetDescription(), p.c().VoiceCB1->Text());
 }
 
 // No voice: the lists stay empty, speaking does nothing, and the program runs on.

@@ -71,9 +71,7 @@ public:
     std::vector<speech::VoiceToken> voices() override { return m_inner->voices(); }
     int sample_rate() const override { return m_inner->sample_rate(); }
     speech::Status select_voice(const QString& id) override { return m_inner->select_voice(id); }
-    speech::Status set_words_per_minute(int wpm) override {
-        return m_inner->set_words_per_minute(wpm);
-    }
+    speech::Status set_rate(int rate) override { return m_inner->set_rate(rate); }
     speech::Status synthesize(const QString& text, speech::SynthesisSink& sink) override {
         struct Counter final : speech::SynthesisSink {
             speech::SynthesisSink* next;
@@ -112,7 +110,7 @@ public:
     }
     int sample_rate() const override { return 16000; }
     speech::Status select_voice(const QString&) override { return speech::Status::success(); }
-    speech::Status set_words_per_minute(int) override { return speech::Status::success(); }
+    speech::Status set_rate(int) override { return speech::Status::success(); }
     speech::Status synthesize(const QString& text, speech::SynthesisSink& sink) override {
         if (on_synthesize)
             on_synthesize();

@@ -417,9 +417,14 @@ void TestVoice::output_format_changes_follow_the_allow_flag() {
     f.setType(3);
     QCOMPARE(f.Type(), default_format_type);
     QCOMPARE(audio_format_type(4)->name, "SAFT8kHz8BitMono");
-    QCOMPARE(words_per_minute(-10), 58);
-    QCOMPARE(words_per_minute(0), 175);
-    QCOMPARE(words_per_minute(10), 525);
+    // Each engine's speed reaches its ends at the ends of the rate range.
+    QCOMPARE(espeak_speed(-10).words_per_minute, 80);
+    QCOMPARE(espeak_speed(0).words_per_minute, 175);
+    QCOMPARE(espeak_speed(0).word_gap, 0);
+    QCOMPARE(espeak_speed(10).words_per_minute, 450);
+    QCOMPARE(flite_duration_stretch(-10), 3.0);
+    QCOMPARE(flite_duration_stretch(0), 1.0);
+    QCOMPARE(flite_duration_stretch(10), 1.0 / 3.0);
 }
 
 void TestVoice::failures_end_the_stream_and_leave_the_voice_usable_data() {
