@@ -40,28 +40,22 @@ void BookMenu::take_in(const QString& text, bool report) {
         tell(wordbook::intake_message(result));
 }
 
-bool BookMenu::take_in_builtin(QStringView entry, QString* error) {
+Status BookMenu::take_in_builtin(QStringView entry) {
     const wordbook::BuiltinBook* book = wordbook::find_builtin_book(entry);
-    if (!book) {
-        if (error)
-            *error = QStringLiteral("There is no built-in word book %1.").arg(entry);
-        return false;
-    }
-    wordbook::TextResult text = wordbook::builtin_book_text(*book);
-    if (!text.ok) {
-        if (error)
-            *error = text.error;
-        return false;
-    }
+    if (!book)
+        return Status::failure(QStringLiteral("There is no built-in word book %1.").arg(entry));
+    const wordbook::TextResult text = wordbook::builtin_book_text(*book);
+    if (!text)
+        return text;
     m_c.bookname->setText(book->title.toString());
     take_in(text.text, false);
-    return true;
+    return Status::success();
 }
 
 void BookMenu::choose_builtin(QStringView entry) {
-    QString error;
-    if (!take_in_builtin(entry, &error)) {
-        tell(error);
+    const Status taken = take_in_builtin(entry);
+    if (!taken) {
+        tell(taken.message);
         return;
     }
     m_study.start_over();
@@ -83,13 +77,13 @@ void BookMenu::other_lib_Click() {
 bool BookMenu::loadbook(const QString& path) {
     const wordbook::TextResult text = wordbook::read_text_file(path);
     if (!text.ok) {
-        tell(text.error);
+        tell(text.message);
         return false;
     }
     take_in(text.text, true);
     return true;
 }
 
-bool BookMenu::load_default_book(QString* error) {
-    return take_in_builtin(u"ZK_2", error);
+Status BookMenu::load_default_book() {
+    return take_in_builtin(u"ZK_2");
 }

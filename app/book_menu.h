@@ -5,6 +5,7 @@
 
 #include "app/controls.h"
 #include "app/study_intents.h"
+#include "state/status.h"
 #include "state/word_book.h"
 
 #include <QObject>
@@ -37,11 +38,11 @@ public:
     bool loadbook(const QString& path);
 
     // Start-up: the default book ZK_2 with its title and count; the study is left alone.
-    // False with a message when its text is missing.
-    bool load_default_book(QString* error);
+    // Fails with a message when its text is missing.
+    Status load_default_book();
 
 private:
-    bool take_in_builtin(QStringView entry, QString* error);
+    Status take_in_builtin(QStringView entry);
     void take_in(const QString& text, bool report);
     void tell(const QString& message);
 

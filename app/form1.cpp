@@ -274,7 +274,7 @@ void Form1::bind_events() {
     m_study_loop->set_speech(m_speech_panel->word_speech());
 }
 
-bool Form1::Load(QString* error) {
+Status Form1::Load() {
     // A window without border or caption, kept out of the task bar; menu1 only ever pops up.
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
     setWindowTitle(QString());
@@ -286,13 +286,10 @@ bool Form1::Load(QString* error) {
     // The speech voice; the program cannot run without one.
     speech::Status status;
     m_voice = m_services.create_voice(&status);
-    if (!m_voice) {
-        if (error)
-            *error = QStringLiteral("The speech engine could not be started, so the program "
-                                    "cannot run.\n%1")
-                         .arg(status.message);
-        return false;
-    }
+    if (!m_voice)
+        return Status::failure(QStringLiteral("The speech engine could not be started, so the "
+                                              "program cannot run.\n%1")
+                                   .arg(status.message));
     // Its voice lists, sliders and formats.
     m_speech_panel->start_up(m_voice);
 
@@ -300,8 +297,8 @@ bool Form1::Load(QString* error) {
     m_view_modes->start_up();
 
     // The default book.
-    if (!m_book_menu->load_default_book(error))
-        return false;
+    if (Status book = m_book_menu->load_default_book(); !book)
+        return book;
 
     // The first quiz mode; the layout already selects it, so no mode change runs.
     m_c.mode_options[0]->setChecked(true);
@@ -322,7 +319,7 @@ bool Form1::Load(QString* error) {
 
     // Browse mode with a fresh score; the first tick comes soon after the window opens.
     m_study_loop->start();
-    return true;
+    return Status::success();
 }
 
 void Form1::Unload() {

@@ -129,9 +129,10 @@ void SpeechPanel::alternate_voice() {
         VoiceCB2_Change();
 }
 
+// Cutting off is best effort: what is being said ends either way once the voice goes.
 void SpeechPanel::purge() {
     if (m_voice)
-        purge_voice(*m_voice);
+        purge_voice(*m_voice).ignore_failure();
 }
 
 // A fresh token list, so the entry's position is the voice's position in it.
@@ -140,8 +141,9 @@ void SpeechPanel::apply_voice(const ComboBox* list) {
         return;
     const speech::VoiceTokens tokens = m_voice->GetVoices();
     const int i = list->ListIndex();
+    // A token of the fresh list is installed; should it vanish, the voice keeps the one it has.
     if (i >= 0 && i < tokens.Count())
-        m_voice->setVoice(tokens.Item(i));
+        m_voice->setVoice(tokens.Item(i)).ignore_failure();
 }
 
 void SpeechPanel::RateSldr_Change() {
@@ -182,7 +184,7 @@ void SpeechPanel::openfile_Click() {
     const wordbook::TextResult read = wordbook::read_text_file(dialog.FileName);
     if (!read.ok) {
         // The box keeps its text; say why in plain words.
-        m_dialogs.MsgBox->show(read.error, MessageBox::vbOKOnly, open_text_title,
+        m_dialogs.MsgBox->show(read.message, MessageBox::vbOKOnly, open_text_title,
                                MessageBox::Icon::Warning);
         return;
     }
@@ -234,7 +236,7 @@ void SpeechPanel::FormatCB_Click() {
         return;
     m_voice->setAllowAudioOutputFormatChangesOnNextSet(false);
     output->Format().setType(m_c.FormatCB->ItemData(m_c.FormatCB->ListIndex()));
-    m_voice->setAudioOutputStream(output);
+    m_voice->setAudioOutputStream(output).ignore_failure(); // taking a stream cannot fail
 }
 
 void SpeechPanel::txt2wav_Click() {
@@ -261,7 +263,7 @@ void SpeechPanel::txt2wav_Click() {
     m_exporting = true;
     const std::shared_ptr<speech::AudioStream> previous = voice->AudioOutputStream();
     voice->setAllowAudioOutputFormatChangesOnNextSet(false);
-    voice->setAudioOutputStream(file);
+    voice->setAudioOutputStream(file).ignore_failure(); // taking a stream cannot fail
 
     const QString text = m_c.MainTxtBox->Text();
     int stream = 0;
@@ -272,7 +274,7 @@ void SpeechPanel::txt2wav_Click() {
     // Back to the stream the voice had, in the format it had, so that words, the reader and
     // the format list go on reaching the device.
     voice->setAllowAudioOutputFormatChangesOnNextSet(false);
-    voice->setAudioOutputStream(previous);
+    voice->setAudioOutputStream(previous).ignore_failure();
     // Closed in every case, so what was rendered is a whole WAV file.
     const speech::Status closed = file->Close();
     file.reset();
@@ -313,7 +315,7 @@ bool SpeechPanel::wait_for_export(speech::Voice& voice, int export_stream, int t
         }
         QCoreApplication::processEvents(QEventLoop::AllEvents, slice_ms);
         if (!m_progress.setValue(m_export_done) || !m_voice) {
-            purge_voice(voice);
+            purge_voice(voice).ignore_failure(); // cancelled: the file is closed below either way
             voice.WaitUntilDone(-1);
             finished = false;
             break;

@@ -17,7 +17,7 @@ struct FileStream::File {
 FileStream::FileStream() = default;
 
 FileStream::~FileStream() {
-    Close();
+    Close().ignore_failure(); // nobody is left to tell
 }
 
 bool FileStream::is_open() const {
