@@ -7,6 +7,7 @@
 #include "wordbook/text_file.h"
 
 #include <QAction>
+#include <QDir>
 
 namespace {
 
@@ -15,8 +16,11 @@ const QString box_title = QStringLiteral("Word Book");
 } // namespace
 
 BookMenu::BookMenu(WordBook& book, StudyIntents& study, BookMenuControls controls, Dialogs dialogs,
-                   QObject* parent)
-    : QObject(parent), m_book(book), m_study(study), m_c(controls), m_dialogs(dialogs) {}
+                   wordbook::ReviewBook review, QObject* parent)
+    : QObject(parent), m_book(book), m_study(study), m_c(controls), m_dialogs(dialogs),
+      m_review(std::move(review)) {
+    show_review_count();
+}
 
 void BookMenu::bind() {
     for (const wordbook::BuiltinBook& book : wordbook::builtin_books()) {
@@ -25,7 +29,21 @@ void BookMenu::bind() {
         if (item)
             connect(item, &QAction::triggered, this, [this, entry] { choose_builtin(entry); });
     }
+    if (m_c.review)
+        connect(m_c.review, &QAction::triggered, this, &BookMenu::review_Click);
     connect(m_c.other_lib, &QAction::triggered, this, &BookMenu::other_lib_Click);
+}
+
+void BookMenu::set_current(CurrentBook book) {
+    if (book == m_current)
+        return;
+    m_current = std::move(book);
+    emit book_changed();
+}
+
+void BookMenu::show_review_count() {
+    if (m_c.review)
+        m_c.review->setText(wordbook::ReviewBook::caption(m_review.count()));
 }
 
 void BookMenu::tell(const QString& message) {
@@ -49,6 +67,7 @@ Status BookMenu::take_in_builtin(QStringView entry) {
         return text;
     m_c.bookname->setText(book->title.toString());
     take_in(text.text, false);
+    set_current({book->entry.toString(), {}});
     return Status::success();
 }
 
@@ -74,6 +93,61 @@ void BookMenu::other_lib_Click() {
         m_c.bookname->clear();
 }
 
+void BookMenu::review_Click() {
+    const QStringList lines = m_review.lines();
+    if (lines.isEmpty()) {
+        tell(QStringLiteral("The review book has no words yet. Every word answered wrongly in "
+                            "the quiz is kept there."));
+        return;
+    }
+    take_in(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"), true);
+    m_c.bookname->setText(QStringLiteral("错词本"));
+    set_current({{}, m_review.path()});
+    m_study.start_over();
+}
+
+void BookMenu::record_answer(bool right, int word) {
+    if (word < 0 || word >= m_book.word_total || word >= m_book.book_lines.size())
+        return;
+    const QString& line = m_book.book_lines[word];
+    wordbook::ReviewBook::Change change;
+    if (!right)
+        change = m_review.add(line);
+    else if (m_current.file == m_review.path())
+        change = m_review.remove(line);
+    if (!change.ok && !m_review_failure_told) {
+        // The quiz goes on; the learner hears of it once a run.
+        m_review_failure_told = true;
+        tell(change.message);
+    }
+    if (change.changed)
+        show_review_count();
+}
+
+Status BookMenu::load_saved_book(const CurrentBook& saved) {
+    if (!saved.builtin.isEmpty() && take_in_builtin(saved.builtin))
+        return Status::success();
+    if (!saved.file.isEmpty()) {
+        const wordbook::TextResult text = wordbook::read_text_file(saved.file);
+        if (text.ok) {
+            take_in(text.text, true);
+            m_book.book_file = saved.file;
+            m_c.bookname->setText(saved.file == m_review.path() ? QStringLiteral("错词本")
+                                                                : QString());
+            set_current({{}, saved.file});
+            return Status::success();
+        }
+    }
+    // A built-in name this program does not know is damage in the settings: the default
+    // stands without a word. A file that went away is the learner's: say which.
+    if (!saved.file.isEmpty()) {
+        tell(QStringLiteral("The word book of the last run, %1, cannot be read, so the default "
+                            "book is used.")
+                 .arg(QDir::toNativeSeparators(saved.file)));
+    }
+    return load_default_book();
+}
+
 bool BookMenu::loadbook(const QString& path) {
     const wordbook::TextResult text = wordbook::read_text_file(path);
     if (!text.ok) {
@@ -81,6 +155,7 @@ bool BookMenu::loadbook(const QString& path) {
         return false;
     }
     take_in(text.text, true);
+    set_current({{}, path});
     return true;
 }
 

@@ -1,9 +1,11 @@
 #include "app/form1.h"
 
+#include "app/answer_keys.h"
 #include "app/book_menu.h"
 #include "app/layout_table.h"
 #include "app/pictures.h"
 #include "app/qt_dialogs.h"
+#include "app/session_memory.h"
 #include "app/speech_panel.h"
 #include "app/units.h"
 #include "app/view_modes.h"
@@ -15,6 +17,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 #include <algorithm>
@@ -127,8 +130,11 @@ Form1::Form1(Services services) : m_services(std::move(services)) {
          .ProgressBar1 = c.ProgressBar1,
          .menu1 = c.menu1},
         [this] { m_view_modes->leave_full_view(); }, this);
+    if (m_services.review_book_path.isEmpty())
+        m_services.review_book_path = wordbook::ReviewBook::default_path();
     m_book_menu = new BookMenu(m_book, *m_study_loop,
-                               {c.sele_book, c.other_lib, c.Label17, c.bookname}, c, this);
+                               {c.sele_book, c.review_book, c.other_lib, c.Label17, c.bookname}, c,
+                               wordbook::ReviewBook(m_services.review_book_path), this);
     m_window_behaviour = new WindowBehaviour(
         m_toggles,
         {.window = c, .display = c, .ProgressBar1 = c.ProgressBar1, .menu1 = c.menu1, .items = c},
@@ -144,6 +150,17 @@ Form1::Form1(Services services) : m_services(std::move(services)) {
                                  this);
     m_speech_panel =
         new SpeechPanel(m_speech_state, m_toggles, *m_study_loop, c, c, *m_services.Progress, this);
+    if (m_services.settings_path.isEmpty())
+        m_services.settings_path = settings::default_settings_path();
+    m_settings = std::make_unique<settings::SettingsStore>(m_services.settings_path);
+    connect(m_settings.get(), &settings::SettingsStore::failed, this, [this](const QString& why) {
+        m_c.MsgBox->show(why, MessageBox::vbOKOnly, QStringLiteral("Settings"),
+                         MessageBox::Icon::Warning);
+    });
+    m_memory = new SessionMemory(*m_settings,
+                                 {this, &m_c, &m_quiz, &m_toggles, m_book_menu, m_speech_panel,
+                                  m_study_loop, m_view_modes, m_window_behaviour},
+                                 m_services.reset_settings, this);
     bind_events();
 }
 
@@ -245,6 +262,7 @@ void Form1::build_menu() {
         QAction* a = m_c.sele_book->addAction(book.caption.toString());
         a->setObjectName(book.entry.toString());
     }
+    m_c.review_book = item(m_c.sele_book, "review_book", "错词本 (0)");
     m_c.other_lib = item(m_c.sele_book, "other_lib", "其它单词库...");
     m_c.win_min = item(m_c.menu1, "win_min", "最小化");
     m_c.win_mini = item(m_c.menu1, "win_mini", "迷你/测试");
@@ -272,6 +290,7 @@ void Form1::bind_events() {
     m_view_modes->bind();
     m_speech_panel->bind();
     m_study_loop->set_speech(m_speech_panel->word_speech());
+    connect(m_study_loop, &StudyLoop::answered, m_book_menu, &BookMenu::record_answer);
 }
 
 Status Form1::Load() {
@@ -280,8 +299,10 @@ Status Form1::Load() {
     setWindowTitle(QString());
     m_c.menu1->menuAction()->setVisible(false);
 
-    // Above other windows, and fully opaque.
+    // Above other windows, and fully opaque; then the last run's on top, transparency and
+    // place.
     m_window_behaviour->start_up();
+    m_memory->apply_window();
 
     // The speech voice; the program cannot run without one.
     speech::Status status;
@@ -290,18 +311,21 @@ Status Form1::Load() {
         return Status::failure(QStringLiteral("The speech engine could not be started, so the "
                                               "program cannot run.\n%1")
                                    .arg(status.message));
-    // Its voice lists, sliders and formats.
+    // Its voice lists, sliders and formats; then the last run's voices, rate, volume and format.
     m_speech_panel->start_up(m_voice);
+    m_memory->apply_speech();
 
     // The browse strip.
     m_view_modes->start_up();
 
-    // The default book.
-    if (Status book = m_book_menu->load_default_book(); !book)
+    // The last run's book, or the default one.
+    if (Status book = m_book_menu->load_saved_book(m_memory->saved_book()); !book)
         return book;
 
-    // The first quiz mode; the layout already selects it, so no mode change runs.
+    // The first quiz mode; the layout already selects it, so no mode change runs. Then the last
+    // run's mode, chosen as the learner chooses it.
     m_c.mode_options[0]->setChecked(true);
+    m_memory->apply_quiz_mode();
 
     // Empty display lines in their start-up fonts and colours.
     m_c.clear_display();
@@ -317,8 +341,13 @@ Status Form1::Load() {
     set_font(m_c.disp_yb, QStringLiteral("Kingsoft Phonetic Plain"), 16, false);
     m_c.set_colours(study::quiz_colours);
 
-    // Browse mode with a fresh score; the first tick comes soon after the window opens.
+    // Browse mode with a fresh score; the first tick comes soon after the window opens. Then
+    // the last run's phonetic line and word pronunciation, and where it ended in the quiz, the
+    // quiz again.
     m_study_loop->start();
+    m_memory->apply_toggles();
+    m_memory->apply_view();
+    m_memory->watch();
     return Status::success();
 }
 
@@ -326,6 +355,7 @@ void Form1::Unload() {
     if (m_unloaded)
         return;
     m_unloaded = true;
+    m_memory->save_now();
     m_study_loop->pause();
     m_speech_panel->release_voice();
     m_voice.reset(); // stops any speech in progress
@@ -339,6 +369,19 @@ void Form1::mousePressEvent(QMouseEvent* e) {
         return;
     emit MouseDown(button_code(e->button()), shift_code(e->modifiers()),
                    float(px_to_twips(e->position().x())), float(px_to_twips(e->position().y())));
+}
+
+// Keys 1 to 4 answer the quiz, unless the reader box takes them as text.
+void Form1::keyPressEvent(QKeyEvent* e) {
+    const AnswerKeyContext where{!m_quiz.auto_mode, m_c.MainTxtBox->hasFocus(),
+                                 m_study_loop->has_answers()};
+    const int answer = answer_for_key(e->key(), e->modifiers(), where);
+    if (answer == 0) {
+        QWidget::keyPressEvent(e);
+        return;
+    }
+    e->accept();
+    m_study_loop->click_answer(answer);
 }
 
 void Form1::closeEvent(QCloseEvent* e) {

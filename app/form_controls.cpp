@@ -278,6 +278,8 @@ void TextBox::setSelLength(int length) {
 }
 
 FormTimer::FormTimer(QObject* parent) : QObject(parent) {
+    // A coarse timer fires up to 5 % early: a 2 s browse word would come after 1.9 s.
+    m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &FormTimer::Timer);
 }
 
