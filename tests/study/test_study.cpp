@@ -2,7 +2,7 @@
 #include "study/browse_step.h"
 #include "study/question_builders.h"
 #include "study/quiz_modes.h"
-#include "study/random_source.h"
+#include "tests/study/scripted_random_source.h"
 
 #include <QTest>
 
