@@ -89,7 +89,8 @@ struct Dialogs {
 // Opens the menu at the pointer, the menu's top-left corner there.
 void popup_menu(QMenu* menu);
 
-// Every control of the window; the composition root hands out its groups.
+// Every control of the window. The groups above are part of it, so the composition root hands a
+// controller its group by slicing; the rest it picks field by field.
 struct Controls : FormGeometry, DisplayStrip, WindowMenu, SpeechPanelControls, Dialogs {
     // Display strip
     Label* Label15 = nullptr;
