@@ -7,7 +7,7 @@ packages=(
     # build
     cmake g++ make pkgconf clang-format
     qt6-base-dev qt6-multimedia-dev
-    libespeak-ng-dev espeak-ng-data libsoxr-dev libsndfile1-dev libfontconfig-dev
+    libespeak-ng-dev espeak-ng-data flite1-dev libsoxr-dev libsndfile1-dev libfontconfig-dev
     libbenchmark-dev
     # fonts the window asks for through its alias file
     fonts-dejavu-core fonts-arphic-uming fonts-arphic-ukai fonts-unfonts-core
@@ -15,7 +15,7 @@ packages=(
     # tests: a private X server with a window manager and compositor, a private sound server
     xvfb xauth xdotool x11-utils openbox xcompmgr imagemagick pulseaudio pulseaudio-utils
     # benchmarks: the peers the speech engine is compared with
-    espeak-ng sox
+    espeak-ng flite sox
 )
 
 missing=()
