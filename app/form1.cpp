@@ -140,13 +140,13 @@ Form1::Form1(Services services) : m_services(std::move(services)) {
         {.window = c, .display = c, .ProgressBar1 = c.ProgressBar1, .menu1 = c.menu1, .items = c},
         this);
     m_view_modes = new ViewModes(m_toggles, *m_study_loop,
-                                 {.window = c,
-                                  .display = c,
-                                  .quiz = c.quiz_row(),
+                                 {.win_min = c.win_min,
+                                  .win_mini = c.win_mini,
                                   .minikey = c.minikey,
                                   .setup = c.setup,
-                                  .win_min = c.win_min,
-                                  .win_mini = c.win_mini},
+                                  .window = c,
+                                  .display = c,
+                                  .quiz = c.quiz_row()},
                                  this);
     m_speech_panel =
         new SpeechPanel(m_speech_state, m_toggles, *m_study_loop, c, c, *m_services.Progress, this);
