@@ -3,6 +3,7 @@
 // before the next question, the revealed word, the score and the progress through the book.
 
 #include "study/display_lines.h"
+#include "study/records.h"
 
 #include <QString>
 #include <QtGlobal>

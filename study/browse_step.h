@@ -3,6 +3,7 @@
 
 #include "study/display_lines.h"
 #include "study/random_source.h"
+#include "study/records.h"
 
 #include <QString>
 #include <QtGlobal>

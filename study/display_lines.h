@@ -1,9 +1,6 @@
 #pragma once
-// What a study step puts on the three display lines, and the word-list lookup they share.
-
-#include "state/display_toggles.h"
-#include "state/quiz_state.h"
-#include "state/word_book.h"
+// What a study step puts on the three display lines, their colours, and the word-list lookup
+// the steps share.
 
 #include <QString>
 #include <QtGlobal>
@@ -12,13 +9,6 @@
 #include <vector>
 
 namespace study {
-
-// The records a study step works on: it reads the book and the toggles and writes the quiz.
-struct Records {
-    const WordBook& book;
-    const DisplayToggles& toggles;
-    QuizState& quiz;
-};
 
 struct DisplayLines {
     QString yb; // disp_yb, the phonetic line

@@ -12,6 +12,7 @@
 #include "state/quiz_state.h"
 #include "study/display_lines.h"
 #include "study/random_source.h"
+#include "study/records.h"
 
 #include <QString>
 #include <QtGlobal>
