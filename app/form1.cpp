@@ -226,7 +226,23 @@ void Form1::build_controls() {
     m_c.minikey = child<CommandButton>(this, "minikey");
 
     m_c.disp_yb->setDisplayMap(&wordbook::yb_display_ipa);
+    m_c.disp_yb->setRepertoire(wordbook::yb_font_repertoire());
     m_c.disp_cn->setWordWrap(true);
+    // Each display line's text stays in the part of it that shows: the line below covers its
+    // lower edge, and the book title the foot of the Chinese line. Several lines of Chinese
+    // reach a pixel past their line boxes, so they keep one clear above the title.
+    auto show_above = [](Label* line, const QWidget* below, int gap) {
+        line->setTextBox(QRect(0, 0, line->width(), below->y() - line->y() - gap));
+    };
+    show_above(m_c.disp_yb, m_c.disp_en, 0);
+    show_above(m_c.disp_en, m_c.disp_cn, 0);
+    show_above(m_c.disp_cn, m_c.bookname, 1);
+    // A meaning's senses stand on lines of their own; where so many lines would have to shrink
+    // far, they are drawn as one wrapped run, as the book writes them.
+    const QString sense_joiner = QStringLiteral("；");
+    m_c.disp_cn->setLineJoiner(sense_joiner);
+    for (CommandButton* b : m_c.answers())
+        b->setLineJoiner(sense_joiner);
     m_c.mode_options[0]->setChecked(true);
     m_c.RateSldr->setRange(-10, 10);
     m_c.VolumeSldr->setRange(0, 100);

@@ -178,6 +178,8 @@ void TestEngines::engines_export_the_same_sentence_data() {
         << QStringList{"Hello", "it’s", "café", "time"};
     QTest::newRow("flite, short words after emoji")
         << rms << 16000 << QStringLiteral("😀😀 I am ok") << QStringList{"I", "am", "ok"};
+    QTest::newRow("flite, nothing it reads")
+        << slt << 16000 << QStringLiteral("你好 😀") << QStringList{};
     QTest::newRow("Mandarin through espeak-ng")
         << QStringLiteral("Chinese (Mandarin)") << 22050 << QStringLiteral("你好 world")
         << QStringList{"你", "好", "world"};
@@ -203,7 +205,7 @@ void TestEngines::engines_export_the_same_sentence() {
     const double written = double(wav.frames) / wav.rate;
     QVERIFY2(std::abs(written - made) < 0.003,
              qPrintable(QStringLiteral("%1 s written, %2 s made").arg(written).arg(made)));
-    QVERIFY2(written > 0.15 * words.size() && written < 1.0 * words.size() + 1,
+    QVERIFY2(written >= 0.15 * words.size() && written < 1.0 * words.size() + 1,
              qPrintable(QString::number(written)));
 
     QCOMPARE(selected_words(log.events, text), words);
