@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the window did not show\n");
     const Controls& c = form.controls();
     Shooter shots(form, QString::fromLocal8Bit(argv[1]));
-    auto still = [&] { c.Timer1->setEnabled(false); }; // the words are set here
+    auto still = [&] { form.study_loop().pause(); }; // the words are set here
 
     c.sele_book->findChild<QAction*>(QStringLiteral("CET_4"))
         ->trigger(); // the book with "English" and "sing"
