@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QLibraryInfo>
 #include <QTranslator>
 
 bool english_locale(const QByteArray& lc_all, const QByteArray& lc_messages,
@@ -26,6 +27,14 @@ QStringList translation_dirs(const QString& program_dir) {
 bool install_translation(QCoreApplication& app, const QStringList& dirs, bool english) {
     if (english)
         return true;
+    // The toolkit's own texts (the boxes' buttons, the file dialogs) too, where Debian's Qt
+    // translations are installed.
+    auto* toolkit = new QTranslator(&app);
+    if (toolkit->load(QStringLiteral("qtbase_zh_CN"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(toolkit);
+    else
+        delete toolkit;
     auto* translator = new QTranslator(&app);
     for (const QString& dir : dirs) {
         if (translator->load(QStringLiteral("vocab-trainer_zh_CN"), dir)) {

@@ -9,6 +9,8 @@ packages=(
     qt6-base-dev qt6-multimedia-dev
     # lrelease builds the Chinese messages; lupdate collects them (LinguistTools for CMake)
     qt6-l10n-tools qt6-tools-dev
+    # the toolkit's own texts (buttons of the message boxes, file dialogs) in Chinese
+    qt6-translations-l10n
     libespeak-ng-dev espeak-ng-data flite1-dev libsoxr-dev libsndfile1-dev libfontconfig-dev libxcb1-dev
     libbenchmark-dev
     # fonts the window asks for through its alias file

@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -161,6 +163,10 @@ void TestTranslations::messages_shown_in_chinese() {
     });
     QVERIFY(!no_engine.loaded);
     QCOMPARE(no_engine.load_error, QStringLiteral("语音引擎无法启动，程序不能运行。\n(detail)"));
+
+    // The toolkit's own button in the box, too.
+    QMessageBox box(QMessageBox::Warning, QString(), QString(), QMessageBox::Ok);
+    QCOMPARE(box.button(QMessageBox::Ok)->text(), QStringLiteral("确定"));
 
     wordbook::IntakeReport report;
     report.words = 3;
