@@ -85,7 +85,14 @@ bool BookMenu::loadbook(const QString& path) {
         tell(text.error);
         return false;
     }
-    take_in(text.text, true);
+    const wordbook::IntakeReport result = wordbook::book_intake_unless_empty(m_book, text.text);
+    if (result.words == 0) {
+        tell(wordbook::intake_message(result));
+        return false;
+    }
+    m_c.Label17->setText(leading_sign(m_book.word_total));
+    if (!result.clean())
+        tell(wordbook::intake_message(result));
     return true;
 }
 

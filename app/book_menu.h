@@ -34,8 +34,9 @@ public:
     void choose_builtin(QStringView entry);
     void other_lib_Click();
 
-    // Takes in the word file at `path`. When it cannot be read, the current book stays, one box
-    // says why, and the result is false. Lines it left out are reported in one box.
+    // Takes in the word file at `path`. When it cannot be read or holds no words, the current
+    // book stays, one box says why, and the result is false. Lines it left out are reported in
+    // one box.
     bool loadbook(const QString& path);
 
     // Start-up: the default book ZK_2 with its title and count; the study is left alone.
