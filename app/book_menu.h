@@ -5,7 +5,9 @@
 
 #include "app/controls.h"
 #include "app/study_intents.h"
+#include "state/status.h"
 #include "state/word_book.h"
+#include "wordbook/review_book.h"
 
 #include <QObject>
 #include <QString>
@@ -14,18 +16,24 @@
 // The controls of the book menu.
 struct BookMenuControls {
     QMenu* sele_book = nullptr; // holds one item per built-in book, named by its entry
+    QAction* review = nullptr;  // the review book, "错词本 (N)"
     QAction* other_lib = nullptr;
     Label* Label17 = nullptr; // the word count
     Label* bookname = nullptr;
-    FileDialog* ComDlg = nullptr;
-    MessageBox* MsgBox = nullptr;
+};
+
+// The book in use, as a later run finds it again: a built-in book by its entry, or a file.
+struct CurrentBook {
+    QString builtin;
+    QString file;
+    bool operator==(const CurrentBook&) const = default;
 };
 
 class BookMenu final : public QObject {
     Q_OBJECT
 public:
-    BookMenu(WordBook& book, StudyIntents& study, BookMenuControls controls,
-             QObject* parent = nullptr);
+    BookMenu(WordBook& book, StudyIntents& study, BookMenuControls controls, Dialogs dialogs,
+             wordbook::ReviewBook review, QObject* parent = nullptr);
 
     // Connects the Click handlers to the built-in books' items and other_lib.
     void bind();
@@ -40,15 +48,37 @@ public:
     bool loadbook(const QString& path);
 
     // Start-up: the default book ZK_2 with its title and count; the study is left alone.
-    // False with a message when its text is missing.
-    bool load_default_book(QString* error);
+    // Fails with a message when its text is missing.
+    Status load_default_book();
+    // Start-up with the book of the last run; where it cannot be read, one box names it and
+    // the default book is taken. Fails with a message when the default is missing too.
+    Status load_saved_book(const CurrentBook& saved);
+
+    CurrentBook current() const { return m_current; }
+
+    // The review book's item: loads it like a built-in book; an empty one changes nothing.
+    void review_Click();
+    // A judged answer: a miss keeps the word's line in the review book; a right answer while
+    // the review book is in use takes it out.
+    void record_answer(bool right, int word);
+    const wordbook::ReviewBook& review_book() const { return m_review; }
+
+signals:
+    // Another book is in use.
+    void book_changed();
 
 private:
-    bool take_in_builtin(QStringView entry, QString* error);
+    Status take_in_builtin(QStringView entry);
     void take_in(const QString& text, bool report);
     void tell(const QString& message);
+    void set_current(CurrentBook book);
+    void show_review_count();
 
     WordBook& m_book;
     StudyIntents& m_study;
     BookMenuControls m_c;
+    Dialogs m_dialogs;
+    wordbook::ReviewBook m_review;
+    CurrentBook m_current;
+    bool m_review_failure_told = false;
 };

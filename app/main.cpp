@@ -25,10 +25,13 @@ int start_app(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false); // the window's unload ends the program
     init_common_controls();
 
-    Form1 form1;
-    QString error;
-    if (!form1.Load(&error)) {
-        QMessageBox::critical(nullptr, QStringLiteral("Vocab Trainer"), error);
+    Services services;
+    // The window's one option: start from the defaults, forgetting the saved settings.
+    services.reset_settings =
+        QCoreApplication::arguments().contains(QStringLiteral("--reset-settings"));
+    Form1 form1(std::move(services));
+    if (const Status loaded = form1.Load(); !loaded) {
+        QMessageBox::critical(nullptr, QStringLiteral("Vocab Trainer"), loaded.message);
         return 1;
     }
     close_on_termination_signals(&form1);

@@ -19,22 +19,6 @@
 #include <memory>
 #include <vector>
 
-// The controls of the speech panel.
-struct SpeechPanelControls {
-    ComboBox* VoiceCB1 = nullptr; // voice A
-    ComboBox* VoiceCB2 = nullptr; // voice B
-    QSlider* RateSldr = nullptr;
-    QSlider* VolumeSldr = nullptr;
-    QAction* sound_on = nullptr;
-    TextBox* MainTxtBox = nullptr;
-    CommandButton* openfile = nullptr;
-    CommandButton* SpeakBtn = nullptr;
-    ComboBox* FormatCB = nullptr;
-    CommandButton* txt2wav = nullptr;
-    FileDialog* ComDlg = nullptr;
-    MessageBox* MsgBox = nullptr;
-};
-
 class SpeechPanel final : public QObject {
     Q_OBJECT
 public:
@@ -42,7 +26,8 @@ public:
     static constexpr int progress_delay_ms = 500;
 
     SpeechPanel(SpeechState& state, DisplayToggles& toggles, StudyIntents& study,
-                SpeechPanelControls controls, ProgressDialog& progress, QObject* parent = nullptr);
+                SpeechPanelControls controls, Dialogs dialogs, ProgressDialog& progress,
+                QObject* parent = nullptr);
 
     // Connects the handlers to the lists, sliders, buttons and the sound_on menu item.
     void bind();
@@ -91,21 +76,31 @@ private:
     void speak(const QString& text);
     void apply_voice(const ComboBox* list);
     // Waits for the export; false when it was cancelled (or the voice is being released).
-    bool wait_for_export(speech::Voice& voice, int export_stream, int text_length);
-    // Voice events go to their handlers, or wait while the export shows its progress.
-    void deliver(std::function<void()> handler);
+    bool wait_for_export(speech::Voice& voice, int text_length);
+    speech::Status close_live(speech::FileStream& file);
+    void report_export_failure(const QString& message);
+    // Voice events go to their handlers, or wait while an export runs; of a run of waiting
+    // word events only the last is kept.
+    enum class HeldKind { Word, Other };
+    void deliver(HeldKind kind, std::function<void()> handler);
+    void release_held_events();
 
     SpeechState& m_state;
     DisplayToggles& m_toggles;
     StudyIntents& m_study;
     SpeechPanelControls m_c;
+    Dialogs m_dialogs;
     ProgressDialog& m_progress;
     std::shared_ptr<speech::Voice> m_voice;
     std::vector<QMetaObject::Connection> m_voice_connections;
 
     bool m_exporting = false;
     bool m_hold_events = false;
-    std::vector<std::function<void()>> m_held_events;
+    struct Held {
+        HeldKind kind;
+        std::function<void()> handler;
+    };
+    std::vector<Held> m_held_events;
     int m_export_stream = 0;
     int m_export_done = 0; // characters rendered, as far as word events tell
     int m_progress_delay_ms = progress_delay_ms;

@@ -277,7 +277,7 @@ QString decode_valid_utf8(const QByteArray& bytes) {
     return utf8;
 }
 
-QString failure(const QString& path, const QString& reason) {
+QString cannot_read(const QString& path, const QString& reason) {
     return QStringLiteral("The file \"%1\" could not be read: %2.")
         .arg(QDir::toNativeSeparators(path), reason);
 }
@@ -370,24 +370,24 @@ QString decode_text(const QByteArray& bytes) {
 
 TextResult read_text_file(const QString& path) {
     if (path.isEmpty())
-        return {false, {}, QStringLiteral("No file was chosen.")};
+        return TextResult::failure(QStringLiteral("No file was chosen."));
     // Opened without waiting, and then checked through the descriptor itself: a FIFO or a device
     // put at the path can neither block the open nor be read.
     Descriptor file;
     file.fd =
         ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (file.fd < 0)
-        return {false, {}, failure(path, system_reason(errno))};
+        return TextResult::failure(cannot_read(path, system_reason(errno)));
     struct stat info {};
     if (::fstat(file.fd, &info) != 0)
-        return {false, {}, failure(path, system_reason(errno))};
+        return TextResult::failure(cannot_read(path, system_reason(errno)));
     if (S_ISDIR(info.st_mode))
-        return {false, {}, failure(path, QStringLiteral("it is a folder, not a file"))};
+        return TextResult::failure(cannot_read(path, QStringLiteral("it is a folder, not a file")));
     if (!S_ISREG(info.st_mode))
-        return {false, {}, failure(path, QStringLiteral("it is not a regular file"))};
-    const QString too_large = failure(path, QStringLiteral("it is larger than 256 MB"));
+        return TextResult::failure(cannot_read(path, QStringLiteral("it is not a regular file")));
+    const QString too_large = cannot_read(path, QStringLiteral("it is larger than 256 MB"));
     if (info.st_size > max_text_file_bytes)
-        return {false, {}, too_large};
+        return TextResult::failure(too_large);
 
     // Read in pieces up to the limit, whatever the size said: a file may grow while it is read,
     // and files under /proc say 0.
@@ -396,7 +396,7 @@ TextResult read_text_file(const QString& path) {
     bytes.reserve(qsizetype(info.st_size) + 1);
     for (;;) {
         if (bytes.size() > max_text_file_bytes)
-            return {false, {}, too_large};
+            return TextResult::failure(too_large);
         const qsizetype at = bytes.size();
         const qsizetype want = qMin(piece, max_text_file_bytes + 1 - at);
         if (bytes.capacity() < at + want)
@@ -408,7 +408,7 @@ TextResult read_text_file(const QString& path) {
             bytes.resize(at);
             if (error == EINTR)
                 continue;
-            return {false, {}, failure(path, system_reason(error))};
+            return TextResult::failure(cannot_read(path, system_reason(error)));
         }
         bytes.resize(at + got);
         if (got == 0)
@@ -416,7 +416,7 @@ TextResult read_text_file(const QString& path) {
     }
     ::close(file.fd);
     file.fd = -1;
-    return {true, decode_text(bytes), {}};
+    return TextResult::success(decode_text(bytes));
 }
 
 } // namespace wordbook

@@ -1,6 +1,7 @@
-// Speech engine speed: rendering a long text to a file against the engine alone, the time from
-// Speak to the first sample at the stream, and many Speak/purge cycles (no stuck stream, no
-// growth). The long text is the GNU GPL 3 as Debian ships it.
+// Speech engine speed, for each engine (argument 0: flite's rms voice, 1: espeak-ng's US
+// English): rendering a long text to a file against the engine alone, the time from Speak to
+// the first sample at the stream, and many Speak/purge cycles (no stuck stream, no growth).
+// The long text is the GNU GPL 3 as Debian ships it.
 
 #include "speech/voice.h"
 
@@ -28,11 +29,47 @@ QString read_gpl() {
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
+// A failed step spoils the measurement: the run is reported as skipped, with the reason.
+bool done(benchmark::State& state, const Status& status) {
+    if (!status)
+        state.SkipWithError(qPrintable(status.message));
+    return bool(status);
+}
+
 double rss_mb() {
     std::ifstream statm("/proc/self/statm");
     long pages = 0, resident = 0;
     statm >> pages >> resident;
     return double(resident) * 4096.0 / (1024.0 * 1024.0);
+}
+
+// The engine's own id and the combined list's description of the voice each argument names.
+struct EngineVoice {
+    const char* id;
+    const char* description;
+};
+constexpr EngineVoice engine_voices[] = {
+    {"rms", "English (America), male, natural (rms)"},
+    {"gmw/en-US", "English (America), male"},
+};
+
+std::unique_ptr<Synthesizer> engine_alone(int engine) {
+    return engine == 0 ? make_flite_synthesizer() : make_espeak_synthesizer();
+}
+
+// A voice over both engines, speaking with the argument's voice.
+std::unique_ptr<Voice> engine_voice(int engine, Status* status,
+                                    std::shared_ptr<AudioStream> stream = nullptr) {
+    auto voice = Voice::create(make_speech_synthesizer(), status, std::move(stream));
+    if (!voice)
+        return voice;
+    for (const VoiceToken& t : voice->GetVoices())
+        if (t.GetDescription() == QLatin1String(engine_voices[engine].description)) {
+            *status = voice->setVoice(t);
+            return *status ? std::move(voice) : nullptr;
+        }
+    *status = Status::failure(QStringLiteral("voice not installed"));
+    return nullptr;
 }
 
 struct Discard final : SynthesisSink {
@@ -49,12 +86,16 @@ void BM_GplEngineAlone(benchmark::State& state) {
         state.SkipWithError("GPL-3 text not found");
         return;
     }
-    auto synth = make_espeak_synthesizer();
-    synth->open();
+    const int engine = int(state.range(0));
+    auto synth = engine_alone(engine);
+    if (!done(state, synth->open()) ||
+        !done(state, synth->select_voice(QLatin1String(engine_voices[engine].id))))
+        return;
     double audio_s = 0;
     for (auto _ : state) {
         Discard sink;
-        synth->synthesize(text, sink);
+        if (!done(state, synth->synthesize(text, sink)))
+            break;
         audio_s = double(sink.samples) / synth->sample_rate();
     }
     state.counters["audio_s"] = audio_s;
@@ -68,7 +109,7 @@ void BM_GplToFile44kHz16BitStereo(benchmark::State& state) {
     }
     QTemporaryDir dir;
     Status status;
-    auto voice = Voice::create(&status);
+    auto voice = engine_voice(int(state.range(0)), &status);
     if (!voice) {
         state.SkipWithError(qPrintable(status.message));
         return;
@@ -77,12 +118,15 @@ void BM_GplToFile44kHz16BitStereo(benchmark::State& state) {
     for (auto _ : state) {
         auto file = std::make_shared<FileStream>();
         file->Format().setType(35);
-        file->Open(dir.filePath(QStringLiteral("gpl.wav")), 3, false);
+        if (!done(state, file->Open(dir.filePath(QStringLiteral("gpl.wav")), 3, false)))
+            break;
         voice->setAllowAudioOutputFormatChangesOnNextSet(false);
-        voice->setAudioOutputStream(file);
-        voice->Speak(text, SVSFlagsAsync);
+        voice->setAudioOutputStream(file).ignore_failure(); // taking a stream cannot fail
+        if (!done(state, voice->Speak(text, SVSFlagsAsync)))
+            break;
         voice->WaitUntilDone(-1);
-        file->Close();
+        if (!done(state, file->Close()))
+            break;
         bytes = QFileInfo(dir.filePath(QStringLiteral("gpl.wav"))).size();
         state.PauseTiming();
         QCoreApplication::removePostedEvents(voice.get());
@@ -136,7 +180,7 @@ private:
 void BM_SpeakToFirstSample(benchmark::State& state) {
     Status status;
     auto stream = std::make_shared<FirstSampleStream>();
-    auto voice = Voice::create(make_espeak_synthesizer(), &status, stream);
+    auto voice = engine_voice(int(state.range(0)), &status, stream);
     if (!voice) {
         state.SkipWithError(qPrintable(status.message));
         return;
@@ -144,7 +188,9 @@ void BM_SpeakToFirstSample(benchmark::State& state) {
     std::vector<double> ms;
     for (auto _ : state) {
         const auto t0 = Clock::now();
-        voice->Speak(QStringLiteral("pronunciation"), SVSFlagsAsync | SVSFPurgeBeforeSpeak);
+        if (!done(state, voice->Speak(QStringLiteral("pronunciation"),
+                                      SVSFlagsAsync | SVSFPurgeBeforeSpeak)))
+            break;
         const auto t1 = stream->wait_first();
         state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
         ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
@@ -157,7 +203,7 @@ void BM_SpeakToFirstSample(benchmark::State& state) {
 
 void BM_SpeakPurgeCycles(benchmark::State& state) {
     Status status;
-    auto voice = Voice::create(make_espeak_synthesizer(), &status, std::make_shared<NullStream>());
+    auto voice = engine_voice(int(state.range(1)), &status, std::make_shared<NullStream>());
     if (!voice) {
         state.SkipWithError(qPrintable(status.message));
         return;
@@ -172,10 +218,12 @@ void BM_SpeakPurgeCycles(benchmark::State& state) {
         double after_warm_up = 0;
         for (int i = 0; i < cycles; ++i) {
             const int started = starts;
-            voice->Speak(QStringLiteral("word number %1").arg(i), SVSFlagsAsync);
+            if (!done(state, voice->Speak(QStringLiteral("word number %1").arg(i), SVSFlagsAsync)))
+                return;
             while (starts == started)
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-            voice->Speak(QString(), SVSFPurgeBeforeSpeak);
+            if (!done(state, voice->Speak(QString(), SVSFPurgeBeforeSpeak)))
+                return;
             if (i == cycles / 10) {
                 voice->WaitUntilDone(-1);
                 QCoreApplication::processEvents();
@@ -193,10 +241,21 @@ void BM_SpeakPurgeCycles(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_GplEngineAlone)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_GplToFile44kHz16BitStereo)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_SpeakToFirstSample)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(200);
-BENCHMARK(BM_SpeakPurgeCycles)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_GplEngineAlone)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_GplToFile44kHz16BitStereo)
+    ->DenseRange(0, 1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(BM_SpeakToFirstSample)
+    ->DenseRange(0, 1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(200);
+BENCHMARK(BM_SpeakPurgeCycles)
+    ->Args({2000, 0})
+    ->Args({10000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

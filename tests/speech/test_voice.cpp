@@ -1,73 +1,20 @@
 // The voice over the real engine (file and null streams) and over a fake one (failures).
 
 #include "speech_fixture.h"
+#include "wav_file.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
-
-#include <sndfile.h>
 
 using namespace speech;
 using speech_test::CountingSynthesizer;
 using speech_test::Event;
 using speech_test::FakeSynthesizer;
+using speech_test::find_voice;
+using speech_test::read_wav;
 using speech_test::Recorder;
-
-namespace {
-
-struct WavInfo {
-    bool ok = false;
-    int rate = 0, channels = 0, format = 0;
-    qint64 frames = 0;
-    std::vector<short> samples;     // as libsndfile reads them, all channels
-    std::vector<unsigned char> raw; // the bytes of the data chunk
-};
-
-WavInfo read_wav(const QString& path) {
-    WavInfo w;
-    SF_INFO info{};
-    SNDFILE* f = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
-    if (!f)
-        return w;
-    w.ok = true;
-    w.rate = info.samplerate;
-    w.channels = info.channels;
-    w.format = info.format;
-    w.frames = info.frames;
-    w.samples.resize(size_t(info.frames * info.channels));
-    sf_readf_short(f, w.samples.data(), info.frames);
-    sf_close(f);
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) {
-        const QByteArray all = file.readAll();
-        const qsizetype data = all.indexOf("data");
-        if (data >= 0 && data + 8 <= all.size()) {
-            quint32 size = 0;
-            std::memcpy(&size, all.constData() + data + 4, 4);
-            const auto* p = reinterpret_cast<const unsigned char*>(all.constData() + data + 8);
-            w.raw.assign(p, p + std::min<qsizetype>(size, all.size() - data - 8));
-        }
-    }
-    return w;
-}
-
-std::optional<VoiceToken> find_voice(const VoiceTokens& tokens, const QString& description) {
-    for (const VoiceToken& t : tokens)
-        if (t.GetDescription() == description)
-            return t;
-    return std::nullopt;
-}
-
-// The words that the Word events of one stream select in text.
-QStringList selected_words(const std::vector<Event>& events, const QString& text) {
-    QStringList words;
-    for (const Event& e : events)
-        if (e.kind == Event::Word)
-            words << text.mid(e.character, e.length);
-    return words;
-}
-
-} // namespace
+using speech_test::selected_words;
+using speech_test::WavInfo;
 
 class TestVoice final : public QObject {
     Q_OBJECT
@@ -296,7 +243,7 @@ void TestVoice::file_is_complete_when_wait_returns() {
     auto file = open_file(QStringLiteral("complete.wav"), 35);
     auto v = real_voice();
     v->setAllowAudioOutputFormatChangesOnNextSet(false);
-    v->setAudioOutputStream(file);
+    QVERIFY(v->setAudioOutputStream(file));
     Recorder log(*v);
     m_samples = 0;
     int n = 0;
@@ -329,18 +276,21 @@ void TestVoice::rate_and_volume_shape_the_audio() {
         auto file = open_file(name, type);
         auto v = real_voice();
         v->setAllowAudioOutputFormatChangesOnNextSet(false);
-        v->setAudioOutputStream(file);
+        const bool streamed = bool(v->setAudioOutputStream(file));
         v->setRate(rate);
         v->setVolume(volume);
-        v->Speak(text, SVSFDefault);
-        file->Close();
-        return read_wav(m_dir.filePath(name));
+        const bool rendered = streamed && v->Speak(text, SVSFDefault);
+        const bool closed = bool(file->Close());
+        // A failed step gives a WavInfo that is not ok.
+        return rendered && closed ? read_wav(m_dir.filePath(name)) : WavInfo{};
     };
     const WavInfo slow = render(QStringLiteral("slow.wav"), -10, 100);
     const WavInfo normal = render(QStringLiteral("normal.wav"), 0, 100);
     const WavInfo fast = render(QStringLiteral("fast.wav"), 10, 100);
     const WavInfo mute = render(QStringLiteral("mute.wav"), 0, 0);
     const WavInfo half = render(QStringLiteral("half.wav"), 0, 50);
+    for (const WavInfo* w : {&slow, &normal, &fast, &mute, &half})
+        QVERIFY(w->ok);
     QVERIFY(fast.frames < normal.frames);
     QVERIFY(normal.frames < slow.frames);
     QVERIFY(fast.frames * 2 < slow.frames);
@@ -384,22 +334,22 @@ void TestVoice::output_format_changes_follow_the_allow_flag() {
     auto null = std::make_shared<NullStream>();
     null->Format().setType(5);
     QVERIFY(v->AllowAudioOutputFormatChangesOnNextSet());
-    v->setAudioOutputStream(null);
+    QVERIFY(v->setAudioOutputStream(null));
     QCOMPARE(null->Format().Type(), engine_native_format_type);
 
     null->Format().setType(5);
     v->setAllowAudioOutputFormatChangesOnNextSet(false);
-    v->setAudioOutputStream(v->AudioOutputStream()); // what choosing a format does
+    QVERIFY(v->setAudioOutputStream(v->AudioOutputStream())); // what choosing a format does
     QCOMPARE(v->AudioOutputStream(), std::shared_ptr<AudioStream>(null));
     QCOMPARE(null->Format().Type(), 5);
 
     // An open file keeps the format it was created in.
     auto file = open_file(QStringLiteral("allow.wav"), 9);
     v->setAllowAudioOutputFormatChangesOnNextSet(true);
-    v->setAudioOutputStream(file);
+    QVERIFY(v->setAudioOutputStream(file));
     QCOMPARE(file->Format().Type(), 9);
 
-    v->setAudioOutputStream(nullptr); // back to the audio device
+    QVERIFY(v->setAudioOutputStream(nullptr)); // back to the audio device
     QVERIFY(dynamic_cast<DeviceStream*>(v->AudioOutputStream().get()));
 
     // A stream given at creation is set the same way: an open file keeps its format.
@@ -449,7 +399,7 @@ void TestVoice::failures_end_the_stream_and_leave_the_voice_usable() {
     if (failure == QLatin1String("synthesis"))
         engine.fail_after_words = 2;
     if (failure == QLatin1String("closed")) // the file goes away before the audio arrives
-        engine.on_synthesize = [&file] { file->Close(); };
+        engine.on_synthesize = [&file] { file->Close().ignore_failure(); };
     int n = 0;
     QVERIFY(v->Speak(QStringLiteral("one two three four"), SVSFlagsAsync, &n));
     QVERIFY(v->WaitUntilDone(10000));
@@ -463,7 +413,7 @@ void TestVoice::failures_end_the_stream_and_leave_the_voice_usable() {
     engine.on_synthesize = nullptr;
     auto good = open_file(QStringLiteral("after.wav"), 18);
     v->setAllowAudioOutputFormatChangesOnNextSet(false);
-    v->setAudioOutputStream(good);
+    QVERIFY(v->setAudioOutputStream(good));
     int next = 0;
     QVERIFY(v->Speak(QStringLiteral("five six seven"), SVSFlagsAsync, &next));
     QVERIFY(v->WaitUntilDone(10000));
