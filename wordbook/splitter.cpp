@@ -81,9 +81,12 @@ template <typename Line> qsizetype each_line(const QString& text, Line line) {
     const auto* const s = reinterpret_cast<const char16_t*>(text.constData());
     const qsizetype n = text.size();
     qsizetype start = 0;
-    if (text.contains(u"\r\n")) {
-        for (qsizetype i = text.indexOf(u'\r'); i >= 0 && i + 1 < n;
-             i = text.indexOf(u'\r', i + 1)) {
+    // The first CR LF, found by the single-character search (much faster than a string search).
+    qsizetype first = text.indexOf(u'\r');
+    while (first >= 0 && (first + 1 == n || s[first + 1] != u'\n'))
+        first = text.indexOf(u'\r', first + 1);
+    if (first >= 0) {
+        for (qsizetype i = first; i >= 0 && i + 1 < n; i = text.indexOf(u'\r', i + 1)) {
             if (s[i + 1] != u'\n')
                 continue;
             if (!line(start, i - start))
@@ -92,12 +95,17 @@ template <typename Line> qsizetype each_line(const QString& text, Line line) {
         }
         return start;
     }
-    for (qsizetype i = 0; i < n; ++i) {
-        if (s[i] != u'\n' && s[i] != u'\r')
-            continue;
+    // Each search runs once over the text: a text without CR costs one scan for it.
+    qsizetype lf = text.indexOf(u'\n'), cr = text.indexOf(u'\r');
+    while (lf >= 0 || cr >= 0) {
+        const qsizetype i = lf < 0 ? cr : cr < 0 ? lf : std::min(lf, cr);
         if (!line(start, i - start))
             return start;
         start = i + 1;
+        if (i == lf)
+            lf = text.indexOf(u'\n', start);
+        else
+            cr = text.indexOf(u'\r', start);
     }
     return start;
 }
