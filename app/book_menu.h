@@ -8,6 +8,7 @@
 #include "state/status.h"
 #include "state/word_book.h"
 #include "wordbook/review_book.h"
+#include "wordbook/splitter.h"
 
 #include <QObject>
 #include <QString>
@@ -70,6 +71,7 @@ signals:
 private:
     Status take_in_builtin(QStringView entry);
     void take_in(const QString& text, bool report);
+    wordbook::IntakeReport take_in_file(const QString& text);
     void tell(const QString& message);
     void set_current(CurrentBook book);
     void show_review_count();
