@@ -400,31 +400,34 @@ TextResult read_text_file(const QString& path) {
     if (info.st_size > max_text_file_bytes)
         return TextResult::failure(too_large);
 
-    // Read in pieces up to the limit, whatever the size said: a file may grow while it is read,
-    // and files under /proc say 0.
+    // Read in pieces into a buffer of the size the file says. Past that, a probe read tells the
+    // end from more data: a file may grow while it is read, and files under /proc say 0. The
+    // buffer then grows, never past the limit.
     constexpr qsizetype piece = 1 << 20;
-    QByteArray bytes;
-    bytes.reserve(qsizetype(info.st_size) + 1);
+    QByteArray bytes(qsizetype(info.st_size), Qt::Uninitialized);
+    qsizetype at = 0;
+    char probe[64 * 1024];
     for (;;) {
-        if (bytes.size() > max_text_file_bytes)
-            return TextResult::failure(too_large);
-        const qsizetype at = bytes.size();
-        const qsizetype want = qMin(piece, max_text_file_bytes + 1 - at);
-        if (bytes.capacity() < at + want)
-            bytes.reserve(qMin(qMax(at * 2, at + want), max_text_file_bytes + 1));
-        bytes.resize(at + want);
-        const ssize_t got = ::read(file.fd, bytes.data() + at, size_t(want));
+        const bool full = at == bytes.size();
+        char* const into = full ? probe : bytes.data() + at;
+        const qsizetype room = full ? qsizetype(sizeof probe) : qMin(piece, bytes.size() - at);
+        const ssize_t got = ::read(file.fd, into, size_t(room));
         if (got < 0) {
-            const int error = errno;
-            bytes.resize(at);
-            if (error == EINTR)
+            if (errno == EINTR)
                 continue;
-            return TextResult::failure(cannot_read(path, system_reason(error)));
+            return TextResult::failure(cannot_read(path, system_reason(errno)));
         }
-        bytes.resize(at + got);
         if (got == 0)
             break;
+        if (full) {
+            if (at + got > max_text_file_bytes)
+                return TextResult::failure(too_large);
+            bytes.resize(qMin<qsizetype>(max_text_file_bytes, at + qMax(at / 2, piece)));
+            std::memcpy(bytes.data() + at, probe, size_t(got));
+        }
+        at += got;
     }
+    bytes.truncate(at);
     ::close(file.fd);
     file.fd = -1;
     return TextResult::success(decode_text(bytes));
