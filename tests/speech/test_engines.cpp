@@ -110,12 +110,13 @@ class TestEngines final : public QObject {
         const QString name = QStringLiteral("render.wav");
         auto file = open_file(name, type);
         v.setAllowAudioOutputFormatChangesOnNextSet(false);
-        v.setAudioOutputStream(file);
-        v.setRate(rate);
-        v.Speak(text, SVSFlagsAsync);
-        if (!v.WaitUntilDone(60000))
+        if (!file || !v.setAudioOutputStream(file))
             return {};
-        file->Close();
+        v.setRate(rate);
+        if (!v.Speak(text, SVSFlagsAsync) || !v.WaitUntilDone(60000))
+            return {};
+        if (!file->Close())
+            return {};
         return read_wav(m_dir.filePath(name));
     }
 
@@ -177,6 +178,8 @@ void TestEngines::engines_export_the_same_sentence_data() {
         << QStringList{"Hello", "it’s", "café", "time"};
     QTest::newRow("flite, short words after emoji")
         << rms << 16000 << QStringLiteral("😀😀 I am ok") << QStringList{"I", "am", "ok"};
+    QTest::newRow("flite, nothing it reads")
+        << slt << 16000 << QStringLiteral("你好 😀") << QStringList{};
     QTest::newRow("Mandarin through espeak-ng")
         << QStringLiteral("Chinese (Mandarin)") << 22050 << QStringLiteral("你好 world")
         << QStringList{"你", "好", "world"};
@@ -202,7 +205,7 @@ void TestEngines::engines_export_the_same_sentence() {
     const double written = double(wav.frames) / wav.rate;
     QVERIFY2(std::abs(written - made) < 0.003,
              qPrintable(QStringLiteral("%1 s written, %2 s made").arg(written).arg(made)));
-    QVERIFY2(written > 0.15 * words.size() && written < 1.0 * words.size() + 1,
+    QVERIFY2(written >= 0.15 * words.size() && written < 1.0 * words.size() + 1,
              qPrintable(QString::number(written)));
 
     QCOMPARE(selected_words(log.events, text), words);
@@ -234,7 +237,7 @@ void TestEngines::engines_switch_between_texts() {
     std::vector<std::shared_ptr<FileStream>> files;
     for (int i = 0; i < order.size(); ++i) {
         files.push_back(open_file(QStringLiteral("switch%1.wav").arg(i), 22));
-        v->setAudioOutputStream(files.back());
+        QVERIFY(v->setAudioOutputStream(files.back()));
         QVERIFY(v->setVoice(*find_voice(v->GetVoices(), order[i])));
         QVERIFY(v->Speak(text, SVSFlagsAsync));
     }
