@@ -36,7 +36,7 @@ std::unique_ptr<QFile> reserve_beside(const QString& target, QString& why) {
     const QFileInfo info(target);
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString name = QStringLiteral("%1/%2.%3.part")
-                                 .arg(info.absolutePath(), info.fileName())
+                                 .arg(info.absolutePath(), info.fileName().left(200))
                                  .arg(QRandomGenerator::global()->generate(), 8, 16, QChar(u'0'));
         auto file = std::make_unique<QFile>(name);
         if (file->open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))

@@ -163,6 +163,8 @@ void TestFileStream::close_puts_the_file_where_asked_data() {
     QTest::addColumn<bool>("opens");
     QTest::addColumn<QString>("reason"); // in the message; empty: Close succeeds
     QTest::newRow("new file") << QStringLiteral("out.wav") << QString() << true << QString();
+    QTest::newRow("name as long as names go")
+        << QString(251, u'n') + QStringLiteral(".wav") << QString() << true << QString();
     QTest::newRow("replaces a file")
         << QStringLiteral("old.wav") << QStringLiteral("old") << true << QString();
     QTest::newRow("folder removed while open")
