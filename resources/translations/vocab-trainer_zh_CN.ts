@@ -161,6 +161,10 @@ This file is read-only. Choose another name.</source>
         <source>No voice is installed.</source>
         <translation>没有安装任何语音。</translation>
     </message>
+    <message>
+        <source>it is read-only</source>
+        <translation>它是只读的</translation>
+    </message>
 </context>
 <context>
     <name>wordbook</name>
@@ -239,6 +243,26 @@ This file is read-only. Choose another name.</source>
     <message>
         <source>it is larger than 256 MB</source>
         <translation>它大于 256 MB</translation>
+    </message>
+    <message>
+        <source>The file holds no words, so the current book stays.</source>
+        <translation>这个文件里没有单词，当前单词库保持不变。</translation>
+    </message>
+    <message>
+        <source>Each line of a word book reads word[phonetic]meaning.</source>
+        <translation>单词库的每一行格式为“单词[音标]释义”。</translation>
+    </message>
+    <message>
+        <source>%1 line was left out because it is longer than %2 characters.</source>
+        <translation>有 %1 行长于 %2 个字符，已略去。</translation>
+    </message>
+    <message>
+        <source>%1 lines were left out because they are longer than %2 characters.</source>
+        <translation>有 %1 行长于 %2 个字符，已略去。</translation>
+    </message>
+    <message>
+        <source>it gives no data without waiting</source>
+        <translation>它不等待就给不出数据</translation>
     </message>
 </context>
 </TS>
