@@ -7,6 +7,7 @@
 #include "wordbook/text_file.h"
 
 #include <QAction>
+#include <QDir>
 
 namespace {
 
@@ -14,8 +15,11 @@ const QString box_title = QStringLiteral("Word Book");
 
 } // namespace
 
-BookMenu::BookMenu(WordBook& book, StudyIntents& study, BookMenuControls controls, QObject* parent)
-    : QObject(parent), m_book(book), m_study(study), m_c(controls) {}
+BookMenu::BookMenu(WordBook& book, StudyIntents& study, BookMenuControls controls,
+                   wordbook::ReviewBook review, QObject* parent)
+    : QObject(parent), m_book(book), m_study(study), m_c(controls), m_review(std::move(review)) {
+    show_review_count();
+}
 
 void BookMenu::bind() {
     for (const wordbook::BuiltinBook& book : wordbook::builtin_books()) {
@@ -24,7 +28,21 @@ void BookMenu::bind() {
         if (item)
             connect(item, &QAction::triggered, this, [this, entry] { choose_builtin(entry); });
     }
+    if (m_c.review)
+        connect(m_c.review, &QAction::triggered, this, &BookMenu::review_Click);
     connect(m_c.other_lib, &QAction::triggered, this, &BookMenu::other_lib_Click);
+}
+
+void BookMenu::set_current(CurrentBook book) {
+    if (book == m_current)
+        return;
+    m_current = std::move(book);
+    emit book_changed();
+}
+
+void BookMenu::show_review_count() {
+    if (m_c.review)
+        m_c.review->setText(wordbook::ReviewBook::caption(m_review.count()));
 }
 
 void BookMenu::tell(const QString& message) {
@@ -54,6 +72,7 @@ bool BookMenu::take_in_builtin(QStringView entry, QString* error) {
     }
     m_c.bookname->setText(book->title.toString());
     take_in(text.text, false);
+    set_current({book->entry.toString(), {}});
     return true;
 }
 
@@ -79,6 +98,61 @@ void BookMenu::other_lib_Click() {
         m_c.bookname->clear();
 }
 
+void BookMenu::review_Click() {
+    const QStringList lines = m_review.lines();
+    if (lines.isEmpty()) {
+        tell(QStringLiteral("The review book has no words yet. Every word answered wrongly in "
+                            "the quiz is kept there."));
+        return;
+    }
+    take_in(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"), true);
+    m_c.bookname->setText(QStringLiteral("错词本"));
+    set_current({{}, m_review.path()});
+    m_study.start_over();
+}
+
+void BookMenu::record_answer(bool right, int word) {
+    if (word < 0 || word >= m_book.word_total || word >= m_book.book_lines.size())
+        return;
+    const QString& line = m_book.book_lines[word];
+    wordbook::ReviewBook::Change change;
+    if (!right)
+        change = m_review.add(line);
+    else if (m_current.file == m_review.path())
+        change = m_review.remove(line);
+    if (!change.ok && !m_review_failure_told) {
+        // The quiz goes on; the learner hears of it once a run.
+        m_review_failure_told = true;
+        tell(change.error);
+    }
+    if (change.changed)
+        show_review_count();
+}
+
+bool BookMenu::load_saved_book(const CurrentBook& saved, QString* error) {
+    if (!saved.builtin.isEmpty() && take_in_builtin(saved.builtin, nullptr))
+        return true;
+    if (!saved.file.isEmpty()) {
+        const wordbook::TextResult text = wordbook::read_text_file(saved.file);
+        if (text.ok) {
+            take_in(text.text, true);
+            m_book.book_file = saved.file;
+            m_c.bookname->setText(saved.file == m_review.path() ? QStringLiteral("错词本")
+                                                                : QString());
+            set_current({{}, saved.file});
+            return true;
+        }
+    }
+    // A built-in name this program does not know is damage in the settings: the default
+    // stands without a word. A file that went away is the learner's: say which.
+    if (!saved.file.isEmpty()) {
+        tell(QStringLiteral("The word book of the last run, %1, cannot be read, so the default "
+                            "book is used.")
+                 .arg(QDir::toNativeSeparators(saved.file)));
+    }
+    return load_default_book(error);
+}
+
 bool BookMenu::loadbook(const QString& path) {
     const wordbook::TextResult text = wordbook::read_text_file(path);
     if (!text.ok) {
@@ -86,6 +160,7 @@ bool BookMenu::loadbook(const QString& path) {
         return false;
     }
     take_in(text.text, true);
+    set_current({{}, path});
     return true;
 }
 

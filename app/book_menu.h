@@ -6,6 +6,7 @@
 #include "app/controls.h"
 #include "app/study_intents.h"
 #include "state/word_book.h"
+#include "wordbook/review_book.h"
 
 #include <QObject>
 #include <QString>
@@ -14,6 +15,7 @@
 // The controls of the book menu.
 struct BookMenuControls {
     QMenu* sele_book = nullptr; // holds one item per built-in book, named by its entry
+    QAction* review = nullptr;  // the review book, "错词本 (N)"
     QAction* other_lib = nullptr;
     Label* Label17 = nullptr; // the word count
     Label* bookname = nullptr;
@@ -21,11 +23,18 @@ struct BookMenuControls {
     MessageBox* MsgBox = nullptr;
 };
 
+// The book in use, as a later run finds it again: a built-in book by its entry, or a file.
+struct CurrentBook {
+    QString builtin;
+    QString file;
+    bool operator==(const CurrentBook&) const = default;
+};
+
 class BookMenu final : public QObject {
     Q_OBJECT
 public:
     BookMenu(WordBook& book, StudyIntents& study, BookMenuControls controls,
-             QObject* parent = nullptr);
+             wordbook::ReviewBook review, QObject* parent = nullptr);
 
     // Connects the Click handlers to the built-in books' items and other_lib.
     void bind();
@@ -41,13 +50,34 @@ public:
     // Start-up: the default book ZK_2 with its title and count; the study is left alone.
     // False with a message when its text is missing.
     bool load_default_book(QString* error);
+    // Start-up with the book of the last run; where it cannot be read, one box names it and
+    // the default book is taken. False with a message when the default is missing too.
+    bool load_saved_book(const CurrentBook& saved, QString* error);
+
+    CurrentBook current() const { return m_current; }
+
+    // The review book's item: loads it like a built-in book; an empty one changes nothing.
+    void review_Click();
+    // A judged answer: a miss keeps the word's line in the review book; a right answer while
+    // the review book is in use takes it out.
+    void record_answer(bool right, int word);
+    const wordbook::ReviewBook& review_book() const { return m_review; }
+
+signals:
+    // Another book is in use.
+    void book_changed();
 
 private:
     bool take_in_builtin(QStringView entry, QString* error);
     void take_in(const QString& text, bool report);
     void tell(const QString& message);
+    void set_current(CurrentBook book);
+    void show_review_count();
 
     WordBook& m_book;
     StudyIntents& m_study;
     BookMenuControls m_c;
+    wordbook::ReviewBook m_review;
+    CurrentBook m_current;
+    bool m_review_failure_told = false;
 };

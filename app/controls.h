@@ -111,7 +111,9 @@ struct Controls : FormGeometry, DisplayStrip {
     // The popup menu
     QMenu* menu1 = nullptr;
     QAction* ontop = nullptr;
-    QMenu* sele_book = nullptr; // an item per built-in book, named by its entry, then other_lib
+    QMenu* sele_book = nullptr; // an item per built-in book, named by its entry, the review
+                                // book, then other_lib
+    QAction* review_book = nullptr;
     QAction* other_lib = nullptr;
     QAction* win_min = nullptr;
     QAction* win_mini = nullptr;

@@ -1,9 +1,11 @@
 #include "app/form1.h"
 
+#include "app/answer_keys.h"
 #include "app/book_menu.h"
 #include "app/layout_table.h"
 #include "app/pictures.h"
 #include "app/qt_dialogs.h"
+#include "app/session_memory.h"
 #include "app/speech_panel.h"
 #include "app/units.h"
 #include "app/view_modes.h"
@@ -15,6 +17,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 #include <algorithm>
@@ -120,9 +123,12 @@ Form1::Form1(Services services) : m_services(std::move(services)) {
         {c.Timer1, c, c.quiz_row(), c.dispyb, c.setup, c.MainTxtBox, c.Label15, c.ProgressBar1,
          c.menu1},
         [this] { m_view_modes->leave_full_view(); }, this);
-    m_book_menu =
-        new BookMenu(m_book, *m_study_loop,
-                     {c.sele_book, c.other_lib, c.Label17, c.bookname, c.ComDlg, c.MsgBox}, this);
+    if (m_services.review_book_path.isEmpty())
+        m_services.review_book_path = wordbook::ReviewBook::default_path();
+    m_book_menu = new BookMenu(
+        m_book, *m_study_loop,
+        {c.sele_book, c.review_book, c.other_lib, c.Label17, c.bookname, c.ComDlg, c.MsgBox},
+        wordbook::ReviewBook(m_services.review_book_path), this);
     m_window_behaviour =
         new WindowBehaviour(m_toggles,
                             {c, c, c.ProgressBar1, c.menu1, c.ontop, c.win_NTM, c.win_TM1,
@@ -136,6 +142,17 @@ Form1::Form1(Services services) : m_services(std::move(services)) {
                         {c.VoiceCB1, c.VoiceCB2, c.RateSldr, c.VolumeSldr, c.sound_on, c.MainTxtBox,
                          c.openfile, c.SpeakBtn, c.FormatCB, c.txt2wav, c.ComDlg, c.MsgBox},
                         *m_services.Progress, this);
+    if (m_services.settings_path.isEmpty())
+        m_services.settings_path = settings::default_settings_path();
+    m_settings = std::make_unique<settings::SettingsStore>(m_services.settings_path);
+    connect(m_settings.get(), &settings::SettingsStore::failed, this, [this](const QString& why) {
+        m_c.MsgBox->show(why, MessageBox::vbOKOnly, QStringLiteral("Settings"),
+                         MessageBox::Icon::Warning);
+    });
+    m_memory = new SessionMemory(*m_settings,
+                                 {this, &m_c, &m_quiz, &m_toggles, m_book_menu, m_speech_panel,
+                                  m_study_loop, m_view_modes, m_window_behaviour},
+                                 m_services.reset_settings, this);
     bind_events();
 }
 
@@ -203,7 +220,23 @@ void Form1::build_controls() {
     m_c.minikey = child<CommandButton>(this, "minikey");
 
     m_c.disp_yb->setDisplayMap(&wordbook::yb_display_ipa);
+    m_c.disp_yb->setRepertoire(wordbook::yb_font_repertoire());
     m_c.disp_cn->setWordWrap(true);
+    // Each display line's text stays in the part of it that shows: the line below covers its
+    // lower edge, and the book title the foot of the Chinese line. Several lines of Chinese
+    // reach a pixel past their line boxes, so they keep one clear above the title.
+    auto show_above = [](Label* line, const QWidget* below, int gap) {
+        line->setTextBox(QRect(0, 0, line->width(), below->y() - line->y() - gap));
+    };
+    show_above(m_c.disp_yb, m_c.disp_en, 0);
+    show_above(m_c.disp_en, m_c.disp_cn, 0);
+    show_above(m_c.disp_cn, m_c.bookname, 1);
+    // A meaning's senses stand on lines of their own; where so many lines would have to shrink
+    // far, they are drawn as one wrapped run, as the book writes them.
+    const QString sense_joiner = QStringLiteral("；");
+    m_c.disp_cn->setLineJoiner(sense_joiner);
+    for (CommandButton* b : m_c.answers())
+        b->setLineJoiner(sense_joiner);
     m_c.Option1->setChecked(true);
     m_c.RateSldr->setRange(-10, 10);
     m_c.VolumeSldr->setRange(0, 100);
@@ -239,6 +272,7 @@ void Form1::build_menu() {
         QAction* a = m_c.sele_book->addAction(book.caption.toString());
         a->setObjectName(book.entry.toString());
     }
+    m_c.review_book = item(m_c.sele_book, "review_book", "错词本 (0)");
     m_c.other_lib = item(m_c.sele_book, "other_lib", "其它单词库...");
     m_c.win_min = item(m_c.menu1, "win_min", "最小化");
     m_c.win_mini = item(m_c.menu1, "win_mini", "迷你/测试");
@@ -266,6 +300,7 @@ void Form1::bind_events() {
     m_view_modes->bind();
     m_speech_panel->bind();
     m_study_loop->set_speech(m_speech_panel->word_speech());
+    connect(m_study_loop, &StudyLoop::answered, m_book_menu, &BookMenu::record_answer);
 }
 
 bool Form1::Load(QString* error) {
@@ -274,8 +309,10 @@ bool Form1::Load(QString* error) {
     setWindowTitle(QString());
     m_c.menu1->menuAction()->setVisible(false);
 
-    // Above other windows, and fully opaque.
+    // Above other windows, and fully opaque; then the last run's on top, transparency and
+    // place.
     m_window_behaviour->start_up();
+    m_memory->apply_window();
 
     // The speech voice; the program cannot run without one.
     speech::Status status;
@@ -287,18 +324,21 @@ bool Form1::Load(QString* error) {
                          .arg(status.message);
         return false;
     }
-    // Its voice lists, sliders and formats.
+    // Its voice lists, sliders and formats; then the last run's voices, rate, volume and format.
     m_speech_panel->start_up(m_voice);
+    m_memory->apply_speech();
 
     // The browse strip.
     m_view_modes->start_up();
 
-    // The default book.
-    if (!m_book_menu->load_default_book(error))
+    // The last run's book, or the default one.
+    if (!m_book_menu->load_saved_book(m_memory->saved_book(), error))
         return false;
 
-    // The first quiz mode; the layout already selects it, so no mode change runs.
+    // The first quiz mode; the layout already selects it, so no mode change runs. Then the last
+    // run's mode, chosen as the learner chooses it.
     m_c.Option1->setChecked(true);
+    m_memory->apply_quiz_mode();
 
     // Empty display lines in their start-up fonts and colours.
     m_c.clear_display();
@@ -314,8 +354,13 @@ bool Form1::Load(QString* error) {
     set_font(m_c.disp_yb, QStringLiteral("Kingsoft Phonetic Plain"), 16, false);
     m_c.set_colours(study::quiz_colours);
 
-    // Browse mode with a fresh score; the first tick comes soon after the window opens.
+    // Browse mode with a fresh score; the first tick comes soon after the window opens. Then
+    // the last run's phonetic line and word pronunciation, and where it ended in the quiz, the
+    // quiz again.
     m_study_loop->start();
+    m_memory->apply_toggles();
+    m_memory->apply_view();
+    m_memory->watch();
     return true;
 }
 
@@ -323,6 +368,7 @@ void Form1::Unload() {
     if (m_unloaded)
         return;
     m_unloaded = true;
+    m_memory->save_now();
     m_study_loop->pause();
     m_speech_panel->release_voice();
     m_voice.reset(); // stops any speech in progress
@@ -336,6 +382,19 @@ void Form1::mousePressEvent(QMouseEvent* e) {
         return;
     emit MouseDown(button_code(e->button()), shift_code(e->modifiers()),
                    float(px_to_twips(e->position().x())), float(px_to_twips(e->position().y())));
+}
+
+// Keys 1 to 4 answer the quiz, unless the reader box takes them as text.
+void Form1::keyPressEvent(QKeyEvent* e) {
+    const AnswerKeyContext where{!m_quiz.auto_mode, m_c.MainTxtBox->hasFocus(),
+                                 m_study_loop->has_answers()};
+    const int answer = answer_for_key(e->key(), e->modifiers(), where);
+    if (answer == 0) {
+        QWidget::keyPressEvent(e);
+        return;
+    }
+    e->accept();
+    m_study_loop->click_answer(answer);
 }
 
 void Form1::closeEvent(QCloseEvent* e) {

@@ -6,6 +6,7 @@
 #include "app/controls.h"
 #include "app/dialogs.h"
 #include "app/study_loop.h"
+#include "settings/settings_store.h"
 #include "speech/voice.h"
 #include "state/display_toggles.h"
 #include "state/quiz_state.h"
@@ -18,6 +19,7 @@
 #include <memory>
 
 class BookMenu;
+class SessionMemory;
 class ViewModes;
 class WindowBehaviour;
 class SpeechPanel;
@@ -30,6 +32,11 @@ struct Services {
     // Makes the speech voice at start-up; null with a message when there is no engine.
     // Default: speech::Voice::create on the default audio output.
     std::function<std::unique_ptr<speech::Voice>(speech::Status*)> create_voice;
+    // What the run remembers: the settings file and the review book. Empty: their standard
+    // places in the user's config and data folders.
+    QString settings_path;
+    QString review_book_path;
+    bool reset_settings = false; // start from the defaults, forgetting what was saved
 };
 
 class Form1 final : public QWidget {
@@ -54,6 +61,7 @@ public:
     WindowBehaviour& window_behaviour() const { return *m_window_behaviour; }
     ViewModes& view_modes() const { return *m_view_modes; }
     SpeechPanel& speech_panel() const { return *m_speech_panel; }
+    SessionMemory& session_memory() const { return *m_memory; }
     // The speech voice, from Load to Unload (null outside).
     speech::Voice* voice() const { return m_voice.get(); }
 
@@ -63,6 +71,7 @@ signals:
 protected:
     void mousePressEvent(QMouseEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void build_controls();
@@ -81,6 +90,8 @@ private:
     WindowBehaviour* m_window_behaviour = nullptr;
     ViewModes* m_view_modes = nullptr;
     SpeechPanel* m_speech_panel = nullptr;
+    std::unique_ptr<settings::SettingsStore> m_settings;
+    SessionMemory* m_memory = nullptr;
     std::shared_ptr<speech::Voice> m_voice;
     bool m_unloaded = false;
 };

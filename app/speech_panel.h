@@ -91,9 +91,14 @@ private:
     void speak(const QString& text);
     void apply_voice(const ComboBox* list);
     // Waits for the export; false when it was cancelled (or the voice is being released).
-    bool wait_for_export(speech::Voice& voice, int export_stream, int text_length);
-    // Voice events go to their handlers, or wait while the export shows its progress.
-    void deliver(std::function<void()> handler);
+    bool wait_for_export(speech::Voice& voice, int text_length);
+    speech::Status close_live(speech::FileStream& file);
+    void report_export_failure(const QString& message);
+    // Voice events go to their handlers, or wait while an export runs; of a run of waiting
+    // word events only the last is kept.
+    enum class HeldKind { Word, Other };
+    void deliver(HeldKind kind, std::function<void()> handler);
+    void release_held_events();
 
     SpeechState& m_state;
     DisplayToggles& m_toggles;
@@ -105,7 +110,11 @@ private:
 
     bool m_exporting = false;
     bool m_hold_events = false;
-    std::vector<std::function<void()>> m_held_events;
+    struct Held {
+        HeldKind kind;
+        std::function<void()> handler;
+    };
+    std::vector<Held> m_held_events;
     int m_export_stream = 0;
     int m_export_done = 0; // characters rendered, as far as word events tell
     int m_progress_delay_ms = progress_delay_ms;

@@ -4,6 +4,8 @@
 #include "state/number_format.h"
 #include "study/answer_judge.h"
 
+#include <algorithm>
+
 namespace {
 constexpr quint32 black = 0x000000;
 // Codes of answer1..answer4.
@@ -158,6 +160,19 @@ void StudyLoop::check_answer(quint8 code) {
     m_c.Label15->setText(j.score);
     m_c.ProgressBar1->setValue(j.progress);
     restart(j.interval_ms);
+    emit answered(j.right, m_quiz.cur_word);
+}
+
+bool StudyLoop::has_answers() const {
+    if (m_quiz.auto_mode || m_nothing_asked)
+        return false;
+    return std::any_of(m_c.quiz.answers.begin(), m_c.quiz.answers.end(),
+                       [](const CommandButton* b) { return !b->text().isEmpty(); });
+}
+
+void StudyLoop::click_answer(int n) {
+    if (n >= 1 && n <= int(m_c.quiz.answers.size()))
+        m_c.quiz.answers[n - 1]->click();
 }
 
 void StudyLoop::answer_MouseDown(int button, int shift, float x, float y) {

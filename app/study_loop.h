@@ -85,6 +85,15 @@ public:
     void Label_Click(int option);
     void dispyb_Click();
 
+    // The answer buttons hold a question that a click would judge.
+    bool has_answers() const;
+    // Clicks answer button n (1..4), as the mouse would.
+    void click_answer(int n);
+
+signals:
+    // After each judged answer: whether it was right, and the word asked.
+    void answered(bool right, int word);
+
 private:
     void apply(const study::Question& q);
     void pronounce(const std::optional<QString>& text);

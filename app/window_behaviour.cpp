@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QWindow>
 
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -77,19 +78,37 @@ void WindowBehaviour::set_transparency(quint8 alpha, quint32 flags) {
 }
 
 void WindowBehaviour::win_NTM_Click() {
-    set_transparency(255, wsys::LWA_ALPHA);
+    choose_transparency(0);
 }
 void WindowBehaviour::win_TM1_Click() {
-    set_transparency(128, wsys::LWA_ALPHA);
+    choose_transparency(1);
 }
 void WindowBehaviour::win_TM2_Click() {
-    set_transparency(30, wsys::LWA_ALPHA);
+    choose_transparency(2);
 }
 void WindowBehaviour::win_TM3_Click() {
-    set_transparency(255, wsys::LWA_COLORKEY | wsys::LWA_ALPHA);
+    choose_transparency(3);
 }
 void WindowBehaviour::win_TM4_Click() {
-    set_transparency(100, wsys::LWA_COLORKEY | wsys::LWA_ALPHA);
+    choose_transparency(4);
+}
+
+void WindowBehaviour::choose_transparency(int mode) {
+    struct Attributes {
+        quint8 alpha;
+        quint32 flags;
+    };
+    static constexpr std::array<Attributes, transparency_modes + 1> modes{{
+        {255, wsys::LWA_ALPHA},
+        {128, wsys::LWA_ALPHA},
+        {30, wsys::LWA_ALPHA},
+        {255, wsys::LWA_COLORKEY | wsys::LWA_ALPHA},
+        {100, wsys::LWA_COLORKEY | wsys::LWA_ALPHA},
+    }};
+    if (mode < 0 || mode > transparency_modes)
+        return;
+    m_transparency_mode = mode;
+    set_transparency(modes[std::size_t(mode)].alpha, modes[std::size_t(mode)].flags);
 }
 
 void WindowBehaviour::disp_MouseDown(int button, int, float x, float y) {

@@ -48,6 +48,10 @@ public:
     void win_TM2_Click();
     void win_TM3_Click();
     void win_TM4_Click();
+    // The transparency modes by number: 0 opaque (win_NTM), 1..4 win_TM1..win_TM4.
+    static constexpr int transparency_modes = 4;
+    int transparency_mode() const { return m_transparency_mode; }
+    void choose_transparency(int mode);
 
     // MouseDown and MouseMove of disp_yb, disp_en and disp_cn.
     void disp_MouseDown(int button, int shift, float x, float y);
@@ -76,6 +80,7 @@ private:
     bool m_places_windows;
     std::function<bool(QWindow*)> m_system_move;
     bool m_system_move_started = false; // by this press
+    int m_transparency_mode = 0;
     qint16 m_drag_x = 0;
     qint16 m_drag_y = 0;
 };

@@ -4,18 +4,19 @@
 #include "speech/word_locator.h"
 
 #include <algorithm>
-#include <cmath>
 #include <condition_variable>
 #include <deque>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <thread>
+#include <utility>
 
 namespace speech {
 namespace {
 
 // Synthesis may run this far ahead of the output thread (in engine samples).
-constexpr double synthesis_lead_seconds = 2.0;
+constexpr double synthesis_lead_seconds = 20.0;
 
 struct Job {
     int stream_number = 0;
@@ -23,7 +24,6 @@ struct Job {
     QString voice_id;
     int rate = 0;        // -10..10
     int sample_rate = 0; // the engine's, read when the job starts; engines differ
-
     std::shared_ptr<AudioStream> stream;
     AudioFormat format;
     std::atomic<bool> cancelled{false};
@@ -39,7 +39,8 @@ struct Piece {
     Status status;
 };
 
-// Posts a stream's events to the voice's thread.
+// Posts a stream's events to the voice's thread. The end is held until the voice has counted
+// the speech as done (post_end), so that WaitUntilDone(0) holds once EndStream arrives.
 class PostedEvents final : public StreamEvents {
 public:
     PostedEvents(Voice* voice, int stream_number) : m_voice(voice), m_number(stream_number) {}
@@ -57,14 +58,26 @@ public:
             Qt::QueuedConnection);
     }
     void end(qint64 position) override {
-        QMetaObject::invokeMethod(
-            m_voice, [v = m_voice, n = m_number, position] { emit v->EndStream(n, position); },
-            Qt::QueuedConnection);
+        std::lock_guard lock(m_mutex);
+        m_end = position;
+    }
+    void post_end() {
+        std::optional<qint64> end;
+        {
+            std::lock_guard lock(m_mutex);
+            end = std::exchange(m_end, std::nullopt);
+        }
+        if (end)
+            QMetaObject::invokeMethod(
+                m_voice, [v = m_voice, n = m_number, p = *end] { emit v->EndStream(n, p); },
+                Qt::QueuedConnection);
     }
 
 private:
     Voice* m_voice;
     int m_number;
+    std::mutex m_mutex; // end() may come from the stream's own thread
+    std::optional<qint64> m_end;
 };
 
 } // namespace
@@ -253,6 +266,8 @@ struct Voice::Engine {
                 active_stream.reset();
                 --pending;
                 done_cv.notify_all();
+                if (events)
+                    events->post_end();
                 break;
             }
             }
@@ -261,6 +276,8 @@ struct Voice::Engine {
         // lets go of the events object that dies with this thread.
         if (current)
             stop(current, true);
+        if (events)
+            events->post_end();
     }
 
     void purge() {

@@ -80,7 +80,7 @@ public:
     std::shared_ptr<AudioStream> AudioOutputStream() const { return m_output; }
     // Later Speak calls render into stream (null: a new default DeviceStream). When format
     // changes are allowed the stream's format becomes the engine's own
-    // (SAFT22kHz16BitMono), as far as the stream accepts it.
+    // (SAFT22kHz16BitMono; flite's 16 kHz is resampled to it), as far as the stream accepts it.
     Status setAudioOutputStream(std::shared_ptr<AudioStream> stream);
     void setAllowAudioOutputFormatChangesOnNextSet(bool allow) { m_allow_format_change = allow; }
     bool AllowAudioOutputFormatChangesOnNextSet() const { return m_allow_format_change; }

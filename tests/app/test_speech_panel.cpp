@@ -9,9 +9,11 @@
 #include "study/random_source.h"
 #include "tests/app/form_fixture.h"
 #include "tests/app/speech_fakes.h"
+#include "tests/speech/read_only_folder.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProgressDialog>
@@ -20,6 +22,7 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <csignal>
 #include <optional>
@@ -166,6 +169,7 @@ private slots:
     void export_failures_data();
     void export_failures();
     void long_export_shows_progress();
+    void export_before_the_progress_window();
     void unload_during_export();
     void qt_progress_dialog_cancel();
 };
@@ -627,29 +631,57 @@ void TestSpeechPanel::export_cancelled_in_dialog() {
 void TestSpeechPanel::export_failures_data() {
     QTest::addColumn<QString>("target");         // relative to a fresh folder
     QTest::addColumn<qint64>("file_size_limit"); // 0: none
-    QTest::addColumn<bool>("cancel_progress");
+    QTest::addColumn<QString>("fault");          // what else goes wrong
     QTest::addColumn<bool>("file_made");
-    QTest::newRow("a folder") << QStringLiteral(".") << qint64(0) << false << false;
+    QTest::addColumn<QString>("reason"); // named in the one failure box; empty: no box
+    const QString no_folder = QStringLiteral("No such file or directory");
+    QTest::newRow("a folder") << QStringLiteral(".") << qint64(0) << QString() << false
+                              << QStringLiteral("it is a folder");
     QTest::newRow("missing folder")
-        << QStringLiteral("gone/out.wav") << qint64(0) << false << false;
-    QTest::newRow("disk full") << QStringLiteral("out.wav") << qint64(16384) << false << true;
-    QTest::newRow("cancel in progress") << QStringLiteral("out.wav") << qint64(0) << true << true;
+        << QStringLiteral("gone/out.wav") << qint64(0) << QString() << false << no_folder;
+    QTest::newRow("read-only folder")
+        << QStringLiteral("ro/out.wav") << qint64(0) << QStringLiteral("read-only") << false
+        << QStringLiteral("Permission denied");
+    QTest::newRow("folder deleted during the export")
+        << QStringLiteral("sub/out.wav") << qint64(0) << QStringLiteral("vanish") << false
+        << no_folder;
+    QTest::newRow("disk full") << QStringLiteral("out.wav") << qint64(16384) << QString() << true
+                               << QStringLiteral("File too large");
+    QTest::newRow("cancel in progress")
+        << QStringLiteral("out.wav") << qint64(0) << QStringLiteral("cancel") << true << QString();
 }
 
-// Every failure ends quietly: no success box, the file (if made) is closed as a whole WAV,
-// and words still reach the device stream afterwards.
+// A failure shows one box that names the file and the reason, never the success box; the
+// file (if made) is closed as a whole WAV where it was asked for, no temporary file is left,
+// and words still reach the device stream afterwards. A cancel ends quietly.
 void TestSpeechPanel::export_failures() {
     QFETCH(QString, target);
     QFETCH(qint64, file_size_limit);
-    QFETCH(bool, cancel_progress);
+    QFETCH(QString, fault);
     QFETCH(bool, file_made);
+    QFETCH(QString, reason);
+    const bool cancel_progress = fault == QLatin1String("cancel");
+    const bool vanish = fault == QLatin1String("vanish");
     QTemporaryDir dir;
     const QString path = QDir(dir.path()).filePath(target);
-    PanelFixture p(QStringList{QStringLiteral("A")}, cancel_progress ? Pace::Endless : Pace::Fast);
+    const QString folder = QFileInfo(path).absolutePath();
+    if (vanish)
+        QVERIFY(QDir().mkpath(folder));
+    std::optional<ReadOnlyFolder> read_only;
+    if (fault == QLatin1String("read-only"))
+        read_only.emplace(folder);
+    PanelFixture p(QStringList{QStringLiteral("A")}, cancel_progress ? Pace::Endless
+                                                     : vanish        ? Pace::Slow
+                                                                     : Pace::Fast);
     const auto device = p.voice()->AudioOutputStream();
     p.c().MainTxtBox->setText(numbered(100, QStringLiteral("word%1")).join(u' '));
     p.panel()->set_progress_delay(0);
     p.progress->cancel_at_update = cancel_progress ? 0 : -1;
+    if (vanish) // the folder goes while the text is rendered into it
+        p.progress->on_update = [&] {
+            if (p.progress->updates == 0)
+                QDir(folder).removeRecursively();
+        };
     p.f.dialog->pick(path);
 
     rlimit old{};
@@ -659,11 +691,33 @@ void TestSpeechPanel::export_failures() {
         limited.rlim_cur = rlim_t(file_size_limit);
         QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
     }
-    p.c().txt2wav->click();
+    if (read_only) {
+        ReadOnlyFolder::Refusal as_user;
+        QVERIFY(as_user.ok());
+        p.c().txt2wav->click();
+    } else {
+        p.c().txt2wav->click();
+    }
     setrlimit(RLIMIT_FSIZE, &old);
 
-    QVERIFY(p.f.msgbox->shown.empty());
+    if (reason.isEmpty()) {
+        QVERIFY(p.f.msgbox->shown.empty());
+    } else {
+        QCOMPARE(p.f.msgbox->shown.size(), std::size_t(1));
+        const RecordingMessageBox::Shown& box = p.f.msgbox->shown.front();
+        QVERIFY2(box.prompt.contains(path) && box.prompt.contains(reason), qPrintable(box.prompt));
+        QCOMPARE(box.title, QStringLiteral("Save to a Wave File"));
+        QCOMPARE(box.buttons, MessageBox::vbOKOnly);
+        QCOMPARE(box.icon, MessageBox::Icon::Warning);
+    }
     QCOMPARE(QFileInfo(path).isFile(), file_made);
+    if (file_made)
+        QVERIFY(read_wav(path).whole);
+    QStringList left;
+    for (QDirIterator it(dir.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+         it.hasNext();)
+        left << QDir(dir.path()).relativeFilePath(it.next());
+    QCOMPARE(left, file_made ? QStringList{target} : QStringList{});
     if (cancel_progress) {
         const WavInfo wav = read_wav(path);
         QVERIFY(wav.whole);
@@ -705,6 +759,9 @@ void TestSpeechPanel::long_export_shows_progress() {
     });
     WavInfo at_box;
     p.f.msgbox->on_show = [&] { at_box = read_wav(path); };
+    int caret_moves = 0;
+    QObject::connect(p.c().MainTxtBox, &QPlainTextEdit::cursorPositionChanged, p.panel(),
+                     [&] { ++caret_moves; });
     p.f.dialog->pick(path);
     p.c().txt2wav->click();
     p.c().Timer1->setEnabled(false);
@@ -727,6 +784,39 @@ void TestSpeechPanel::long_export_shows_progress() {
     QCOMPARE(p.seen.front().kind, Seen::Start);
     QCOMPARE(p.speech_state().speaking, false);
     QCOMPARE(p.c().MainTxtBox->SelStart(), int(text.size()));
+    // Not one selection per held word: only the last word's and the end's.
+    QVERIFY2(caret_moves <= 4, qPrintable(QString::number(caret_moves)));
+}
+
+// Before the progress window shows, the window goes on repainting (its event loop runs), while
+// the study timer waits for the export and is running again after it.
+void TestSpeechPanel::export_before_the_progress_window() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("short.wav"));
+    PanelFixture p(QStringList{QStringLiteral("A")}, Pace::Slow);
+    p.panel()->set_progress_delay(600000); // not reached
+    p.c().MainTxtBox->setText(numbered(100, QStringLiteral("w%1")).join(u' '));
+    int ticks_during = 0, loop_runs_during = 0;
+    QObject::connect(p.c().Timer1, &FormTimer::Timer, p.panel(),
+                     [&] { ticks_during += p.panel()->exporting(); });
+    p.c().Timer1->setInterval(1);
+    p.c().Timer1->setEnabled(true);
+    QTimer live;
+    live.setInterval(5);
+    QObject::connect(&live, &QTimer::timeout, [&] { loop_runs_during += p.panel()->exporting(); });
+    live.start();
+    p.f.dialog->pick(path);
+    p.c().txt2wav->click();
+    live.stop();
+    const bool timer_after = p.c().Timer1->Enabled();
+    p.c().Timer1->setEnabled(false);
+
+    QCOMPARE(p.progress->opened, 0);
+    QVERIFY(timer_after);
+    QVERIFY(loop_runs_during > 0);
+    QCOMPARE(ticks_during, 0);
+    QCOMPARE(p.f.msgbox->shown.size(), std::size_t(1));
+    QVERIFY(read_wav(path).whole);
 }
 
 // The window unloads (a termination signal) while the export waits: the export ends as if

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace speech_test {
@@ -61,6 +62,23 @@ public:
 private:
     QElapsedTimer m_clock;
 };
+
+inline std::optional<speech::VoiceToken> find_voice(const speech::VoiceTokens& tokens,
+                                                    const QString& description) {
+    for (const speech::VoiceToken& t : tokens)
+        if (t.GetDescription() == description)
+            return t;
+    return std::nullopt;
+}
+
+// The words that the Word events of one stream select in text.
+inline QStringList selected_words(const std::vector<Event>& events, const QString& text) {
+    QStringList words;
+    for (const Event& e : events)
+        if (e.kind == Event::Word)
+            words << text.mid(e.character, e.length);
+    return words;
+}
 
 // Passes everything to another synthesizer and counts the samples it made.
 class CountingSynthesizer final : public speech::Synthesizer {
