@@ -30,9 +30,8 @@ int start_app(int argc, char** argv) {
     services.reset_settings =
         QCoreApplication::arguments().contains(QStringLiteral("--reset-settings"));
     Form1 form1(std::move(services));
-    QString error;
-    if (!form1.Load(&error)) {
-        QMessageBox::critical(nullptr, QStringLiteral("Vocab Trainer"), error);
+    if (const Status loaded = form1.Load(); !loaded) {
+        QMessageBox::critical(nullptr, QStringLiteral("Vocab Trainer"), loaded.message);
         return 1;
     }
     close_on_termination_signals(&form1);

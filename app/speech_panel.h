@@ -19,22 +19,6 @@
 #include <memory>
 #include <vector>
 
-// The controls of the speech panel.
-struct SpeechPanelControls {
-    ComboBox* VoiceCB1 = nullptr; // voice A
-    ComboBox* VoiceCB2 = nullptr; // voice B
-    QSlider* RateSldr = nullptr;
-    QSlider* VolumeSldr = nullptr;
-    QAction* sound_on = nullptr;
-    TextBox* MainTxtBox = nullptr;
-    CommandButton* openfile = nullptr;
-    CommandButton* SpeakBtn = nullptr;
-    ComboBox* FormatCB = nullptr;
-    CommandButton* txt2wav = nullptr;
-    FileDialog* ComDlg = nullptr;
-    MessageBox* MsgBox = nullptr;
-};
-
 class SpeechPanel final : public QObject {
     Q_OBJECT
 public:
@@ -42,7 +26,8 @@ public:
     static constexpr int progress_delay_ms = 500;
 
     SpeechPanel(SpeechState& state, DisplayToggles& toggles, StudyIntents& study,
-                SpeechPanelControls controls, ProgressDialog& progress, QObject* parent = nullptr);
+                SpeechPanelControls controls, Dialogs dialogs, ProgressDialog& progress,
+                QObject* parent = nullptr);
 
     // Connects the handlers to the lists, sliders, buttons and the sound_on menu item.
     void bind();
@@ -104,6 +89,7 @@ private:
     DisplayToggles& m_toggles;
     StudyIntents& m_study;
     SpeechPanelControls m_c;
+    Dialogs m_dialogs;
     ProgressDialog& m_progress;
     std::shared_ptr<speech::Voice> m_voice;
     std::vector<QMetaObject::Connection> m_voice_connections;

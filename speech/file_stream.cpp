@@ -79,7 +79,7 @@ struct FileStream::File {
 FileStream::FileStream(qint64 plain_wav_data_limit) : m_plain_limit(plain_wav_data_limit) {}
 
 FileStream::~FileStream() {
-    Close();
+    Close().ignore_failure(); // nobody is left to tell
 }
 
 bool FileStream::is_open() const {

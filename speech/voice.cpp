@@ -349,7 +349,7 @@ std::unique_ptr<Voice> Voice::create(std::unique_ptr<Synthesizer> synthesizer, S
     voice->m_tokens = VoiceTokens(std::move(tokens));
     if (voice->m_tokens.Count() > 0)
         voice->m_voice = voice->m_tokens.Item(0);
-    voice->setAudioOutputStream(std::move(output));
+    voice->setAudioOutputStream(std::move(output)).ignore_failure(); // taking a stream cannot fail
     report(Status::success());
     return voice;
 }

@@ -139,7 +139,7 @@ QString decode_utf16(QStringConverter::Encoding encoding, const QByteArray& byte
     return decoder(QByteArrayView(bytes).sliced(2));
 }
 
-QString failure(const QString& path, const QString& reason) {
+QString cannot_read(const QString& path, const QString& reason) {
     return QStringLiteral("The file \"%1\" could not be read: %2.")
         .arg(QDir::toNativeSeparators(path), reason);
 }
@@ -202,27 +202,28 @@ QString decode_text(const QByteArray& bytes) {
 
 TextResult read_text_file(const QString& path) {
     if (path.isEmpty())
-        return {false, {}, QStringLiteral("No file was chosen.")};
+        return TextResult::failure(QStringLiteral("No file was chosen."));
     const QFileInfo info(path);
     if (!info.exists())
-        return {false, {}, failure(path, QStringLiteral("it no longer exists"))};
+        return TextResult::failure(cannot_read(path, QStringLiteral("it no longer exists")));
     if (info.isDir())
-        return {false, {}, failure(path, QStringLiteral("it is a folder, not a file"))};
+        return TextResult::failure(cannot_read(path, QStringLiteral("it is a folder, not a file")));
     if (!info.isFile())
-        return {false, {}, failure(path, QStringLiteral("it is not a regular file"))};
+        return TextResult::failure(cannot_read(path, QStringLiteral("it is not a regular file")));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         if (file.error() == QFileDevice::PermissionsError || !info.isReadable())
-            return {false, {}, failure(path, QStringLiteral("you have no permission to read it"))};
-        return {false, {}, failure(path, file.errorString())};
+            return TextResult::failure(
+                cannot_read(path, QStringLiteral("you have no permission to read it")));
+        return TextResult::failure(cannot_read(path, file.errorString()));
     }
     if (file.size() > max_text_file_bytes)
-        return {false, {}, failure(path, QStringLiteral("it is larger than 256 MB"))};
+        return TextResult::failure(cannot_read(path, QStringLiteral("it is larger than 256 MB")));
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        return {false, {}, failure(path, file.errorString())};
+        return TextResult::failure(cannot_read(path, file.errorString()));
     file.close();
-    return {true, decode_text(bytes), {}};
+    return TextResult::success(decode_text(bytes));
 }
 
 } // namespace wordbook

@@ -1,16 +1,22 @@
 #pragma once
 // Turning the bytes of a word book or a reader's text file into text.
 
+#include "state/status.h"
+
 #include <QByteArray>
 #include <QString>
 
+#include <utility>
+
 namespace wordbook {
 
-// Text read from a file or a resource, or the reason it could not be read.
-struct TextResult {
-    bool ok = false;
+// Text read from a file or a resource, or the reason it could not be read (the message names
+// the file and the reason).
+struct [[nodiscard]] TextResult : Status {
     QString text;
-    QString error; // plain words naming the file and the reason; empty when ok
+
+    static TextResult success(QString text) { return {Status::success(), std::move(text)}; }
+    static TextResult failure(QString why) { return {Status::failure(std::move(why)), {}}; }
 };
 
 // Files larger than this are refused rather than read into memory.

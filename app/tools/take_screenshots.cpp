@@ -108,9 +108,8 @@ int main(int argc, char** argv) {
     services.settings_path = home.filePath(QStringLiteral("vocab-trainer.conf"));
     services.review_book_path = home.filePath(QStringLiteral("review.txt"));
     Form1 form(std::move(services));
-    QString error;
-    if (!form.Load(&error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
+    if (const Status loaded = form.Load(); !loaded) {
+        std::fprintf(stderr, "%s\n", qPrintable(loaded.message));
         return 1;
     }
     form.move(60, 60);
@@ -119,7 +118,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the window did not show\n");
     const Controls& c = form.controls();
     Shooter shots(form, QString::fromLocal8Bit(argv[1]));
-    auto still = [&] { c.Timer1->setEnabled(false); }; // the words are set here
+    auto still = [&] { form.study_loop().pause(); }; // the words are set here
 
     c.sele_book->findChild<QAction*>(QStringLiteral("CET_4"))
         ->trigger(); // the book with "English" and "sing"

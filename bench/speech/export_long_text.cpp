@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
     }
     for (const VoiceToken& t : voice->GetVoices())
         if (t.GetDescription() == QLatin1String("English (America), male"))
-            voice->setVoice(t);
+            voice->setVoice(t).ignore_failure(); // a token of its own list
 
     // What the window keeps of each event while it exports.
     qint64 words = 0, done = 0, ends = 0;
@@ -58,8 +58,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     voice->setAllowAudioOutputFormatChangesOnNextSet(false);
-    voice->setAudioOutputStream(file);
-    voice->Speak(text, SVSFlagsAsync);
+    voice->setAudioOutputStream(file).ignore_failure(); // taking a stream cannot fail
+    if (const Status spoken = voice->Speak(text, SVSFlagsAsync); !spoken) {
+        std::fprintf(stderr, "%s\n", qPrintable(spoken.message));
+        return 1;
+    }
     while (!voice->WaitUntilDone(20))
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     const Status closed = file->Close();

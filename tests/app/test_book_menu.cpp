@@ -19,7 +19,7 @@ void study_in_progress(FormFixture& f) {
     f.quiz().right_count = 3;
     f.quiz().wrong_count = 2;
     f.quiz().auto_mode = false;
-    c.Option3->setChecked(true);
+    c.options()[2]->setChecked(true);
     c.Label15->setText(QStringLiteral(" 60%"));
     c.ProgressBar1->setValue(40);
     c.disp_yb->setText(QStringLiteral("[5bAnd[n"));
@@ -122,7 +122,7 @@ void TestBookMenu::builtin_book() {
     QVERIFY(c.Timer1->Enabled());
     QCOMPARE(c.Timer1->Interval(), 100);
     QVERIFY(!f.quiz().auto_mode);
-    QVERIFY(c.Option3->Value());
+    QVERIFY(c.options()[2]->Value());
     QCOMPARE(f.book().book_file, QStringLiteral("/somewhere/else.txt"));
     QVERIFY(f.dialog->uses.empty());
     QVERIFY(f.msgbox->shown.empty());

@@ -6,8 +6,8 @@
 #include "app/session_memory.h"
 #include "app/study_loop.h"
 #include "app/window_behaviour.h"
-#include "study/random_source.h"
 #include "tests/app/form_fixture.h"
+#include "tests/study/scripted_random_source.h"
 
 #include <QApplication>
 #include <QFile>

@@ -6,10 +6,10 @@
 #include "app/qt_dialogs.h"
 #include "app/speech_panel.h"
 #include "speech/device_stream.h"
-#include "study/random_source.h"
 #include "tests/app/form_fixture.h"
 #include "tests/app/speech_fakes.h"
 #include "tests/speech/read_only_folder.h"
+#include "tests/study/scripted_random_source.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -49,7 +49,7 @@ void ReviewBookTest::wrong_wrong_again_then_right() {
     QCOMPARE(book.count(), 0);
 
     ReviewBook::Change change = book.add(abandon);
-    QVERIFY2(change.ok, qPrintable(change.error));
+    QVERIFY2(change.ok, qPrintable(change.message));
     QVERIFY(change.changed);
     QCOMPARE(file_bytes(book.path()), book_bytes({abandon}));
 
@@ -79,7 +79,7 @@ void ReviewBookTest::loads_as_a_word_book() {
     QVERIFY(book.add(ability).ok);
 
     const TextResult text = read_text_file(book.path());
-    QVERIFY2(text.ok, qPrintable(text.error));
+    QVERIFY2(text.ok, qPrintable(text.message));
     WordBook state;
     const IntakeReport report = book_intake(state, text.text);
     QVERIFY(report.clean());
@@ -125,7 +125,7 @@ void ReviewBookTest::unwritable_folder_is_reported() {
     ReviewBook book(dir.filePath(QStringLiteral("data/vocab-trainer/错词本.txt")));
     const ReviewBook::Change change = book.add(abandon);
     QVERIFY(!change.ok);
-    QVERIFY2(change.error.contains(QStringLiteral("错词本.txt")), qPrintable(change.error));
+    QVERIFY2(change.message.contains(QStringLiteral("错词本.txt")), qPrintable(change.message));
     QCOMPARE(book.count(), 0);
 }
 

@@ -119,8 +119,8 @@ void TextFileTest::book_file() {
     QVERIFY(write_file(path, bytes));
 
     const TextResult read = read_text_file(path);
-    QVERIFY2(read.ok, qPrintable(read.error));
-    QVERIFY(read.error.isEmpty());
+    QVERIFY2(read.ok, qPrintable(read.message));
+    QVERIFY(read.message.isEmpty());
     auto state = std::make_unique<WordBook>();
     QVERIFY(book_intake(*state, read.text).clean());
     QCOMPARE(state->word_total, 2);
@@ -144,7 +144,7 @@ void TextFileTest::sample_books() {
     QFETCH(QString, name);
     const QString copy = QDir(QStringLiteral(VT_BUILD_WORDLIB_DIR)).filePath(name);
     const TextResult read = read_text_file(copy);
-    QVERIFY2(read.ok, qPrintable(read.error));
+    QVERIFY2(read.ok, qPrintable(read.message));
     QVERIFY(!read.text.contains(QChar::ReplacementCharacter));
     auto state = std::make_unique<WordBook>();
     const IntakeReport report = book_intake(*state, read.text);
@@ -186,8 +186,8 @@ void TextFileTest::unreadable() {
     const TextResult read = read_text_file(path);
     QVERIFY(!read.ok);
     QVERIFY(read.text.isEmpty());
-    QVERIFY2(read.error.contains(QDir::toNativeSeparators(path)), qPrintable(read.error));
-    QVERIFY2(read.error.contains(reason), qPrintable(read.error));
+    QVERIFY2(read.message.contains(QDir::toNativeSeparators(path)), qPrintable(read.message));
+    QVERIFY2(read.message.contains(reason), qPrintable(read.message));
 }
 
 void TextFileTest::random_bytes() {
