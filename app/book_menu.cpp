@@ -58,6 +58,17 @@ void BookMenu::take_in(const QString& text, bool report) {
         tell(wordbook::intake_message(result));
 }
 
+// A file's text: one that holds no words leaves the current book as it is.
+wordbook::IntakeReport BookMenu::take_in_file(const QString& text) {
+    const wordbook::IntakeReport result = wordbook::book_intake_unless_empty(m_book, text);
+    if (result.words > 0) {
+        m_c.Label17->setText(leading_sign(m_book.word_total));
+        if (!result.clean())
+            tell(wordbook::intake_message(result));
+    }
+    return result;
+}
+
 Status BookMenu::take_in_builtin(QStringView entry) {
     const wordbook::BuiltinBook* book = wordbook::find_builtin_book(entry);
     if (!book)
@@ -129,8 +140,7 @@ Status BookMenu::load_saved_book(const CurrentBook& saved) {
         return Status::success();
     if (!saved.file.isEmpty()) {
         const wordbook::TextResult text = wordbook::read_text_file(saved.file);
-        if (text.ok) {
-            take_in(text.text, true);
+        if (text.ok && take_in_file(text.text).words > 0) {
             m_book.book_file = saved.file;
             m_c.bookname->setText(saved.file == m_review.path() ? QStringLiteral("错词本")
                                                                 : QString());
@@ -154,7 +164,11 @@ bool BookMenu::loadbook(const QString& path) {
         tell(text.message);
         return false;
     }
-    take_in(text.text, true);
+    const wordbook::IntakeReport result = take_in_file(text.text);
+    if (result.words == 0) {
+        tell(wordbook::intake_message(result));
+        return false;
+    }
     set_current({{}, path});
     return true;
 }

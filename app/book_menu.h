@@ -8,6 +8,7 @@
 #include "state/status.h"
 #include "state/word_book.h"
 #include "wordbook/review_book.h"
+#include "wordbook/splitter.h"
 
 #include <QObject>
 #include <QString>
@@ -42,8 +43,9 @@ public:
     void choose_builtin(QStringView entry);
     void other_lib_Click();
 
-    // Takes in the word file at `path`. When it cannot be read, the current book stays, one box
-    // says why, and the result is false. Lines it left out are reported in one box.
+    // Takes in the word file at `path`. When it cannot be read or holds no words, the current
+    // book stays, one box says why, and the result is false. Lines it left out are reported in
+    // one box.
     bool loadbook(const QString& path);
 
     // Start-up: the default book ZK_2 with its title and count; the study is left alone.
@@ -69,6 +71,7 @@ signals:
 private:
     Status take_in_builtin(QStringView entry);
     void take_in(const QString& text, bool report);
+    wordbook::IntakeReport take_in_file(const QString& text);
     void tell(const QString& message);
     void set_current(CurrentBook book);
     void show_review_count();

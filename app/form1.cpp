@@ -158,8 +158,20 @@ Form1::Form1(Services services) : m_services(std::move(services)) {
                          MessageBox::Icon::Warning);
     });
     m_memory = new SessionMemory(*m_settings,
-                                 {this, &m_c, &m_quiz, &m_toggles, m_book_menu, m_speech_panel,
-                                  m_study_loop, m_view_modes, m_window_behaviour},
+                                 {.c = {.form1 = this,
+                                        .speech = c,
+                                        .quiz = c.quiz_row(),
+                                        .display = c,
+                                        .setup = c.setup,
+                                        .minikey = c.minikey,
+                                        .menu1 = c.menu1},
+                                  .quiz = &m_quiz,
+                                  .toggles = &m_toggles,
+                                  .book_menu = m_book_menu,
+                                  .speech_panel = m_speech_panel,
+                                  .study_loop = m_study_loop,
+                                  .view_modes = m_view_modes,
+                                  .window_behaviour = m_window_behaviour},
                                  m_services.reset_settings, this);
     bind_events();
 }

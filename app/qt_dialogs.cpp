@@ -22,6 +22,25 @@ QStringList qt_name_filters(const QString& filter) {
     return filters;
 }
 
+QIcon NameOnlyIconProvider::icon(const QFileInfo& info) const {
+    if (info.isRoot())
+        return icon(Drive);
+    return icon(info.isDir() ? Folder : File);
+}
+
+QString NameOnlyIconProvider::type(const QFileInfo& info) const {
+    if (info.isDir())
+        return QStringLiteral("Folder");
+    const QString suffix = info.suffix();
+    return suffix.isEmpty() ? QStringLiteral("File") : QStringLiteral("%1 File").arg(suffix);
+}
+
+void list_by_name(QFileDialog& dialog, QAbstractFileIconProvider& icons) {
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setIconProvider(&icons);
+    dialog.setOption(QFileDialog::DontUseCustomDirectoryIcons); // on `icons`, now in use
+}
+
 FileDialog::Result QtFileDialog::ShowOpen() {
     return show(false);
 }
@@ -31,7 +50,9 @@ FileDialog::Result QtFileDialog::ShowSave() {
 }
 
 FileDialog::Result QtFileDialog::show(bool save) {
+    NameOnlyIconProvider icons; // outlives the dialog and its listing thread
     QFileDialog dialog(m_parent, DialogTitle);
+    list_by_name(dialog, icons);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !(Flags & ofn::OFN_OVERWRITEPROMPT));

@@ -7,7 +7,7 @@ packages=(
     # build
     cmake g++ make pkgconf clang-format
     qt6-base-dev qt6-multimedia-dev
-    libespeak-ng-dev espeak-ng-data flite1-dev libsoxr-dev libsndfile1-dev libfontconfig-dev libxcb1-dev
+    libespeak-ng-dev espeak-ng-data flite1-dev libsoxr-dev libsndfile1-dev libfontconfig-dev libxcb1-dev libuchardet-dev
     libbenchmark-dev
     # fonts the window asks for through its alias file
     fonts-dejavu-core fonts-arphic-uming fonts-arphic-ukai

@@ -36,7 +36,7 @@ std::unique_ptr<QFile> reserve_beside(const QString& target, QString& why) {
     const QFileInfo info(target);
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString name = QStringLiteral("%1/%2.%3.part")
-                                 .arg(info.absolutePath(), info.fileName())
+                                 .arg(info.absolutePath(), info.fileName().left(200))
                                  .arg(QRandomGenerator::global()->generate(), 8, 16, QChar(u'0'));
         auto file = std::make_unique<QFile>(name);
         if (file->open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
@@ -94,8 +94,16 @@ Status FileStream::Open(const QString& path, int mode, bool do_events) {
     Status closed = Close();
     if (!closed)
         return closed;
-    if (QFileInfo(path).isDir())
+    const QFileInfo target(path);
+    if (target.isDir())
         return not_written(path, QStringLiteral("it is a folder"));
+    // The rename would replace a file that may not be written (opened to append, it stays
+    // as it is).
+    if (target.exists()) {
+        QFile existing(path);
+        if (!existing.open(QIODevice::Append | QIODevice::ExistingOnly))
+            return not_written(path, QStringLiteral("it is read-only"));
+    }
     QString why;
     std::unique_ptr<QFile> temp = reserve_beside(path, why);
     if (!temp)

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <chrono>
 #include <thread>
 
 using namespace wordbook;
@@ -97,7 +98,13 @@ void ReviewBookTest::two_writers_keep_every_word() {
         ReviewBook book(path);
         for (int i = 0; i < per_writer; ++i) {
             const QString line = QStringLiteral("%1word%2[w]n.词").arg(tag).arg(i);
-            *all_ok = book.add(line).ok && *all_ok;
+            const auto change = book.add(line);
+            if (!change.ok)
+                qWarning("%s", qPrintable(change.message));
+            *all_ok = change.ok && *all_ok;
+            // Answers come seconds apart; a writer that never paused could keep the lock from
+            // the other one's polling for longer than it waits.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     };
     bool ok_a = true, ok_b = true;
