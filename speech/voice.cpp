@@ -4,6 +4,7 @@
 #include "speech/sample_converter.h"
 #include "speech/word_locator.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPointer>
 
@@ -427,7 +428,8 @@ std::unique_ptr<Voice> Voice::create(std::unique_ptr<Synthesizer> synthesizer, S
             *status = std::move(s);
     };
     if (!synthesizer) {
-        report(Status::failure(QStringLiteral("No speech engine was given.")));
+        report(
+            Status::failure(QCoreApplication::translate("speech", "No speech engine was given.")));
         return nullptr;
     }
     auto engine = std::make_unique<Engine>();
@@ -449,7 +451,7 @@ std::unique_ptr<Voice> Voice::create(std::unique_ptr<Synthesizer> synthesizer, S
     voice->m_tokens = VoiceTokens(std::move(tokens));
     if (voice->m_tokens.Count() > 0)
         voice->m_voice = voice->m_tokens.Item(0);
-    voice->setAudioOutputStream(std::move(output));
+    voice->setAudioOutputStream(std::move(output)).ignore_failure(); // taking a stream cannot fail
     report(Status::success());
     return voice;
 }
@@ -462,7 +464,8 @@ Status Voice::setVoice(const VoiceToken& token) {
     const auto found = std::find(m_tokens.begin(), m_tokens.end(), token);
     if (found == m_tokens.end())
         return Status::failure(
-            QStringLiteral("The voice \"%1\" is not installed.").arg(token.GetDescription()));
+            QCoreApplication::translate("speech", "The voice \"%1\" is not installed.")
+                .arg(token.GetDescription()));
     m_voice = *found;
     return Status::success();
 }
@@ -483,14 +486,15 @@ Status Voice::Speak(const QString& text, int flags, int* stream_number) {
     if (stream_number)
         *stream_number = 0;
     if (flags & ~(SVSFlagsAsync | SVSFPurgeBeforeSpeak))
-        return Status::failure(QStringLiteral("Unknown speak flags %1.").arg(flags));
+        return Status::failure(
+            QCoreApplication::translate("speech", "Unknown speak flags %1.").arg(flags));
     if (flags & SVSFPurgeBeforeSpeak) {
         m_engine->purge();
         if (text.isEmpty())
             return Status::success();
     }
     if (m_tokens.Count() == 0)
-        return Status::failure(QStringLiteral("No voice is installed."));
+        return Status::failure(QCoreApplication::translate("speech", "No voice is installed."));
     auto job = std::make_shared<Job>();
     job->stream_number = m_next_stream++;
     job->text = text;

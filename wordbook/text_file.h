@@ -1,31 +1,41 @@
 #pragma once
 // Turning the bytes of a word book or a reader's text file into text.
 
+#include "state/status.h"
+
 #include <QByteArray>
 #include <QString>
 
+#include <utility>
+
 namespace wordbook {
 
-// Text read from a file or a resource, or the reason it could not be read.
-struct TextResult {
-    bool ok = false;
+// Text read from a file or a resource, or the reason it could not be read (the message names
+// the file and the reason).
+struct [[nodiscard]] TextResult : Status {
     QString text;
-    QString error; // plain words naming the file and the reason; empty when ok
+
+    static TextResult success(QString text) { return {Status::success(), std::move(text)}; }
+    static TextResult failure(QString why) { return {Status::failure(std::move(why)), {}}; }
 };
 
 // Files larger than this are refused rather than read into memory.
 inline constexpr qint64 max_text_file_bytes = 256LL * 1024 * 1024;
 
 // A UTF-8 or UTF-16 (LE/BE) byte-order mark decides and is dropped; otherwise valid UTF-8 is
-// UTF-8; otherwise the Windows Chinese code page (GBK, 0x80 is the euro sign), with GB18030 for
-// the four-byte sequences GBK rejects. Bytes that fit none of these become U+FFFD.
+// UTF-8, unless the same bytes are also valid in the Windows Chinese code page and read more like
+// Chinese text that way (a short book often is both); otherwise that code page (GBK, 0x80 is the
+// euro sign), with GB18030 for the four-byte sequences GBK rejects. Bytes that fit none of these,
+// and UTF-16 surrogates that are not half of a pair, become U+FFFD: the result is valid UTF-16.
 QString decode_text(const QByteArray& bytes);
 
 // True when the bytes are well-formed UTF-8 (no overlong forms, surrogates or values past
 // U+10FFFF).
 bool is_valid_utf8(const QByteArray& bytes);
 
-// Reads the whole file (opened for reading only, closed at once) and decodes it.
+// Reads the whole file and decodes it. The file is opened for reading only, without waiting, and
+// closed at once; only a regular file is read, in pieces, and never more than
+// max_text_file_bytes of it.
 TextResult read_text_file(const QString& path);
 
 } // namespace wordbook

@@ -139,6 +139,7 @@ bool cycles(const QString& name, std::shared_ptr<AudioStream> output, int n, Wat
                             QStringLiteral("one two three four five six seven eight nine ten")};
     auto* random = QRandomGenerator::global();
     const int warm_up = std::min(200, n / 10);
+    int failures = 0; // calls that returned a failure
     double rss_start = 0;
     QString series; // RSS every 2000 cycles: a leak climbs, a cache levels off
     QElapsedTimer clock;
@@ -153,17 +154,17 @@ bool cycles(const QString& name, std::shared_ptr<AudioStream> output, int n, Wat
         if (tokens.Count() > 0)
             voice->setVoice(tokens.Item(int(random->bounded(tokens.Count()))));
         voice->setRate(int(random->bounded(21)) - 10);
-        voice->Speak(texts[int(random->bounded(texts.size()))],
-                     SVSFlagsAsync | SVSFPurgeBeforeSpeak, &last);
+        failures += !voice->Speak(texts[int(random->bounded(texts.size()))],
+                                  SVSFlagsAsync | SVSFPurgeBeforeSpeak, &last);
         const int pause = int(random->bounded(8)); // 0 ms: purged before it starts
         pump(i % 50 == 49 ? 300 : pause);          // now and then heard for a while
         if (i % 20 == 19)
-            voice->Speak(QString(), SVSFPurgeBeforeSpeak);
+            failures += !voice->Speak(QString(), SVSFPurgeBeforeSpeak);
     }
     dog.step(name.toStdString() + " end", 0);
-    voice->Speak(QString(), SVSFPurgeBeforeSpeak);
+    failures += !voice->Speak(QString(), SVSFPurgeBeforeSpeak);
     int final_stream = 0;
-    voice->Speak(QStringLiteral("done"), SVSFlagsAsync, &final_stream);
+    failures += !voice->Speak(QStringLiteral("done"), SVSFlagsAsync, &final_stream);
     const bool ended = wait_end(c, final_stream, 20000);
     QCoreApplication::processEvents();
     const double rss_end = rss_mb();
@@ -176,12 +177,13 @@ bool cycles(const QString& name, std::shared_ptr<AudioStream> output, int n, Wat
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         open = open_streams();
     }
-    const bool ok = ended && c.starts == c.ends && open <= 1;
-    std::printf("%s: %d cycles in %.1f s, %d streams started, %d ended, %d words, "
+    const bool ok = ended && failures == 0 && c.starts == c.ends && open <= 1;
+    std::printf("%s: %d cycles in %.1f s, %d failed calls, %d streams started, %d ended, %d words, "
                 "last ended: %s, server streams left: %d, RSS %.1f -> %.1f MB (%+.1f; on the "
                 "way:%s)\n",
-                qPrintable(name), n, seconds, c.starts, c.ends, c.words, ended ? "yes" : "NO",
-                std::max(0, open - 1), rss_start, rss_end, rss_end - rss_start, qPrintable(series));
+                qPrintable(name), n, seconds, failures, c.starts, c.ends, c.words,
+                ended ? "yes" : "NO", std::max(0, open - 1), rss_start, rss_end,
+                rss_end - rss_start, qPrintable(series));
     std::fflush(stdout);
     return ok;
 }
@@ -249,7 +251,7 @@ bool queued_events(Watchdog& dog) {
         count_events(*voice, c);
         const double before = rss_mb();
         int n = 0;
-        voice->Speak(text, SVSFlagsAsync, &n);
+        ok = voice->Speak(text, SVSFlagsAsync, &n) && ok;
         voice->WaitUntilDone(-1);
         const double blocked = rss_mb();
         wait_end(c, n, 20000);

@@ -278,7 +278,7 @@ private slots:
         QVERIFY(device);
         v->setAllowAudioOutputFormatChangesOnNextSet(false);
         device->Format().setType(type);
-        v->setAudioOutputStream(device);
+        QVERIFY(v->setAudioOutputStream(device));
         Recorder log(*v);
         m_samples = 0;
         int n = 0;

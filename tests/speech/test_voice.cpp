@@ -275,7 +275,7 @@ void TestVoice::file_is_complete_when_wait_returns() {
     auto file = open_file(QStringLiteral("complete.wav"), 35);
     auto v = real_voice();
     v->setAllowAudioOutputFormatChangesOnNextSet(false);
-    v->setAudioOutputStream(file);
+    QVERIFY(v->setAudioOutputStream(file));
     Recorder log(*v);
     m_samples = 0;
     int n = 0;
@@ -308,18 +308,21 @@ void TestVoice::rate_and_volume_shape_the_audio() {
         auto file = open_file(name, type);
         auto v = real_voice();
         v->setAllowAudioOutputFormatChangesOnNextSet(false);
-        v->setAudioOutputStream(file);
+        const bool streamed = bool(v->setAudioOutputStream(file));
         v->setRate(rate);
         v->setVolume(volume);
-        v->Speak(text, SVSFDefault);
-        file->Close();
-        return read_wav(m_dir.filePath(name));
+        const bool rendered = streamed && v->Speak(text, SVSFDefault);
+        const bool closed = bool(file->Close());
+        // A failed step gives a WavInfo that is not ok.
+        return rendered && closed ? read_wav(m_dir.filePath(name)) : WavInfo{};
     };
     const WavInfo slow = render(QStringLiteral("slow.wav"), -10, 100);
     const WavInfo normal = render(QStringLiteral("normal.wav"), 0, 100);
     const WavInfo fast = render(QStringLiteral("fast.wav"), 10, 100);
     const WavInfo mute = render(QStringLiteral("mute.wav"), 0, 0);
     const WavInfo half = render(QStringLiteral("half.wav"), 0, 50);
+    for (const WavInfo* w : {&slow, &normal, &fast, &mute, &half})
+        QVERIFY(w->ok);
     QVERIFY(fast.frames < normal.frames);
     QVERIFY(normal.frames < slow.frames);
     QVERIFY(fast.frames * 2 < slow.frames);
@@ -363,22 +366,22 @@ void TestVoice::output_format_changes_follow_the_allow_flag() {
     auto null = std::make_shared<NullStream>();
     null->Format().setType(5);
     QVERIFY(v->AllowAudioOutputFormatChangesOnNextSet());
-    v->setAudioOutputStream(null);
+    QVERIFY(v->setAudioOutputStream(null));
     QCOMPARE(null->Format().Type(), engine_native_format_type);
 
     null->Format().setType(5);
     v->setAllowAudioOutputFormatChangesOnNextSet(false);
-    v->setAudioOutputStream(v->AudioOutputStream()); // what choosing a format does
+    QVERIFY(v->setAudioOutputStream(v->AudioOutputStream())); // what choosing a format does
     QCOMPARE(v->AudioOutputStream(), std::shared_ptr<AudioStream>(null));
     QCOMPARE(null->Format().Type(), 5);
 
     // An open file keeps the format it was created in.
     auto file = open_file(QStringLiteral("allow.wav"), 9);
     v->setAllowAudioOutputFormatChangesOnNextSet(true);
-    v->setAudioOutputStream(file);
+    QVERIFY(v->setAudioOutputStream(file));
     QCOMPARE(file->Format().Type(), 9);
 
-    v->setAudioOutputStream(nullptr); // back to the audio device
+    QVERIFY(v->setAudioOutputStream(nullptr)); // back to the audio device
     QVERIFY(dynamic_cast<DeviceStream*>(v->AudioOutputStream().get()));
 
     // A stream given at creation is set the same way: an open file keeps its format.
@@ -428,7 +431,7 @@ void TestVoice::failures_end_the_stream_and_leave_the_voice_usable() {
     if (failure == QLatin1String("synthesis"))
         engine.fail_after_words = 2;
     if (failure == QLatin1String("closed")) // the file goes away before the audio arrives
-        engine.on_synthesize = [&file] { file->Close(); };
+        engine.on_synthesize = [&file] { file->Close().ignore_failure(); };
     int n = 0;
     QVERIFY(v->Speak(QStringLiteral("one two three four"), SVSFlagsAsync, &n));
     QVERIFY(v->WaitUntilDone(10000));
@@ -442,7 +445,7 @@ void TestVoice::failures_end_the_stream_and_leave_the_voice_usable() {
     engine.on_synthesize = nullptr;
     auto good = open_file(QStringLiteral("after.wav"), 18);
     v->setAllowAudioOutputFormatChangesOnNextSet(false);
-    v->setAudioOutputStream(good);
+    QVERIFY(v->setAudioOutputStream(good));
     int next = 0;
     QVERIFY(v->Speak(QStringLiteral("five six seven"), SVSFlagsAsync, &next));
     QVERIFY(v->WaitUntilDone(10000));
