@@ -152,7 +152,7 @@ bool cycles(const QString& name, std::shared_ptr<AudioStream> output, int n, Wat
             series += QStringLiteral(" %1").arg(rss_mb(), 0, 'f', 1);
         dog.step(name.toStdString(), i);
         if (tokens.Count() > 0)
-            voice->setVoice(tokens.Item(int(random->bounded(tokens.Count()))));
+            failures += !voice->setVoice(tokens.Item(int(random->bounded(tokens.Count()))));
         voice->setRate(int(random->bounded(21)) - 10);
         failures += !voice->Speak(texts[int(random->bounded(texts.size()))],
                                   SVSFlagsAsync | SVSFPurgeBeforeSpeak, &last);
