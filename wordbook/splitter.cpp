@@ -89,15 +89,20 @@ IntakeReport book_intake(FormState& state, const QString& book) {
     const auto* const s = reinterpret_cast<const char16_t*>(text.constData());
     const qsizetype n = text.size();
     qsizetype start = 0;
+    int line = 0;
     for (qsizetype i = text.indexOf(u'\r'); i >= 0 && i + 1 < n; i = text.indexOf(u'\r', i + 1)) {
         if (s[i + 1] != u'\n')
             continue;
+        ++line;
         qsizetype a = 0, b = 0;
         if (!find_brackets(s + start, i - start, a, b)) {
-            if (!is_blank(QStringView(s + start, i - start)))
+            if (!is_blank(QStringView(s + start, i - start))) {
                 ++report.skipped_lines;
+                report.left_out.push_back({line, false});
+            }
         } else if (kept == word_list_capacity) {
             ++report.over_capacity;
+            report.left_out.push_back({line, true});
         } else {
             if (kept == lines.size())
                 lines.emplace_back();

@@ -6,13 +6,22 @@
 
 #include <QString>
 
+#include <vector>
+
 namespace wordbook {
+
+// A line an intake left out, numbered from 1 as a text editor counts CR LF lines.
+struct LeftOutLine {
+    int line = 0;
+    bool over_capacity = false; // well-formed, but past the lists' capacity
+};
 
 // What an intake left out, for the one message box that tells the learner.
 struct IntakeReport {
     int words = 0;         // words now in the lists (word_total)
     int skipped_lines = 0; // lines without "[" or with their first "]" before the first "["
     int over_capacity = 0; // well-formed lines past the capacity of the lists
+    std::vector<LeftOutLine> left_out; // every line counted above, in text order
     bool capacity_reached() const { return over_capacity > 0; }
     bool clean() const { return skipped_lines == 0 && over_capacity == 0; }
     int lines_left_out() const { return skipped_lines + over_capacity; }

@@ -188,15 +188,47 @@ bool is_valid_utf8(const QByteArray& bytes) {
     return true;
 }
 
-QString decode_text(const QByteArray& bytes) {
+TextEncoding detect_encoding(const QByteArray& bytes) {
     if (bytes.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(QByteArrayView(bytes).sliced(3));
+        return TextEncoding::Utf8Bom;
     if (bytes.startsWith("\xFF\xFE"))
-        return decode_utf16(QStringConverter::Utf16LE, bytes);
+        return TextEncoding::Utf16LE;
     if (bytes.startsWith("\xFE\xFF"))
-        return decode_utf16(QStringConverter::Utf16BE, bytes);
+        return TextEncoding::Utf16BE;
     if (is_valid_utf8(bytes))
+        return TextEncoding::Utf8;
+    return TextEncoding::Chinese;
+}
+
+QString encoding_name(TextEncoding encoding) {
+    switch (encoding) {
+    case TextEncoding::Utf8Bom:
+        return QStringLiteral("UTF-8 with BOM");
+    case TextEncoding::Utf16LE:
+        return QStringLiteral("UTF-16LE");
+    case TextEncoding::Utf16BE:
+        return QStringLiteral("UTF-16BE");
+    case TextEncoding::Utf8:
+        return QStringLiteral("UTF-8");
+    case TextEncoding::Chinese:
+        break;
+    }
+    return QStringLiteral("GBK/GB18030");
+}
+
+QString decode_text(const QByteArray& bytes) {
+    switch (detect_encoding(bytes)) {
+    case TextEncoding::Utf8Bom:
+        return QString::fromUtf8(QByteArrayView(bytes).sliced(3));
+    case TextEncoding::Utf16LE:
+        return decode_utf16(QStringConverter::Utf16LE, bytes);
+    case TextEncoding::Utf16BE:
+        return decode_utf16(QStringConverter::Utf16BE, bytes);
+    case TextEncoding::Utf8:
         return QString::fromUtf8(bytes);
+    case TextEncoding::Chinese:
+        break;
+    }
     return decode_chinese(bytes.constData(), bytes.size());
 }
 
@@ -222,7 +254,7 @@ TextResult read_text_file(const QString& path) {
     if (file.error() != QFileDevice::NoError)
         return {false, {}, failure(path, file.errorString())};
     file.close();
-    return {true, decode_text(bytes), {}};
+    return {true, decode_text(bytes), {}, detect_encoding(bytes)};
 }
 
 } // namespace wordbook

@@ -1,0 +1,39 @@
+#include "cli/check_book.h"
+
+#include "app/state/form_state.h"
+#include "cli/cli.h"
+#include "cli/report.h"
+#include "wordbook/splitter.h"
+#include "wordbook/text_file.h"
+
+#include <QDir>
+
+#include <memory>
+
+namespace cli {
+
+int check_book(const QString& path) {
+    const wordbook::TextResult read = wordbook::read_text_file(path);
+    if (!read.ok) {
+        print_error(read.error);
+        return exit_usage;
+    }
+    auto state = std::make_unique<FormState>();
+    const wordbook::IntakeReport report = wordbook::book_intake(*state, read.text);
+    print_line(QStringLiteral("Book: %1").arg(QDir::toNativeSeparators(path)));
+    print_line(QStringLiteral("Encoding: %1").arg(wordbook::encoding_name(read.encoding)));
+    print_line(QStringLiteral("Words: %1").arg(report.words));
+    print_line(QStringLiteral("Capacity reached: %1 (a book holds at most %2 words)")
+                   .arg(report.capacity_reached() ? QStringLiteral("yes") : QStringLiteral("no"))
+                   .arg(word_list_capacity));
+    print_line(QStringLiteral("Lines left out: %1").arg(report.lines_left_out()));
+    for (const wordbook::LeftOutLine& l : report.left_out)
+        print_line(QStringLiteral("  line %1: %2")
+                       .arg(l.line)
+                       .arg(l.over_capacity
+                                ? QStringLiteral("past the capacity")
+                                : QStringLiteral("not of the form word[phonetic]meaning")));
+    return report.clean() ? exit_ok : exit_failed;
+}
+
+} // namespace cli
