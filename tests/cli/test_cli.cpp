@@ -73,6 +73,10 @@ void CliTest::initTestCase() {
         full += "w" + QByteArray::number(i) + "[2]n.\r\n";
     QVERIFY(write_file(path("full-book.txt"), full));
     QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("folder")));
+    QString sentences; // long enough for worker processes
+    for (int i = 0; i < 400; ++i)
+        sentences += QStringLiteral("Sentence number %1 is here. ").arg(i);
+    QVERIFY(write_file(path("long.txt"), sentences.toUtf8()));
 }
 
 // Each row: arguments ("%D" is the fixture folder), standard input, a limit on file size in
@@ -173,6 +177,16 @@ void CliTest::command_lines_data() {
         << QStringList{"speak", "--jobs", "1", "-o", "%D/full.wav", "%D/hello.txt"} << QByteArray()
         << 100 << 1 << "^vocab-trainer: Writing .*full.wav failed" << QString() << QString() << 0
         << 0 << 0 << 0.0 << 0.0;
+    QTest::newRow("full disk is a failure with worker processes")
+        << QStringList{"speak", "--jobs", "3", "-o", "%D/fullp.wav", "%D/long.txt"} << QByteArray()
+        << 1000 << 1 << "^vocab-trainer: Writing .*fullp.wav failed" << QString() << QString() << 0
+        << 0 << 0 << 0.0 << 0.0;
+    // 400 sentences of six words and a number.
+    QTest::newRow("worker processes for a long text")
+        << QStringList{"speak", "--jobs",   "3",          "--format", "SAFT16kHz8BitStereo",
+                       "-o",    "%D/w.wav", "%D/long.txt"}
+        << QByteArray() << 0 << 0 << QString() << QString() << "w.wav" << 16000 << 8 << 2 << 400.0
+        << 1000.0;
 }
 
 void CliTest::command_lines() {
