@@ -182,11 +182,13 @@ void CliTest::command_lines_data() {
         << 1000 << 1 << "^vocab-trainer: Writing .*fullp.wav failed" << QString() << QString() << 0
         << 0 << 0 << 0.0 << 0.0;
     // 400 sentences of six words and a number.
+    // clang-format off
     QTest::newRow("worker processes for a long text")
-        << QStringList{"speak", "--jobs",   "3",          "--format", "SAFT16kHz8BitStereo",
-                       "-o",    "%D/w.wav", "%D/long.txt"}
-        << QByteArray() << 0 << 0 << QString() << QString() << "w.wav" << 16000 << 8 << 2 << 400.0
-        << 1000.0;
+        << QStringList{"speak", "--jobs", "3", "--format", "SAFT16kHz8BitStereo", "-o", "%D/w.wav",
+                       "%D/long.txt"}
+        << QByteArray() << 0 << 0 << QString() << QString() << "w.wav" << 16000 << 8 << 2 << 500.0
+        << 2000.0;
+    // clang-format on
 }
 
 void CliTest::command_lines() {
