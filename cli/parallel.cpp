@@ -10,24 +10,38 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
-#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace cli {
 namespace {
 
-constexpr qint64 copy_chunk_bytes = 4 << 20;
 constexpr int worker_start_ms = 30000;
+// Audio of pieces that wait for the ones before them is held in memory up to a quarter of
+// the memory there is (at least 512 MiB); writing it to disk twice would halve the speed.
+qint64 held_budget() {
+    // Tests make it small to see pieces go through the disk.
+    const qint64 asked = qEnvironmentVariableIntValue("VT_HOLD_BUDGET_KIB");
+    if (asked > 0)
+        return asked << 10;
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long page = sysconf(_SC_PAGESIZE);
+    const qint64 quarter = pages > 0 && page > 0 ? qint64(pages) * page / 4 : 0;
+    return std::max(quarter, qint64(512) << 20);
+}
 
 bool is_full_width_end(QChar c) {
     return c == u'。' || c == u'！' || c == u'？';
@@ -37,19 +51,24 @@ bool is_end(QChar c) {
     return c == u'.' || c == u'!' || c == u'?';
 }
 
-QString piece_path(const QString& dir, int index) {
-    return QDir(dir).filePath(QStringLiteral("%1.pcm").arg(index));
+// --- worker side ---
+// On stdout, in order: "a BYTES\n" and that many bytes of audio in the piece's format,
+// "w FRAME CHARACTER LENGTH\n" for a word, and at the end "d\n", or "e MESSAGE\n" when the
+// speech failed, "x MESSAGE\n" when the audio could not be handed on.
+
+std::mutex report_mutex;
+
+void report(const QByteArray& line) {
+    std::lock_guard lock(report_mutex);
+    std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
 }
 
-// --- worker side ---
-
-// One piece's audio as raw frames in a file; its words go to the parent on stdout.
 class PieceStream final : public speech::AudioStream {
 public:
-    PieceStream(int format_type, const QString& path, int index)
-        : AudioStream(speech::AudioFormat(format_type)), m_file(path), m_index(index) {}
+    explicit PieceStream(int format_type) : AudioStream(speech::AudioFormat(format_type)) {}
 
-    bool open() { return m_file.open(QIODevice::WriteOnly | QIODevice::Truncate); }
     bool accepts_format_change() const override { return false; }
 
     speech::Status begin(const speech::AudioFormat&, speech::StreamEvents& events,
@@ -60,20 +79,21 @@ public:
         return speech::Status::success();
     }
     speech::Status write(const char* data, qint64 bytes) override {
-        if (m_file.write(data, bytes) != bytes) {
+        std::lock_guard lock(report_mutex);
+        std::fprintf(stdout, "a %lld\n", static_cast<long long>(bytes));
+        if (std::fwrite(data, 1, size_t(bytes), stdout) != size_t(bytes)) {
             if (m_error)
-                m_error = speech::Status::failure(m_file.errorString());
+                m_error =
+                    speech::Status::failure(QStringLiteral("the audio could not be handed on"));
             return m_error;
         }
         m_bytes += bytes;
         return speech::Status::success();
     }
     void word(qint64 frame, int character_position, int length) override {
-        std::lock_guard lock(report_mutex());
-        std::fprintf(stdout, "w %d %lld %d %d\n", m_index, static_cast<long long>(frame),
-                     character_position, length);
-        if (++m_words % 32 == 0)
-            std::fflush(stdout);
+        std::lock_guard lock(report_mutex);
+        std::fprintf(stdout, "w %lld %d %d\n", static_cast<long long>(frame), character_position,
+                     length);
     }
     void end(bool) override {
         if (m_events)
@@ -81,32 +101,17 @@ public:
         m_events = nullptr;
     }
     speech::Status finish() {
-        if (m_error && !m_file.flush())
-            m_error = speech::Status::failure(m_file.errorString());
-        m_file.close();
+        std::lock_guard lock(report_mutex);
+        if (m_error && std::fflush(stdout) != 0)
+            m_error = speech::Status::failure(QStringLiteral("the audio could not be handed on"));
         return m_error;
     }
 
-    static std::mutex& report_mutex() {
-        static std::mutex m;
-        return m;
-    }
-
 private:
-    QFile m_file;
-    int m_index;
     speech::StreamEvents* m_events = nullptr;
     speech::Status m_error;
     qint64 m_bytes = 0;
-    int m_words = 0;
 };
-
-void report(const QByteArray& line) {
-    std::lock_guard lock(PieceStream::report_mutex());
-    std::fputs(line.constData(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
 
 // --- parent side ---
 
@@ -135,9 +140,14 @@ struct Piece {
     qsizetype start = 0;
     qsizetype length = 0;
     bool done = false;
-    int worker = -1;
-    qint64 rendered = 0; // characters, as far as its words tell
+    qint64 rendered = 0;   // characters, as far as its words tell
+    qint64 bytes = 0;      // audio received
+    qint64 audio_left = 0; // of the audio block being received
+    // Held until every piece before it is in the file.
     std::vector<WordLine> words;
+    std::deque<QByteArray> audio;
+    // What came past the memory budget, on disk beside the output, after `audio`.
+    std::unique_ptr<QTemporaryFile> spill;
 };
 
 } // namespace
@@ -168,13 +178,15 @@ QList<qsizetype> sentence_cuts(const QString& text, int pieces) {
 }
 
 int piece_count(qsizetype characters, int jobs) {
-    return int(std::clamp<qsizetype>(characters / min_piece_characters, 1,
-                                     qsizetype(std::max(jobs, 1)) * pieces_per_worker));
+    const qsizetype most = characters / min_piece_characters;
+    const qsizetype wanted =
+        std::max(qsizetype(std::max(jobs, 1)) * pieces_per_worker,
+                 (characters + max_piece_characters - 1) / max_piece_characters);
+    return int(std::clamp<qsizetype>(std::min(most, wanted), 1, 1 << 20));
 }
 
 int ParallelExport::run(const ParallelRequest& request) {
     const QString& text = request.text;
-    const int wanted = piece_count(text.size(), request.jobs);
     std::vector<Piece> pieces;
     {
         qsizetype start = 0;
@@ -185,18 +197,11 @@ int ParallelExport::run(const ParallelRequest& request) {
             pieces.push_back(std::move(piece));
             start = end;
         };
-        for (const qsizetype cut : sentence_cuts(text, wanted))
+        for (const qsizetype cut : sentence_cuts(text, piece_count(text.size(), request.jobs)))
             add(cut);
         add(text.size());
     }
 
-    const QFileInfo out(request.output);
-    QTemporaryDir parts(QDir(out.absolutePath()).filePath(QStringLiteral(".vocab-trainer-XXXXXX")));
-    if (!parts.isValid()) {
-        m_error = QStringLiteral("The folder %1 cannot be written.")
-                      .arg(QDir::toNativeSeparators(out.absolutePath()));
-        return exit_usage;
-    }
     auto file = std::make_shared<speech::FileStream>();
     file->Format().setType(request.format_type);
     const speech::Status opened =
@@ -208,7 +213,7 @@ int ParallelExport::run(const ParallelRequest& request) {
     JoinEvents events(*this);
     std::atomic<bool> cancelled{false};
     speech::AudioFormat actual = file->Format();
-    speech::Status status = file->begin(file->Format(), events, cancelled, actual);
+    const speech::Status begun = file->begin(file->Format(), events, cancelled, actual);
     const int align = actual.block_align();
 
     QEventLoop loop;
@@ -221,14 +226,13 @@ int ParallelExport::run(const ParallelRequest& request) {
         }
         loop.quit();
     };
-    if (!status)
-        fail(status.message, exit_failed);
+    if (!begun)
+        fail(begun.message, exit_failed);
 
-    const int worker_count = std::min<int>(request.jobs, int(pieces.size()));
     std::vector<std::unique_ptr<QProcess>> workers; // every one started, done or not
-    size_t next_piece = 0, next_join = 0;
-    qint64 joined_frames = 0;
-    QByteArray buffer;
+    size_t next_piece = 0;
+    size_t head = 0;       // the piece going into the file now; all before it are in
+    qint64 head_frame = 0; // frames in the file before the head
     const QStringList args{QLatin1String(render_piece_command),
                            QStringLiteral("--voice-id"),
                            request.voice_id,
@@ -237,66 +241,129 @@ int ParallelExport::run(const ParallelRequest& request) {
                            QStringLiteral("--volume"),
                            QString::number(request.volume),
                            QStringLiteral("--format"),
-                           QString::number(actual.Type()),
-                           QStringLiteral("--dir"),
-                           parts.path()};
+                           QString::number(actual.Type())};
 
-    // Pieces go into the file in text order, as soon as all before them are in.
-    auto join = [&] {
-        while (result == exit_ok && next_join < pieces.size() && pieces[next_join].done) {
-            Piece& piece = pieces[next_join];
-            for (const WordLine& w : piece.words)
-                file->word(joined_frames + w.frame, int(piece.start) + w.character, w.length);
-            QFile part(piece_path(parts.path(), int(next_join)));
-            if (!part.open(QIODevice::ReadOnly)) {
-                fail(QStringLiteral("A rendered piece could not be read back: %1")
-                         .arg(part.errorString()),
+    // The file takes whole frames; a pipe hands over any number of bytes.
+    QByteArray part_frame;
+    auto write_audio = [&](const char* data, qint64 bytes) {
+        if (result != exit_ok)
+            return;
+        if (part_frame.isEmpty() && bytes % align == 0) {
+            const speech::Status wrote = file->write(data, bytes);
+            if (!wrote)
+                fail(wrote.message, exit_failed);
+            return;
+        }
+        part_frame.append(data, bytes);
+        const qint64 whole = part_frame.size() - part_frame.size() % align;
+        const speech::Status wrote = file->write(part_frame.constData(), whole);
+        if (!wrote)
+            fail(wrote.message, exit_failed);
+        part_frame.remove(0, whole);
+    };
+    auto write_word = [&](const Piece& piece, const WordLine& w) {
+        file->word(head_frame + w.frame, int(piece.start) + w.character, w.length);
+    };
+    // Pieces ahead of the head are held in memory up to a budget, then beside the output.
+    qint64 held_bytes = 0;
+    const qint64 held_budget_bytes = held_budget();
+    auto hold_on_disk = [&](Piece& piece, const QByteArray& block) {
+        if (!piece.spill) {
+            piece.spill = std::make_unique<QTemporaryFile>(
+                QFileInfo(request.output)
+                    .absoluteDir()
+                    .filePath(QStringLiteral(".vocab-trainer-XXXXXX")));
+            if (!piece.spill->open()) {
+                fail(QStringLiteral("Writing %1 failed: %2")
+                         .arg(QDir::toNativeSeparators(piece.spill->fileName()),
+                              piece.spill->errorString()),
                      exit_failed);
                 return;
             }
-            qint64 bytes = 0;
-            for (;;) {
-                buffer.resize(copy_chunk_bytes);
-                const qint64 got = part.read(buffer.data(), copy_chunk_bytes);
-                if (got <= 0)
-                    break;
-                const speech::Status wrote = file->write(buffer.constData(), got);
-                if (!wrote) {
-                    fail(wrote.message, exit_failed);
-                    return;
-                }
-                bytes += got;
-            }
-            part.remove();
-            joined_frames += bytes / align;
-            piece.words = {};
-            ++next_join;
         }
-        if (next_join == pieces.size())
+        if (piece.spill->write(block) != block.size())
+            fail(QStringLiteral("Writing %1 failed: %2")
+                     .arg(QDir::toNativeSeparators(request.output), piece.spill->errorString()),
+                 exit_failed);
+    };
+    // The head is done: the next piece takes its place with what it holds so far.
+    auto advance = [&] {
+        while (head < pieces.size() && pieces[head].done) {
+            head_frame += pieces[head].bytes / align;
+            ++head;
+            if (head == pieces.size())
+                break;
+            Piece& next = pieces[head];
+            for (const WordLine& w : next.words)
+                write_word(next, w);
+            next.words = {};
+            for (const QByteArray& block : next.audio) {
+                write_audio(block.constData(), block.size());
+                held_bytes -= block.size();
+            }
+            next.audio = {};
+            if (next.spill) {
+                next.spill->seek(0);
+                QByteArray block;
+                while (result == exit_ok && !(block = next.spill->read(4 << 20)).isEmpty())
+                    write_audio(block.constData(), block.size());
+                next.spill.reset();
+            }
+        }
+        if (head == pieces.size())
             loop.quit();
     };
 
     // Each piece gets a fresh process: an engine that spoke before would carry its state
     // into the piece, and the piece would not sound as it does on its own.
     std::function<void()> start_next;
-    auto on_line = [&](size_t index, const QByteArray& line) {
+    auto receive = [&](size_t index, QProcess& p) {
         Piece& piece = pieces[index];
-        const QList<QByteArray> f = line.split(' ');
-        if (f[0] == "w" && f.size() == 5) {
-            const WordLine word{f[2].toLongLong(), f[3].toInt(), f[4].toInt()};
-            piece.words.push_back(word);
-            piece.rendered = std::max<qint64>(piece.rendered, word.character + word.length);
-        } else if (f[0] == "d") {
-            piece.done = true;
-            piece.rendered = piece.length;
-            start_next();
-            join();
-        } else if (f[0] == "e" || f[0] == "x") {
-            const QString why = QString::fromUtf8(line.mid(line.indexOf(' ', 2) + 1));
-            fail(f[0] == "e" ? why
-                             : QStringLiteral("Writing %1 failed: %2")
-                                   .arg(QDir::toNativeSeparators(request.output), why),
-                 exit_failed);
+        while (result == exit_ok) {
+            if (piece.audio_left > 0) {
+                const qint64 n = std::min(piece.audio_left, p.bytesAvailable());
+                if (n <= 0)
+                    return;
+                const QByteArray block = p.read(n);
+                piece.audio_left -= block.size();
+                piece.bytes += block.size();
+                if (index == head) {
+                    write_audio(block.constData(), block.size());
+                } else if (!piece.spill && held_bytes + block.size() <= held_budget_bytes) {
+                    held_bytes += block.size();
+                    piece.audio.push_back(block);
+                } else {
+                    hold_on_disk(piece, block);
+                }
+                continue;
+            }
+            if (!p.canReadLine())
+                return;
+            const QByteArray line = p.readLine().chopped(1);
+            const QList<QByteArray> f = line.split(' ');
+            if (f[0] == "a" && f.size() == 2) {
+                piece.audio_left = f[1].toLongLong();
+            } else if (f[0] == "w" && f.size() == 4) {
+                const WordLine word{f[1].toLongLong(), f[2].toInt(), f[3].toInt()};
+                piece.rendered = std::max<qint64>(piece.rendered, word.character + word.length);
+                if (index == head)
+                    write_word(piece, word);
+                else
+                    piece.words.push_back(word);
+            } else if (f[0] == "d") {
+                piece.done = true;
+                piece.rendered = piece.length;
+                start_next();
+                advance();
+                return;
+            } else if (f[0] == "e" || f[0] == "x") {
+                const QString why = QString::fromUtf8(line.mid(2));
+                fail(f[0] == "e" ? why
+                                 : QStringLiteral("Writing %1 failed: %2")
+                                       .arg(QDir::toNativeSeparators(request.output), why),
+                     exit_failed);
+                return;
+            }
         }
     };
     start_next = [&] {
@@ -306,13 +373,10 @@ int ParallelExport::run(const ParallelRequest& request) {
         auto worker = std::make_unique<QProcess>();
         worker->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         QProcess* p = worker.get();
-        QObject::connect(p, &QProcess::readyReadStandardOutput, p, [&, p, index] {
-            while (p->canReadLine())
-                on_line(index, p->readLine().chopped(1));
-        });
+        QObject::connect(p, &QProcess::readyReadStandardOutput, p,
+                         [&, p, index] { receive(index, *p); });
         QObject::connect(p, &QProcess::finished, p, [&, p, index] {
-            while (p->canReadLine())
-                on_line(index, p->readLine().chopped(1));
+            receive(index, *p);
             if (!stopping && !pieces[index].done)
                 fail(QStringLiteral("A worker process ended before its piece was done."),
                      exit_failed);
@@ -326,12 +390,11 @@ int ParallelExport::run(const ParallelRequest& request) {
         }
         const Piece& piece = pieces[index];
         const QByteArray utf8 = text.mid(piece.start, piece.length).toUtf8();
-        p->write("piece " + QByteArray::number(qulonglong(index)) + ' ' +
-                 QByteArray::number(utf8.size()) + '\n');
+        p->write("piece " + QByteArray::number(utf8.size()) + '\n');
         p->write(utf8);
         p->closeWriteChannel();
     };
-    for (int w = 0; w < worker_count; ++w)
+    for (int w = 0; w < request.jobs && next_piece < pieces.size(); ++w)
         start_next();
 
     QTimer tick;
@@ -350,7 +413,7 @@ int ParallelExport::run(const ParallelRequest& request) {
         }
     });
     tick.start(50);
-    if (result == exit_ok && next_join < pieces.size())
+    if (result == exit_ok && head < pieces.size())
         loop.exec();
     tick.stop();
 
@@ -373,14 +436,17 @@ int ParallelExport::run(const ParallelRequest& request) {
 
 int render_pieces(const QStringList& args) {
     ignore_interrupts(); // Ctrl-C reaches the whole process group; the parent decides
+#ifdef F_SETPIPE_SZ
+    fcntl(STDOUT_FILENO, F_SETPIPE_SZ, 1 << 20); // fewer wake-ups of the parent
+#endif
+    std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
     QCommandLineParser parser;
     const QCommandLineOption voice_id(QStringLiteral("voice-id"), {}, QStringLiteral("ID"));
     const QCommandLineOption rate(QStringLiteral("rate"), {}, QStringLiteral("R"));
     const QCommandLineOption volume(QStringLiteral("volume"), {}, QStringLiteral("V"));
     const QCommandLineOption format(QStringLiteral("format"), {}, QStringLiteral("TYPE"));
-    const QCommandLineOption dir(QStringLiteral("dir"), {}, QStringLiteral("DIR"));
-    parser.addOptions({voice_id, rate, volume, format, dir});
-    if (!parser.parse(args) || !parser.isSet(dir) || !parser.isSet(format)) {
+    parser.addOptions({voice_id, rate, volume, format});
+    if (!parser.parse(args) || !parser.isSet(format)) {
         print_error(QStringLiteral("render-pieces is run by the program itself."));
         return exit_usage;
     }
@@ -389,7 +455,7 @@ int render_pieces(const QStringList& args) {
     std::unique_ptr<speech::Voice> voice =
         speech::Voice::create(speech::make_espeak_synthesizer(), &status, null_stream);
     if (!voice) {
-        report("e -1 " + status.message.toUtf8());
+        report("e " + status.message.toUtf8());
         return exit_failed;
     }
     for (const speech::VoiceToken& t : voice->GetVoices()) {
@@ -398,25 +464,16 @@ int render_pieces(const QStringList& args) {
     }
     voice->setRate(parser.value(rate).toInt());
     voice->setVolume(parser.value(volume).toInt());
-    const int type = parser.value(format).toInt();
 
     char header[64];
     while (std::fgets(header, sizeof header, stdin)) {
-        int index = -1;
         long long bytes = -1;
-        if (std::sscanf(header, "piece %d %lld", &index, &bytes) != 2 || bytes < 0)
+        if (std::sscanf(header, "piece %lld", &bytes) != 1 || bytes < 0)
             return exit_usage;
         QByteArray utf8(qsizetype(bytes), Qt::Uninitialized);
         if (std::fread(utf8.data(), 1, size_t(bytes), stdin) != size_t(bytes))
             return exit_usage;
-        auto stream =
-            std::make_shared<PieceStream>(type, piece_path(parser.value(dir), index), index);
-        const QByteArray id = QByteArray::number(index);
-        if (!stream->open()) {
-            report("e " + id + " A piece could not be written in " +
-                   QDir::toNativeSeparators(parser.value(dir)).toUtf8() + '.');
-            return exit_failed;
-        }
+        auto stream = std::make_shared<PieceStream>(parser.value(format).toInt());
         voice->setAllowAudioOutputFormatChangesOnNextSet(false);
         status = voice->setAudioOutputStream(stream);
         if (status)
@@ -425,16 +482,16 @@ int render_pieces(const QStringList& args) {
             voice->WaitUntilDone(-1);
         voice->setAudioOutputStream(null_stream);
         QCoreApplication::processEvents(); // the voice's queued events
-        const speech::Status written = stream->finish();
+        const speech::Status handed_on = stream->finish();
         if (!status) {
-            report("e " + id + ' ' + status.message.toUtf8());
+            report("e " + status.message.toUtf8());
             return exit_failed;
         }
-        if (!written) { // the parent names the file the user asked for
-            report("x " + id + ' ' + written.message.toUtf8());
+        if (!handed_on) {
+            report("x " + handed_on.message.toUtf8());
             return exit_failed;
         }
-        report("d " + id);
+        report("d");
     }
     return exit_ok;
 }

@@ -19,13 +19,16 @@ inline constexpr int parallel_min_characters = 8000;
 inline constexpr int min_piece_characters = 2000;
 // Pieces per worker: enough that joining overlaps rendering and no worker idles long.
 inline constexpr int pieces_per_worker = 3;
+// Nor longer than this: pieces that wait for the ones before them are held in memory.
+inline constexpr int max_piece_characters = 8000;
 
 // Where the pieces after the first start: just after a sentence end (". ", "! ", "? ", or the
 // full-width 。！？) and the white space that follows it, near the equal shares of the text.
 // At most pieces - 1 cuts, increasing; fewer when the text has fewer sentence ends.
 QList<qsizetype> sentence_cuts(const QString& text, int pieces);
 
-// How many pieces a text of this length is cut into for this many workers.
+// How many pieces a text of this length is cut into for this many workers: a few per worker,
+// within the bounds on a piece's length.
 int piece_count(qsizetype characters, int jobs);
 
 struct ParallelRequest {
@@ -57,8 +60,8 @@ private:
     QString m_error;
 };
 
-// The hidden command a worker process runs: reads pieces from stdin, renders each into a raw
-// PCM file in a folder and reports its words and its end on stdout.
+// The hidden command a worker process runs: reads a piece from stdin, renders it and hands
+// its audio, its words and its end to the parent on stdout.
 inline constexpr const char* render_piece_command = "render-pieces";
 int render_pieces(const QStringList& args);
 

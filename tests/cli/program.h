@@ -41,10 +41,14 @@ inline QProcessEnvironment isolated_environment(const QString& dir) {
 // Runs the program with args in dir; with file_blocks > 0 the files it writes may not pass
 // that many KiB, which it sees as a full disk.
 inline Run run_program(const QString& dir, const QStringList& args, const QByteArray& input = {},
-                       int file_blocks = 0, int timeout_ms = 120000) {
+                       int file_blocks = 0, const QStringList& environment = {},
+                       int timeout_ms = 120000) {
     QProcess p;
     p.setWorkingDirectory(dir);
-    p.setProcessEnvironment(isolated_environment(dir));
+    QProcessEnvironment env = isolated_environment(dir);
+    for (const QString& setting : environment)
+        env.insert(setting.section(QLatin1Char('='), 0, 0), setting.section(QLatin1Char('='), 1));
+    p.setProcessEnvironment(env);
     if (file_blocks > 0) {
         p.setProgram(QStringLiteral("/bin/sh"));
         p.setArguments(

@@ -98,17 +98,22 @@ void ParallelTest::sentence_cuts() {
 // piece after piece: nothing lost, doubled or reordered at the joins, in every kind of format.
 void ParallelTest::joined_file_is_the_pieces_in_order_data() {
     QTest::addColumn<QString>("format");
-    QTest::newRow("engine rate") << "22";
-    QTest::newRow("resampled up, stereo") << "35";
-    QTest::newRow("resampled down, 8-bit") << "4";
+    QTest::addColumn<QStringList>("environment");
+    QTest::newRow("engine rate") << "22" << QStringList{};
+    QTest::newRow("resampled up, stereo") << "35" << QStringList{};
+    QTest::newRow("resampled down, 8-bit") << "4" << QStringList{};
+    // Pieces that wait go through the disk when the memory for them is used up.
+    QTest::newRow("waiting pieces on disk") << "35" << QStringList{"VT_HOLD_BUDGET_KIB=64"};
 }
 
 void ParallelTest::joined_file_is_the_pieces_in_order() {
     QFETCH(QString, format);
+    QFETCH(QStringList, environment);
     const QString text = long_text();
     const QString text_path = m_dir.filePath("long.txt");
     QVERIFY(write_file(text_path, text.toUtf8()));
-    const QString joined = m_dir.filePath("joined-" + format + ".wav");
+    const QString joined =
+        m_dir.filePath(QStringLiteral("joined-%1-%2.wav").arg(format).arg(environment.size()));
     const Run r = run_program(
         m_dir.path(), {"speak", "--jobs", "3", "--format", format, "-o", joined, text_path});
     QVERIFY(r.finished);
