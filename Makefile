@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 
-.PHONY: deps build run test bench clean
+.PHONY: deps build run test check fuzz bench clean
 
 deps:
 	@scripts/install-deps.sh
@@ -17,10 +17,32 @@ run: build
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# The tests again under the sanitizers, each build in its own folder: the whole suite with
+# AddressSanitizer and UndefinedBehaviorSanitizer, the speech and window tests with
+# ThreadSanitizer (not the device test: it starts its sound server through fork, which the race
+# detector cannot follow), then the fuzz targets.
+SAN_TYPE ?= RelWithDebInfo
+check: deps
+	@cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=$(SAN_TYPE) "-DVT_SANITIZE=address;undefined" >/dev/null
+	@cmake --build build-asan -j $(JOBS)
+	@cd build-asan && ctest --output-on-failure -j $(JOBS)
+	@cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=$(SAN_TYPE) -DVT_SANITIZE=thread \
+		"-DVT_TEST_MODULES=speech;app;sanitizers" >/dev/null
+	@cmake --build build-tsan -j $(JOBS)
+	@cd build-tsan && ctest --output-on-failure -j $(JOBS) -E '^test_speech_device$$'
+	@$(MAKE) --no-print-directory fuzz
+
+# libFuzzer targets (clang): each over its seeds in tests/fuzz/corpus, then 30 s of new inputs.
+fuzz: deps
+	@cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=$(SAN_TYPE) -DCMAKE_CXX_COMPILER=clang++ \
+		-DVT_FUZZ=ON -DVT_TEST_MODULES=fuzz >/dev/null
+	@cmake --build build-fuzz -j $(JOBS) --target fuzzers
+	@FUZZ_JOBS=$(JOBS) tests/fuzz/run.sh build-fuzz
+
 bench: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_BENCHMARKS=ON >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 	@bench/run.sh $(BUILD)
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) build-asan build-tsan build-fuzz

@@ -1,12 +1,13 @@
 #include "app/book_menu.h"
 
 #include "app/dialogs.h"
-#include "app/state/number_format.h"
+#include "state/number_format.h"
 #include "wordbook/catalogue.h"
 #include "wordbook/splitter.h"
 #include "wordbook/text_file.h"
 
 #include <QAction>
+#include <QDir>
 
 namespace {
 
@@ -14,15 +15,34 @@ const QString box_title = QStringLiteral("Word Book");
 
 } // namespace
 
-BookMenu::BookMenu(FormState& state, const Controls& controls, QObject* parent)
-    : QObject(parent), m_state(state), m_c(controls) {}
+BookMenu::BookMenu(WordBook& book, StudyIntents& study, BookMenuControls controls,
+                   wordbook::ReviewBook review, QObject* parent)
+    : QObject(parent), m_book(book), m_study(study), m_c(controls), m_review(std::move(review)) {
+    show_review_count();
+}
 
 void BookMenu::bind() {
-    connect(m_c.ZK_1, &QAction::triggered, this, &BookMenu::ZK_1_Click);
-    connect(m_c.ZK_2, &QAction::triggered, this, &BookMenu::ZK_2_Click);
-    connect(m_c.CET_4, &QAction::triggered, this, &BookMenu::CET_4_Click);
-    connect(m_c.CET_6, &QAction::triggered, this, &BookMenu::CET_6_Click);
+    for (const wordbook::BuiltinBook& book : wordbook::builtin_books()) {
+        const QString entry = book.entry.toString();
+        auto* item = m_c.sele_book->findChild<QAction*>(entry, Qt::FindDirectChildrenOnly);
+        if (item)
+            connect(item, &QAction::triggered, this, [this, entry] { choose_builtin(entry); });
+    }
+    if (m_c.review)
+        connect(m_c.review, &QAction::triggered, this, &BookMenu::review_Click);
     connect(m_c.other_lib, &QAction::triggered, this, &BookMenu::other_lib_Click);
+}
+
+void BookMenu::set_current(CurrentBook book) {
+    if (book == m_current)
+        return;
+    m_current = std::move(book);
+    emit book_changed();
+}
+
+void BookMenu::show_review_count() {
+    if (m_c.review)
+        m_c.review->setText(wordbook::ReviewBook::caption(m_review.count()));
 }
 
 void BookMenu::tell(const QString& message) {
@@ -31,8 +51,8 @@ void BookMenu::tell(const QString& message) {
 
 // The intake and the word count; `report` shows one box when lines were left out.
 void BookMenu::take_in(const QString& text, bool report) {
-    const wordbook::IntakeReport result = wordbook::book_intake(m_state, text);
-    m_c.Label17->setText(leading_sign(m_state.word_total));
+    const wordbook::IntakeReport result = wordbook::book_intake(m_book, text);
+    m_c.Label17->setText(leading_sign(m_book.word_total));
     if (report && !result.clean())
         tell(wordbook::intake_message(result));
 }
@@ -50,9 +70,9 @@ bool BookMenu::take_in_builtin(QStringView entry, QString* error) {
             *error = text.error;
         return false;
     }
-    m_state.book_text = std::move(text.text);
     m_c.bookname->setText(book->title.toString());
-    take_in(m_state.book_text, false);
+    take_in(text.text, false);
+    set_current({book->entry.toString(), {}});
     return true;
 }
 
@@ -62,31 +82,75 @@ void BookMenu::choose_builtin(QStringView entry) {
         tell(error);
         return;
     }
-    m_state.cur_word = 0;
-    m_state.right_count = 0;
-    m_state.wrong_count = 0;
-    m_c.Label15->setText(score_text(0));
-    m_c.ProgressBar1->setValue(0);
-    m_c.clear_display();
-    m_c.Timer1->setInterval(100);
-    m_c.Timer1->setEnabled(true);
+    m_study.start_over();
 }
 
 void BookMenu::other_lib_Click() {
     FileDialog& dialog = *m_c.ComDlg;
-    dialog.Flags = ofn::OFN_FILEMUSTEXIST | ofn::OFN_PATHMUSTEXIST;
-    dialog.DialogTitle = QStringLiteral("Open a Text File");
+    prepare_open_text(dialog);
     dialog.InitDir = wordbook::wordlib_start_folder();
-    dialog.Filter =
-        QStringLiteral("All Files (*.*)|*.*|Text Files ") + QStringLiteral("(*.txt)|*.txt");
-    dialog.FilterIndex = 2;
     // A cancel, or a dialog that could not be shown, changes nothing.
     if (dialog.ShowOpen() != FileDialog::Result::Accepted)
         return;
-    m_state.book_file = dialog.FileName;
+    m_book.book_file = dialog.FileName;
     // The title goes only once the file is in: an unreadable file keeps the current book.
-    if (loadbook(m_state.book_file))
+    if (loadbook(m_book.book_file))
         m_c.bookname->clear();
+}
+
+void BookMenu::review_Click() {
+    const QStringList lines = m_review.lines();
+    if (lines.isEmpty()) {
+        tell(QStringLiteral("The review book has no words yet. Every word answered wrongly in "
+                            "the quiz is kept there."));
+        return;
+    }
+    take_in(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"), true);
+    m_c.bookname->setText(QStringLiteral("错词本"));
+    set_current({{}, m_review.path()});
+    m_study.start_over();
+}
+
+void BookMenu::record_answer(bool right, int word) {
+    if (word < 0 || word >= m_book.word_total || word >= m_book.book_lines.size())
+        return;
+    const QString& line = m_book.book_lines[word];
+    wordbook::ReviewBook::Change change;
+    if (!right)
+        change = m_review.add(line);
+    else if (m_current.file == m_review.path())
+        change = m_review.remove(line);
+    if (!change.ok && !m_review_failure_told) {
+        // The quiz goes on; the learner hears of it once a run.
+        m_review_failure_told = true;
+        tell(change.error);
+    }
+    if (change.changed)
+        show_review_count();
+}
+
+bool BookMenu::load_saved_book(const CurrentBook& saved, QString* error) {
+    if (!saved.builtin.isEmpty() && take_in_builtin(saved.builtin, nullptr))
+        return true;
+    if (!saved.file.isEmpty()) {
+        const wordbook::TextResult text = wordbook::read_text_file(saved.file);
+        if (text.ok) {
+            take_in(text.text, true);
+            m_book.book_file = saved.file;
+            m_c.bookname->setText(saved.file == m_review.path() ? QStringLiteral("错词本")
+                                                                : QString());
+            set_current({{}, saved.file});
+            return true;
+        }
+    }
+    // A built-in name this program does not know is damage in the settings: the default
+    // stands without a word. A file that went away is the learner's: say which.
+    if (!saved.file.isEmpty()) {
+        tell(QStringLiteral("The word book of the last run, %1, cannot be read, so the default "
+                            "book is used.")
+                 .arg(QDir::toNativeSeparators(saved.file)));
+    }
+    return load_default_book(error);
 }
 
 bool BookMenu::loadbook(const QString& path) {
@@ -96,12 +160,10 @@ bool BookMenu::loadbook(const QString& path) {
         return false;
     }
     take_in(text.text, true);
+    set_current({{}, path});
     return true;
 }
 
 bool BookMenu::load_default_book(QString* error) {
-    if (!take_in_builtin(u"ZK_2", error))
-        return false;
-    m_state.cur_word = 0;
-    return true;
+    return take_in_builtin(u"ZK_2", error);
 }

@@ -1,43 +1,83 @@
 #pragma once
-// The book menu: the four built-in books, an external book through the shared file dialog, and
-// the default book at start-up. Every load goes through the book intake; a choice from the menu
-// also restarts the study from the first word with a fresh score.
+// The book menu: the built-in books, an external book through the shared file dialog, and the
+// default book at start-up. Every load goes through the book intake; a choice from the menu
+// also asks the study to start over from the first word with a fresh score.
 
 #include "app/controls.h"
-#include "app/state/form_state.h"
+#include "app/study_intents.h"
+#include "state/word_book.h"
+#include "wordbook/review_book.h"
 
 #include <QObject>
 #include <QString>
 #include <QStringView>
 
+// The controls of the book menu.
+struct BookMenuControls {
+    QMenu* sele_book = nullptr; // holds one item per built-in book, named by its entry
+    QAction* review = nullptr;  // the review book, "错词本 (N)"
+    QAction* other_lib = nullptr;
+    Label* Label17 = nullptr; // the word count
+    Label* bookname = nullptr;
+    FileDialog* ComDlg = nullptr;
+    MessageBox* MsgBox = nullptr;
+};
+
+// The book in use, as a later run finds it again: a built-in book by its entry, or a file.
+struct CurrentBook {
+    QString builtin;
+    QString file;
+    bool operator==(const CurrentBook&) const = default;
+};
+
 class BookMenu final : public QObject {
     Q_OBJECT
 public:
-    BookMenu(FormState& state, const Controls& controls, QObject* parent = nullptr);
+    BookMenu(WordBook& book, StudyIntents& study, BookMenuControls controls,
+             wordbook::ReviewBook review, QObject* parent = nullptr);
 
-    // Connects the Click handlers to ZK_1, ZK_2, CET_4, CET_6 and other_lib.
+    // Connects the Click handlers to the built-in books' items and other_lib.
     void bind();
 
-    void ZK_1_Click() { choose_builtin(u"ZK_1"); }
-    void ZK_2_Click() { choose_builtin(u"ZK_2"); }
-    void CET_4_Click() { choose_builtin(u"CET_4"); }
-    void CET_6_Click() { choose_builtin(u"CET_6"); }
+    // The Click of a built-in book's item (ZK_1, ZK_2, CET_4, CET_6), by its entry name.
+    void choose_builtin(QStringView entry);
     void other_lib_Click();
 
     // Takes in the word file at `path`. When it cannot be read, the current book stays, one box
     // says why, and the result is false. Lines it left out are reported in one box.
     bool loadbook(const QString& path);
 
-    // Start-up: the default book ZK_2 with its title and count, cur_word 0; score, progress and
-    // timer are left alone. False with a message when its text is missing.
+    // Start-up: the default book ZK_2 with its title and count; the study is left alone.
+    // False with a message when its text is missing.
     bool load_default_book(QString* error);
+    // Start-up with the book of the last run; where it cannot be read, one box names it and
+    // the default book is taken. False with a message when the default is missing too.
+    bool load_saved_book(const CurrentBook& saved, QString* error);
+
+    CurrentBook current() const { return m_current; }
+
+    // The review book's item: loads it like a built-in book; an empty one changes nothing.
+    void review_Click();
+    // A judged answer: a miss keeps the word's line in the review book; a right answer while
+    // the review book is in use takes it out.
+    void record_answer(bool right, int word);
+    const wordbook::ReviewBook& review_book() const { return m_review; }
+
+signals:
+    // Another book is in use.
+    void book_changed();
 
 private:
     bool take_in_builtin(QStringView entry, QString* error);
-    void choose_builtin(QStringView entry);
     void take_in(const QString& text, bool report);
     void tell(const QString& message);
+    void set_current(CurrentBook book);
+    void show_review_count();
 
-    FormState& m_state;
-    const Controls& m_c;
+    WordBook& m_book;
+    StudyIntents& m_study;
+    BookMenuControls m_c;
+    wordbook::ReviewBook m_review;
+    CurrentBook m_current;
+    bool m_review_failure_told = false;
 };

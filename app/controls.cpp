@@ -19,45 +19,58 @@ double kept_twips(const QWidget* w, const char* key, int px) {
 
 } // namespace
 
-int Controls::Left() const {
+int FormGeometry::Left() const {
     return int(kept_twips(form1, "twips_left", form1->x()));
 }
-int Controls::Top() const {
+int FormGeometry::Top() const {
     return int(kept_twips(form1, "twips_top", form1->y()));
 }
-int Controls::Width() const {
+int FormGeometry::Width() const {
     return int(kept_twips(form1, "twips_width", form1->width()));
 }
-int Controls::Height() const {
+int FormGeometry::Height() const {
     return int(kept_twips(form1, "twips_height", form1->height()));
 }
-void Controls::setLeft(double twips) {
+void FormGeometry::setLeft(double twips) {
     form1->setProperty("twips_left", twips);
     form1->move(twips_to_px(twips), form1->y());
 }
-void Controls::setTop(double twips) {
+void FormGeometry::setTop(double twips) {
     form1->setProperty("twips_top", twips);
     form1->move(form1->x(), twips_to_px(twips));
 }
-void Controls::setWidth(int twips) {
+void FormGeometry::setWidth(int twips) {
     form1->setProperty("twips_width", twips);
     form1->resize(twips_to_px(twips), form1->height());
 }
-void Controls::setHeight(int twips) {
+void FormGeometry::setHeight(int twips) {
     form1->setProperty("twips_height", twips);
     form1->resize(form1->width(), twips_to_px(twips));
 }
 
-void Controls::clear_display() const {
-    for (QLabel* line : display())
+void DisplayStrip::clear() const {
+    for (Label* line : lines())
         line->setText(QString());
 }
 
-void Controls::clear_answers() const {
-    for (CommandButton* b : answers())
+void DisplayStrip::set_colours(const study::LineColours& colours) const {
+    set_fore_color(disp_yb, colours.yb);
+    set_fore_color(disp_en, colours.en);
+    set_fore_color(disp_cn, colours.cn);
+}
+
+void QuizRow::clear_answers() const {
+    for (CommandButton* b : answers)
         b->setText(QString());
 }
 
-void Controls::popup_menu() const {
-    menu1->popup(QCursor::pos());
+std::array<bool, study::quiz_mode_count> QuizRow::selected() const {
+    std::array<bool, study::quiz_mode_count> on{};
+    for (std::size_t i = 0; i < options.size(); ++i)
+        on[i] = options[i]->Value();
+    return on;
+}
+
+void popup_menu(QMenu* menu) {
+    menu->popup(QCursor::pos());
 }

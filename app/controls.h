@@ -1,9 +1,11 @@
 #pragma once
-// Every control of the window, by the names the handlers use, and the window's own geometry in
-// twips. Controllers get this struct and touch only the controls of their part.
+// The window's controls by the names the handlers use, and the small groups of them that the
+// controllers get: each controller takes only the controls of its part.
 
 #include "app/form_controls.h"
 #include "app/phonetic_label.h"
+#include "study/display_lines.h"
+#include "study/quiz_modes.h"
 
 #include <QAction>
 #include <QMenu>
@@ -15,13 +17,49 @@
 class FileDialog;
 class MessageBox;
 
-struct Controls {
+// The window's geometry in twips; a written value applies at once.
+struct FormGeometry {
     QWidget* form1 = nullptr;
 
-    // Display strip
+    int Left() const;
+    int Top() const;
+    int Width() const;
+    int Height() const;
+    void setLeft(double twips);
+    void setTop(double twips);
+    void setWidth(int twips);
+    void setHeight(int twips);
+};
+
+// The three display lines: phonetic, headword, meaning.
+struct DisplayStrip {
     PhoneticLabel* disp_yb = nullptr;
     Label* disp_en = nullptr;
     Label* disp_cn = nullptr;
+
+    std::array<Label*, 3> lines() const { return {disp_yb, disp_en, disp_cn}; }
+    // Empty captions on the three lines.
+    void clear() const;
+    void set_colours(const study::LineColours& colours) const;
+};
+
+// The answer buttons and the quiz mode row (option n + 1 and its caption at index n).
+struct QuizRow {
+    std::array<CommandButton*, 4> answers{};
+    std::array<OptionButton*, study::quiz_mode_count> options{};
+    std::array<Label*, study::quiz_mode_count> captions{};
+
+    void clear_answers() const;
+    // Which options are selected, for study::selected_quiz_mode.
+    std::array<bool, study::quiz_mode_count> selected() const;
+};
+
+// Opens the menu at the pointer, the menu's top-left corner there.
+void popup_menu(QMenu* menu);
+
+// Every control of the window; the composition root hands out its groups.
+struct Controls : FormGeometry, DisplayStrip {
+    // Display strip
     Label* Label15 = nullptr;
     Label* Label17 = nullptr;
     Label* bookname = nullptr;
@@ -73,11 +111,9 @@ struct Controls {
     // The popup menu
     QMenu* menu1 = nullptr;
     QAction* ontop = nullptr;
-    QMenu* sele_book = nullptr;
-    QAction* ZK_1 = nullptr;
-    QAction* ZK_2 = nullptr;
-    QAction* CET_4 = nullptr;
-    QAction* CET_6 = nullptr;
+    QMenu* sele_book = nullptr; // an item per built-in book, named by its entry, the review
+                                // book, then other_lib
+    QAction* review_book = nullptr;
     QAction* other_lib = nullptr;
     QAction* win_min = nullptr;
     QAction* win_mini = nullptr;
@@ -94,20 +130,11 @@ struct Controls {
     std::array<CommandButton*, 4> answers() const { return {answer1, answer2, answer3, answer4}; }
     std::array<OptionButton*, 4> options() const { return {Option1, Option2, Option3, Option4}; }
     std::array<QLabel*, 3> display() const { return {disp_yb, disp_en, disp_cn}; }
+    QuizRow quiz_row() const { return {answers(), options(), {Label8, Label9, Label10, Label11}}; }
     // Empty captions on the three display lines, and on the four answer buttons.
-    void clear_display() const;
-    void clear_answers() const;
+    void clear_display() const { DisplayStrip::clear(); }
+    void clear_answers() const { quiz_row().clear_answers(); }
 
-    // The window's geometry in twips; a written value applies at once.
-    int Left() const;
-    int Top() const;
-    int Width() const;
-    int Height() const;
-    void setLeft(double twips);
-    void setTop(double twips);
-    void setWidth(int twips);
-    void setHeight(int twips);
-
-    // Opens menu1 at the pointer, the menu's top-left corner there.
-    void popup_menu() const;
+    // Opens menu1 at the pointer.
+    void popup_menu() const { ::popup_menu(menu1); }
 };

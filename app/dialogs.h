@@ -33,6 +33,16 @@ public:
     QString FileName; // set by an accepted pick
 };
 
+// The open dialog for a text file, as the book menu and the reader show it: an existing file,
+// text files listed first. The caller chooses the start folder.
+inline const QString open_text_title = QStringLiteral("Open a Text File");
+inline void prepare_open_text(FileDialog& dialog) {
+    dialog.Flags = ofn::OFN_FILEMUSTEXIST | ofn::OFN_PATHMUSTEXIST;
+    dialog.DialogTitle = open_text_title;
+    dialog.Filter = QStringLiteral("All Files (*.*)|*.*|Text Files (*.txt)|*.txt");
+    dialog.FilterIndex = 2;
+}
+
 class MessageBox {
 public:
     enum class Icon { None, Warning };

@@ -1,20 +1,23 @@
 #include "app/form1.h"
 
+#include "app/answer_keys.h"
 #include "app/book_menu.h"
 #include "app/layout_table.h"
 #include "app/pictures.h"
 #include "app/qt_dialogs.h"
+#include "app/session_memory.h"
 #include "app/speech_panel.h"
-#include "app/state/number_format.h"
 #include "app/units.h"
 #include "app/view_modes.h"
 #include "app/window_behaviour.h"
 #include "app/window_system.h"
+#include "wordbook/catalogue.h"
 #include "wordbook/phonetic.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 #include <algorithm>
@@ -114,12 +117,42 @@ Form1::Form1(Services services) : m_services(std::move(services)) {
         m_services.create_voice = [](speech::Status* s) { return speech::Voice::create(s); };
     build_controls();
     build_menu();
-    m_study_loop = new StudyLoop(m_state, m_c, this);
-    m_book_menu = new BookMenu(m_state, m_c, this);
-    m_window_behaviour = new WindowBehaviour(m_state, m_c, this);
+    const Controls& c = m_c;
+    m_study_loop = new StudyLoop(
+        m_book, m_quiz, m_toggles, m_speech_state,
+        {c.Timer1, c, c.quiz_row(), c.dispyb, c.setup, c.MainTxtBox, c.Label15, c.ProgressBar1,
+         c.menu1},
+        [this] { m_view_modes->leave_full_view(); }, this);
+    if (m_services.review_book_path.isEmpty())
+        m_services.review_book_path = wordbook::ReviewBook::default_path();
+    m_book_menu = new BookMenu(
+        m_book, *m_study_loop,
+        {c.sele_book, c.review_book, c.other_lib, c.Label17, c.bookname, c.ComDlg, c.MsgBox},
+        wordbook::ReviewBook(m_services.review_book_path), this);
+    m_window_behaviour =
+        new WindowBehaviour(m_toggles,
+                            {c, c, c.ProgressBar1, c.menu1, c.ontop, c.win_NTM, c.win_TM1,
+                             c.win_TM2, c.win_TM3, c.win_TM4, c.win_exit},
+                            this);
     m_view_modes =
-        new ViewModes(m_state, m_c, std::bind_front(&StudyLoop::reset_quiz, m_study_loop), this);
-    m_speech_panel = new SpeechPanel(m_state, m_c, *m_services.Progress, this);
+        new ViewModes(m_toggles, *m_study_loop,
+                      {c, c, c.quiz_row(), c.minikey, c.setup, c.win_min, c.win_mini}, this);
+    m_speech_panel =
+        new SpeechPanel(m_speech_state, m_toggles, *m_study_loop,
+                        {c.VoiceCB1, c.VoiceCB2, c.RateSldr, c.VolumeSldr, c.sound_on, c.MainTxtBox,
+                         c.openfile, c.SpeakBtn, c.FormatCB, c.txt2wav, c.ComDlg, c.MsgBox},
+                        *m_services.Progress, this);
+    if (m_services.settings_path.isEmpty())
+        m_services.settings_path = settings::default_settings_path();
+    m_settings = std::make_unique<settings::SettingsStore>(m_services.settings_path);
+    connect(m_settings.get(), &settings::SettingsStore::failed, this, [this](const QString& why) {
+        m_c.MsgBox->show(why, MessageBox::vbOKOnly, QStringLiteral("Settings"),
+                         MessageBox::Icon::Warning);
+    });
+    m_memory = new SessionMemory(*m_settings,
+                                 {this, &m_c, &m_quiz, &m_toggles, m_book_menu, m_speech_panel,
+                                  m_study_loop, m_view_modes, m_window_behaviour},
+                                 m_services.reset_settings, this);
     bind_events();
 }
 
@@ -187,7 +220,23 @@ void Form1::build_controls() {
     m_c.minikey = child<CommandButton>(this, "minikey");
 
     m_c.disp_yb->setDisplayMap(&wordbook::yb_display_ipa);
+    m_c.disp_yb->setRepertoire(wordbook::yb_font_repertoire());
     m_c.disp_cn->setWordWrap(true);
+    // Each display line's text stays in the part of it that shows: the line below covers its
+    // lower edge, and the book title the foot of the Chinese line. Several lines of Chinese
+    // reach a pixel past their line boxes, so they keep one clear above the title.
+    auto show_above = [](Label* line, const QWidget* below, int gap) {
+        line->setTextBox(QRect(0, 0, line->width(), below->y() - line->y() - gap));
+    };
+    show_above(m_c.disp_yb, m_c.disp_en, 0);
+    show_above(m_c.disp_en, m_c.disp_cn, 0);
+    show_above(m_c.disp_cn, m_c.bookname, 1);
+    // A meaning's senses stand on lines of their own; where so many lines would have to shrink
+    // far, they are drawn as one wrapped run, as the book writes them.
+    const QString sense_joiner = QStringLiteral("；");
+    m_c.disp_cn->setLineJoiner(sense_joiner);
+    for (CommandButton* b : m_c.answers())
+        b->setLineJoiner(sense_joiner);
     m_c.Option1->setChecked(true);
     m_c.RateSldr->setRange(-10, 10);
     m_c.VolumeSldr->setRange(0, 100);
@@ -219,10 +268,11 @@ void Form1::build_menu() {
     m_c.ontop = item(m_c.menu1, "ontop", "前端显示");
     m_c.sele_book = m_c.menu1->addMenu(QStringLiteral("选择课程"));
     m_c.sele_book->setObjectName(QStringLiteral("sele_book"));
-    m_c.ZK_1 = item(m_c.sele_book, "ZK_1", "大学自考(上)");
-    m_c.ZK_2 = item(m_c.sele_book, "ZK_2", "大学自考(下)");
-    m_c.CET_4 = item(m_c.sele_book, "CET_4", "大学四级词汇");
-    m_c.CET_6 = item(m_c.sele_book, "CET_6", "大学六级词汇");
+    for (const wordbook::BuiltinBook& book : wordbook::builtin_books()) {
+        QAction* a = m_c.sele_book->addAction(book.caption.toString());
+        a->setObjectName(book.entry.toString());
+    }
+    m_c.review_book = item(m_c.sele_book, "review_book", "错词本 (0)");
     m_c.other_lib = item(m_c.sele_book, "other_lib", "其它单词库...");
     m_c.win_min = item(m_c.menu1, "win_min", "最小化");
     m_c.win_mini = item(m_c.menu1, "win_mini", "迷你/测试");
@@ -250,24 +300,21 @@ void Form1::bind_events() {
     m_view_modes->bind();
     m_speech_panel->bind();
     m_study_loop->set_speech(m_speech_panel->word_speech());
+    connect(m_study_loop, &StudyLoop::answered, m_book_menu, &BookMenu::record_answer);
 }
 
 bool Form1::Load(QString* error) {
-    // 1-2: borderless, no caption, not in the task bar; menu1 is only ever popped up.
+    // A window without border or caption, kept out of the task bar; menu1 only ever pops up.
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
     setWindowTitle(QString());
     m_c.menu1->menuAction()->setVisible(false);
 
-    // 3: topmost.
-    m_state.on_top = true;
-    wsys::set_window_pos(this, wsys::HWND_TOPMOST, 0, 0, 0, 0, wsys::SWP_NOMOVE | wsys::SWP_NOSIZE);
+    // Above other windows, and fully opaque; then the last run's on top, transparency and
+    // place.
+    m_window_behaviour->start_up();
+    m_memory->apply_window();
 
-    // 4: layered, with neither alpha nor colour key in force: fully opaque.
-    const qint32 style = wsys::get_window_long(this, wsys::GWL_EXSTYLE);
-    wsys::set_window_long(this, wsys::GWL_EXSTYLE, style | wsys::WS_EX_LAYERED);
-    wsys::set_layered_window_attributes(this, 0, 255, 0);
-
-    // 5: the speech voice; the program cannot run without one.
+    // The speech voice; the program cannot run without one.
     speech::Status status;
     m_voice = m_services.create_voice(&status);
     if (!m_voice) {
@@ -277,24 +324,23 @@ bool Form1::Load(QString* error) {
                          .arg(status.message);
         return false;
     }
-    // 6-11: its lists, sliders and formats.
+    // Its voice lists, sliders and formats; then the last run's voices, rate, volume and format.
     m_speech_panel->start_up(m_voice);
+    m_memory->apply_speech();
 
-    // 12-13
-    m_c.setHeight(ViewModes::browse_height);
-    m_state.view_expanded = false;
-    m_state.voice_toggle = true;
-    m_state.pronounce_on = true;
-    m_state.show_yb = true;
+    // The browse strip.
+    m_view_modes->start_up();
 
-    // 14: the default book.
-    if (!m_book_menu->load_default_book(error))
+    // The last run's book, or the default one.
+    if (!m_book_menu->load_saved_book(m_memory->saved_book(), error))
         return false;
 
-    // 15: the layout already selects Option1, so no mode change runs.
+    // The first quiz mode; the layout already selects it, so no mode change runs. Then the last
+    // run's mode, chosen as the learner chooses it.
     m_c.Option1->setChecked(true);
+    m_memory->apply_quiz_mode();
 
-    // 16-18: empty display lines in their start-up fonts and colours.
+    // Empty display lines in their start-up fonts and colours.
     m_c.clear_display();
     auto set_font = [](QWidget* w, const QString& family, int points, bool bold) {
         QFont f = w->font();
@@ -306,19 +352,15 @@ bool Form1::Load(QString* error) {
     set_font(m_c.disp_en, QStringLiteral("Batang"), 20, true);
     set_font(m_c.disp_cn, QStringLiteral("仿宋体"), 14, false);
     set_font(m_c.disp_yb, QStringLiteral("Kingsoft Phonetic Plain"), 16, false);
-    set_fore_color(m_c.disp_yb, 0x00FF00);
-    set_fore_color(m_c.disp_en, 0x00FFFF);
-    set_fore_color(m_c.disp_cn, 0x0080FF);
+    m_c.set_colours(study::quiz_colours);
 
-    // 19
-    m_state.auto_mode = true;
-    m_state.right_count = 0;
-    m_state.wrong_count = 0;
-    m_c.Label15->setText(score_text(0));
-
-    // 20: the first tick comes 100 ms after the window opens.
-    m_c.Timer1->setInterval(100);
-    m_c.Timer1->setEnabled(true);
+    // Browse mode with a fresh score; the first tick comes soon after the window opens. Then
+    // the last run's phonetic line and word pronunciation, and where it ended in the quiz, the
+    // quiz again.
+    m_study_loop->start();
+    m_memory->apply_toggles();
+    m_memory->apply_view();
+    m_memory->watch();
     return true;
 }
 
@@ -326,7 +368,8 @@ void Form1::Unload() {
     if (m_unloaded)
         return;
     m_unloaded = true;
-    m_c.Timer1->setEnabled(false);
+    m_memory->save_now();
+    m_study_loop->pause();
     m_speech_panel->release_voice();
     m_voice.reset(); // stops any speech in progress
 }
@@ -339,6 +382,19 @@ void Form1::mousePressEvent(QMouseEvent* e) {
         return;
     emit MouseDown(button_code(e->button()), shift_code(e->modifiers()),
                    float(px_to_twips(e->position().x())), float(px_to_twips(e->position().y())));
+}
+
+// Keys 1 to 4 answer the quiz, unless the reader box takes them as text.
+void Form1::keyPressEvent(QKeyEvent* e) {
+    const AnswerKeyContext where{!m_quiz.auto_mode, m_c.MainTxtBox->hasFocus(),
+                                 m_study_loop->has_answers()};
+    const int answer = answer_for_key(e->key(), e->modifiers(), where);
+    if (answer == 0) {
+        QWidget::keyPressEvent(e);
+        return;
+    }
+    e->accept();
+    m_study_loop->click_answer(answer);
 }
 
 void Form1::closeEvent(QCloseEvent* e) {

@@ -5,9 +5,13 @@
 
 #include "app/controls.h"
 #include "app/dialogs.h"
-#include "app/state/form_state.h"
 #include "app/study_loop.h"
+#include "settings/settings_store.h"
 #include "speech/voice.h"
+#include "state/display_toggles.h"
+#include "state/quiz_state.h"
+#include "state/speech_state.h"
+#include "state/word_book.h"
 
 #include <QWidget>
 
@@ -15,6 +19,7 @@
 #include <memory>
 
 class BookMenu;
+class SessionMemory;
 class ViewModes;
 class WindowBehaviour;
 class SpeechPanel;
@@ -27,6 +32,11 @@ struct Services {
     // Makes the speech voice at start-up; null with a message when there is no engine.
     // Default: speech::Voice::create on the default audio output.
     std::function<std::unique_ptr<speech::Voice>(speech::Status*)> create_voice;
+    // What the run remembers: the settings file and the review book. Empty: their standard
+    // places in the user's config and data folders.
+    QString settings_path;
+    QString review_book_path;
+    bool reset_settings = false; // start from the defaults, forgetting what was saved
 };
 
 class Form1 final : public QWidget {
@@ -39,7 +49,11 @@ public:
     bool Load(QString* error);
     void Unload();
 
-    FormState& state() { return m_state; }
+    // The records, each written by one controller; tests read and arrange them here.
+    WordBook& book() { return m_book; }
+    QuizState& quiz() { return m_quiz; }
+    DisplayToggles& toggles() { return m_toggles; }
+    SpeechState& speech_state() { return m_speech_state; }
     const Controls& controls() const { return m_c; }
     // The study loop: the mode switch calls its reset_quiz, the speech panel fills its speech.
     StudyLoop& study_loop() const { return *m_study_loop; }
@@ -47,6 +61,7 @@ public:
     WindowBehaviour& window_behaviour() const { return *m_window_behaviour; }
     ViewModes& view_modes() const { return *m_view_modes; }
     SpeechPanel& speech_panel() const { return *m_speech_panel; }
+    SessionMemory& session_memory() const { return *m_memory; }
     // The speech voice, from Load to Unload (null outside).
     speech::Voice* voice() const { return m_voice.get(); }
 
@@ -56,13 +71,17 @@ signals:
 protected:
     void mousePressEvent(QMouseEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void build_controls();
     void build_menu();
     void bind_events();
 
-    FormState m_state;
+    WordBook m_book;
+    QuizState m_quiz;
+    DisplayToggles m_toggles;
+    SpeechState m_speech_state;
     Controls m_c;
     Services m_services;
     // The controllers, children of the window.
@@ -71,6 +90,8 @@ private:
     WindowBehaviour* m_window_behaviour = nullptr;
     ViewModes* m_view_modes = nullptr;
     SpeechPanel* m_speech_panel = nullptr;
+    std::unique_ptr<settings::SettingsStore> m_settings;
+    SessionMemory* m_memory = nullptr;
     std::shared_ptr<speech::Voice> m_voice;
     bool m_unloaded = false;
 };

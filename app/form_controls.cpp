@@ -39,7 +39,12 @@ void set_back_color(QWidget* w, quint32 bgr) {
     p.setColor(QPalette::Window, bgr_color(bgr));
     p.setColor(QPalette::Button, bgr_color(bgr));
     w->setPalette(p);
-    w->setAutoFillBackground(true);
+    // A label fills its own background: a label the toolkit fills counts as opaque, and under a
+    // window mask the toolkit then leaves its caption out of what reaches the screen.
+    if (auto* label = qobject_cast<Label*>(w))
+        label->setFillsBackground(true);
+    else
+        w->setAutoFillBackground(true);
 }
 
 quint32 back_color(const QWidget* w) {
@@ -57,6 +62,51 @@ float ty(QMouseEvent* e) {
 
 Label::Label(QWidget* parent) : QLabel(parent) {
     setTextFormat(Qt::PlainText); // meanings may hold "<" and must never turn into markup
+}
+
+void Label::setTextBox(const QRect& box) {
+    m_text_box = box;
+    update();
+}
+
+QRect Label::textBox() const {
+    return m_text_box.isEmpty() ? contentsRect() : m_text_box;
+}
+
+int Label::drawFlags() const {
+    return int(alignment()) | (wordWrap() ? Qt::TextWordWrap : 0);
+}
+
+QFont Label::drawnFont() const {
+    return m_fit.fit(font(), text(), textBox().size(), drawFlags(), m_joiner).font;
+}
+
+void Label::setLineJoiner(const QString& joiner) {
+    m_joiner = joiner;
+    update();
+}
+
+void Label::setFillsBackground(bool fill) {
+    m_fill = fill;
+    update();
+}
+
+void Label::paint_background(QPainter& p) const {
+    if (m_fill)
+        p.fillRect(rect(), palette().color(QPalette::Window));
+}
+
+// Plain captions only (the text format is fixed), so drawing them here loses nothing the
+// label would draw.
+void Label::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    paint_background(p);
+    if (text().isEmpty())
+        return;
+    const FittedText& f = m_fit.fit(font(), text(), textBox().size(), drawFlags(), m_joiner);
+    p.setFont(f.font);
+    p.setPen(palette().color(foregroundRole()));
+    p.drawText(textBox(), drawFlags() | (f.joined ? Qt::TextWordWrap : 0), f.text);
 }
 
 // A press belongs to the topmost control under the pointer, labels included, so it is
@@ -100,6 +150,32 @@ void CommandButton::mousePressEvent(QMouseEvent* e) {
         e->accept();
 }
 
+namespace {
+constexpr int caption_flags = Qt::AlignCenter | Qt::TextWordWrap | Qt::TextShowMnemonic;
+}
+
+QRect CommandButton::captionBox() const {
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    return style()
+        ->subElementRect(QStyle::SE_PushButtonContents, &option, this)
+        .adjusted(2, 0, -2, 0);
+}
+
+void CommandButton::setLineJoiner(const QString& joiner) {
+    m_joiner = joiner;
+    update();
+}
+
+// CR LF line ends draw as one break.
+const FittedText& CommandButton::fitted() const {
+    return m_fit.fit(font(), text(), captionBox().size(), caption_flags, m_joiner);
+}
+
+QFont CommandButton::drawnFont() const {
+    return fitted().font;
+}
+
 void CommandButton::paintEvent(QPaintEvent* e) {
     if (text().isEmpty() || !icon().isNull()) {
         QPushButton::paintEvent(e);
@@ -108,14 +184,12 @@ void CommandButton::paintEvent(QPaintEvent* e) {
     QStylePainter p(this);
     QStyleOptionButton option;
     initStyleOption(&option);
-    QString caption = option.text;
-    caption.remove(QLatin1Char('\r')); // CR LF line ends draw as one break
     option.text.clear();
     p.drawControl(QStyle::CE_PushButton, option);
-    const QRect area = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
-    p.drawItemText(area.adjusted(2, 0, -2, 0),
-                   Qt::AlignCenter | Qt::TextWordWrap | Qt::TextShowMnemonic, palette(),
-                   isEnabled(), caption, QPalette::ButtonText);
+    const FittedText& f = fitted();
+    p.setFont(f.font);
+    p.drawItemText(captionBox(), caption_flags, palette(), isEnabled(), f.text,
+                   QPalette::ButtonText);
 }
 
 OptionButton::OptionButton(QWidget* parent) : QRadioButton(parent) {
@@ -278,6 +352,8 @@ void TextBox::setSelLength(int length) {
 }
 
 FormTimer::FormTimer(QObject* parent) : QObject(parent) {
+    // A coarse timer fires up to 5 % early: a 2 s browse word would come after 1.9 s.
+    m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &FormTimer::Timer);
 }
 

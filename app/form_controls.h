@@ -13,9 +13,12 @@
 #include <QRadioButton>
 #include <QTimer>
 
+#include "app/text_fit.h"
+
 #include <vector>
 
 class QMouseEvent;
+class QPainter;
 
 // Colours of a control as 0x00BBGGRR values: the text colour, and the back colour, which also
 // makes the control fill its background.
@@ -28,10 +31,24 @@ quint32 back_color(const QWidget* w);
 int button_code(Qt::MouseButtons buttons);
 int shift_code(Qt::KeyboardModifiers modifiers);
 
+// A label whose caption shrinks to fit the part of it that shows: by default the whole label,
+// or a smaller box where other controls cover the rest of it.
 class Label : public QLabel {
     Q_OBJECT
 public:
     explicit Label(QWidget* parent = nullptr);
+    // The box, in the label's own coordinates, that the caption keeps inside; an empty rectangle
+    // gives back the whole label.
+    void setTextBox(const QRect& box);
+    QRect textBox() const;
+    // The font the caption is drawn in now: font() where the caption fits, else smaller.
+    virtual QFont drawnFont() const;
+    // A caption of several lines may be drawn as one wrapped run, its lines joined by
+    // `joiner`, where that is larger; an empty joiner (the default) keeps the lines.
+    void setLineJoiner(const QString& joiner);
+    // Fills the label with its back colour (the palette's window colour) before the caption.
+    void setFillsBackground(bool fill);
+    bool fillsBackground() const { return m_fill; }
 
 signals:
     void Click();
@@ -44,17 +61,30 @@ protected:
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+    void paint_background(QPainter& p) const;
+    int drawFlags() const;
 
 private:
     bool m_pressed = false;
+    bool m_fill = false;
+    QRect m_text_box;
+    QString m_joiner;
+    mutable FitCache m_fit;
 };
 
 // A push button whose caption wraps at word (and ideograph) boundaries and keeps its line
-// breaks, so a long meaning stays readable on an answer button.
+// breaks, and shrinks where it would not fit, so a long meaning stays readable on an answer
+// button.
 class CommandButton final : public QPushButton {
     Q_OBJECT
 public:
     explicit CommandButton(QWidget* parent = nullptr);
+    // Where the caption is drawn, and the font it is drawn in now.
+    QRect captionBox() const;
+    QFont drawnFont() const;
+    // As Label::setLineJoiner.
+    void setLineJoiner(const QString& joiner);
 
 signals:
     void Click();
@@ -63,6 +93,11 @@ signals:
 protected:
     void mousePressEvent(QMouseEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
+
+private:
+    const FittedText& fitted() const;
+    QString m_joiner;
+    mutable FitCache m_fit;
 };
 
 class OptionButton final : public QRadioButton {

@@ -26,7 +26,11 @@ int start_app(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false); // the window's unload ends the program
     init_common_controls();
 
-    Form1 form1;
+    Services services;
+    // The window's one option: start from the defaults, forgetting the saved settings.
+    services.reset_settings =
+        QCoreApplication::arguments().contains(QStringLiteral("--reset-settings"));
+    Form1 form1(std::move(services));
     QString error;
     if (!form1.Load(&error)) {
         QMessageBox::critical(nullptr, QStringLiteral("Vocab Trainer"), error);

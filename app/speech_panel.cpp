@@ -9,9 +9,11 @@
 #include <QElapsedTimer>
 #include <QStringList>
 
+#include <chrono>
+#include <future>
+
 namespace {
 
-const QString open_title = QStringLiteral("Open a Text File");
 const QString save_title = QStringLiteral("Save to a Wave File");
 
 // Purges without speaking: the engine's request for "stop and discard".
@@ -21,9 +23,10 @@ speech::Status purge_voice(speech::Voice& voice) {
 
 } // namespace
 
-SpeechPanel::SpeechPanel(FormState& state, const Controls& controls, ProgressDialog& progress,
-                         QObject* parent)
-    : QObject(parent), m_state(state), m_c(controls), m_progress(progress) {}
+SpeechPanel::SpeechPanel(SpeechState& state, DisplayToggles& toggles, StudyIntents& study,
+                         SpeechPanelControls controls, ProgressDialog& progress, QObject* parent)
+    : QObject(parent), m_state(state), m_toggles(toggles), m_study(study), m_c(controls),
+      m_progress(progress) {}
 
 void SpeechPanel::bind() {
     connect(m_c.VoiceCB1, &ComboBox::Change, this, &SpeechPanel::VoiceCB1_Change);
@@ -45,14 +48,18 @@ void SpeechPanel::start_up(std::shared_ptr<speech::Voice> voice) {
     speech::Voice* v = m_voice.get();
     m_voice_connections = {
         connect(v, &speech::Voice::StartStream, this,
-                [this](int n, qint64 p) { deliver([=, this] { Voice_StartStream(n, p); }); }),
+                [this](int n, qint64 p) {
+                    deliver(HeldKind::Other, [=, this] { Voice_StartStream(n, p); });
+                }),
         connect(v, &speech::Voice::EndStream, this,
-                [this](int n, qint64 p) { deliver([=, this] { Voice_EndStream(n, p); }); }),
+                [this](int n, qint64 p) {
+                    deliver(HeldKind::Other, [=, this] { Voice_EndStream(n, p); });
+                }),
         connect(v, &speech::Voice::Word, this,
                 [this](int n, qint64 p, int at, int length) {
                     if (m_hold_events && n == m_export_stream)
                         m_export_done = at + length;
-                    deliver([=, this] { Voice_Word(n, p, at, length); });
+                    deliver(HeldKind::Word, [=, this] { Voice_Word(n, p, at, length); });
                 }),
     };
 
@@ -75,6 +82,8 @@ void SpeechPanel::start_up(std::shared_ptr<speech::Voice> voice) {
         QString::fromLatin1(speech::audio_format_type(speech::default_format_type)->name));
     m_state.speak_flags = speech::SVSFlagsAsync;
     set_speaking(false);
+    m_state.voice_toggle = true;
+    m_toggles.pronounce_on = true;
 }
 
 void SpeechPanel::release_voice() {
@@ -82,6 +91,7 @@ void SpeechPanel::release_voice() {
         disconnect(c);
     m_voice_connections.clear();
     m_held_events.clear();
+    m_hold_events = false;
     m_voice.reset();
 }
 
@@ -159,31 +169,28 @@ void SpeechPanel::set_speaking(bool flag) {
 }
 
 void SpeechPanel::sound_on_Click() {
-    m_c.Timer1->setEnabled(false);
-    m_state.pronounce_on = !m_state.pronounce_on;
+    m_study.pause();
+    m_toggles.pronounce_on = !m_toggles.pronounce_on;
     if (m_state.speaking)
         purge();
-    m_c.Timer1->setEnabled(true);
+    m_study.resume();
 }
 
 // ---- text reader ----
 
 void SpeechPanel::openfile_Click() {
     FileDialog& dialog = *m_c.ComDlg;
-    dialog.DialogTitle = open_title;
-    dialog.Flags = ofn::OFN_FILEMUSTEXIST | ofn::OFN_PATHMUSTEXIST;
+    prepare_open_text(dialog);
     const QString own_folder = QCoreApplication::applicationDirPath();
     if (!own_folder.isEmpty())
         dialog.InitDir = own_folder;
-    dialog.Filter =
-        QStringLiteral("All Files (*.*)|*.*|Text Files ") + QStringLiteral("(*.txt)|*.txt");
-    dialog.FilterIndex = 2;
     if (dialog.ShowOpen() != FileDialog::Result::Accepted || dialog.FileName.isEmpty())
         return;
     const wordbook::TextResult read = wordbook::read_text_file(dialog.FileName);
     if (!read.ok) {
         // The box keeps its text; say why in plain words.
-        m_c.MsgBox->show(read.error, MessageBox::vbOKOnly, open_title, MessageBox::Icon::Warning);
+        m_c.MsgBox->show(read.error, MessageBox::vbOKOnly, open_text_title,
+                         MessageBox::Icon::Warning);
         return;
     }
     m_c.MainTxtBox->setText(read.text);
@@ -201,8 +208,8 @@ void SpeechPanel::Voice_StartStream(int, qint64) {
 }
 
 void SpeechPanel::Voice_EndStream(int, qint64) {
-    m_c.MainTxtBox->setSelStart(int(m_c.MainTxtBox->Text().size()));
-    m_c.MainTxtBox->setSelLength(0);
+    // The caret to the end without copying the whole text for its length.
+    m_c.MainTxtBox->moveCursor(QTextCursor::End);
     m_c.SpeakBtn->setText(QStringLiteral("Speak"));
     set_speaking(false);
 }
@@ -253,84 +260,118 @@ void SpeechPanel::txt2wav_Click() {
     if (dialog.ShowSave() != FileDialog::Result::Accepted || dialog.FileName.isEmpty())
         return; // a cancel ends quietly
 
+    const QString path = dialog.FileName;
     auto file = std::make_shared<speech::FileStream>();
     file->Format().setType(m_c.FormatCB->ItemData(m_c.FormatCB->ListIndex()));
-    if (!file->Open(dialog.FileName, speech::FileStream::SSFMCreateForWrite, false))
-        return; // no file was made; the voice still speaks where it did
+    const speech::Status opened = file->Open(path, speech::FileStream::SSFMCreateForWrite, false);
+    if (!opened) {
+        report_export_failure(opened.message); // the voice still speaks where it did
+        return;
+    }
 
     m_exporting = true;
+    // No other handler runs until the export is over: the study loop pauses, and the export's
+    // events wait, and then only the last word shows.
+    const bool study_was_running = m_study.running();
+    m_study.pause();
+    m_hold_events = true;
+    m_export_stream = 0;
+    m_export_done = 0;
     const std::shared_ptr<speech::AudioStream> previous = voice->AudioOutputStream();
     voice->setAllowAudioOutputFormatChangesOnNextSet(false);
     voice->setAudioOutputStream(file);
 
     const QString text = m_c.MainTxtBox->Text();
     int stream = 0;
-    bool complete = bool(voice->Speak(text, m_state.speak_flags, &stream));
-    if (complete)
-        complete = wait_for_export(*voice, stream, int(text.size()));
+    const speech::Status spoken = voice->Speak(text, m_state.speak_flags, &stream);
+    m_export_stream = stream;
+    const bool complete = spoken && wait_for_export(*voice, int(text.size()));
 
     // Back to the stream the voice had, in the format it had, so that words, the reader and
     // the format list go on reaching the device.
     voice->setAllowAudioOutputFormatChangesOnNextSet(false);
     voice->setAudioOutputStream(previous);
     // Closed in every case, so what was rendered is a whole WAV file.
-    const speech::Status closed = file->Close();
+    const speech::Status closed = close_live(*file);
     file.reset();
     m_exporting = false;
 
-    // The events that arrived while the progress window showed, in their order.
-    std::vector<std::function<void()>> held;
-    held.swap(m_held_events);
-    for (const auto& handler : held)
-        handler();
+    // The rendering is over, so all of the export's events were posted: take them now, while
+    // they are still held and a word replaces the one before it, then hand on what is left.
+    QCoreApplication::sendPostedEvents(voice.get());
+    release_held_events();
+    if (study_was_running && m_voice)
+        m_study.resume();
 
-    if (complete && closed && m_voice)
+    if (!m_voice)
+        return; // the window unloads: no box
+    if (!spoken)
+        report_export_failure(
+            QStringLiteral("The file %1 could not be written: %2").arg(path, spoken.message));
+    else if (!closed)
+        report_export_failure(closed.message);
+    else if (complete)
         m_c.MsgBox->show(QStringLiteral("WAV file successfully written!"), MessageBox::vbOKOnly,
                          QStringLiteral("File Saved"));
 }
 
-// Blocks until the text is rendered. Past the delay a modal progress window takes over: the
-// event loop then runs for it, but the study timer is paused and the voice's events are held
-// back, so no other handler runs until the export is over.
-bool SpeechPanel::wait_for_export(speech::Voice& voice, int export_stream, int text_length) {
+// Closing may wait for the file system, which can write out all of a large file's data when
+// it replaces another; the window repaints meanwhile.
+speech::Status SpeechPanel::close_live(speech::FileStream& file) {
+    auto closed = std::async(std::launch::async, [&file] { return file.Close(); });
+    while (closed.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+    return closed.get();
+}
+
+void SpeechPanel::report_export_failure(const QString& message) {
+    m_c.MsgBox->show(message, MessageBox::vbOKOnly, save_title, MessageBox::Icon::Warning);
+}
+
+// Blocks until the text is rendered. The window still repaints; input waits until the delay
+// has passed and a modal progress window takes it.
+bool SpeechPanel::wait_for_export(speech::Voice& voice, int text_length) {
     constexpr int slice_ms = 20;
     QElapsedTimer clock;
     clock.start();
     bool shown = false;
-    bool timer_was_on = false;
     bool finished = true;
     while (!voice.WaitUntilDone(slice_ms)) {
-        if (!shown) {
-            if (clock.elapsed() < m_progress_delay_ms)
-                continue;
+        if (!shown && clock.elapsed() >= m_progress_delay_ms) {
             shown = true;
-            m_hold_events = true;
-            m_export_stream = export_stream;
-            m_export_done = 0;
-            timer_was_on = m_c.Timer1->Enabled();
-            m_c.Timer1->setEnabled(false);
             m_progress.open(save_title, QStringLiteral("Writing the wave file..."), text_length);
         }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, slice_ms);
-        if (!m_progress.setValue(m_export_done) || !m_voice) {
+        QCoreApplication::processEvents(
+            shown ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents, slice_ms);
+        if (!m_voice || (shown && !m_progress.setValue(m_export_done))) {
             purge_voice(voice);
             voice.WaitUntilDone(-1);
             finished = false;
             break;
         }
     }
-    if (shown) {
+    if (shown)
         m_progress.close();
-        m_hold_events = false;
-        if (timer_was_on && m_voice)
-            m_c.Timer1->setEnabled(true);
-    }
     return finished;
 }
 
-void SpeechPanel::deliver(std::function<void()> handler) {
-    if (m_hold_events)
-        m_held_events.push_back(std::move(handler));
-    else
+void SpeechPanel::deliver(HeldKind kind, std::function<void()> handler) {
+    if (!m_hold_events) {
         handler();
+        return;
+    }
+    // Each word only moves the selection, so the last of a run stands for all of them.
+    if (kind == HeldKind::Word && !m_held_events.empty() &&
+        m_held_events.back().kind == HeldKind::Word)
+        m_held_events.back().handler = std::move(handler);
+    else
+        m_held_events.push_back({kind, std::move(handler)});
+}
+
+void SpeechPanel::release_held_events() {
+    m_hold_events = false;
+    std::vector<Held> held;
+    held.swap(m_held_events);
+    for (const Held& event : held)
+        event.handler();
 }

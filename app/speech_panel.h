@@ -6,9 +6,11 @@
 
 #include "app/controls.h"
 #include "app/dialogs.h"
-#include "app/state/form_state.h"
-#include "app/study_loop.h"
+#include "app/study_intents.h"
+#include "app/word_speech.h"
 #include "speech/voice.h"
+#include "state/display_toggles.h"
+#include "state/speech_state.h"
 
 #include <QObject>
 #include <QString>
@@ -17,20 +19,37 @@
 #include <memory>
 #include <vector>
 
+// The controls of the speech panel.
+struct SpeechPanelControls {
+    ComboBox* VoiceCB1 = nullptr; // voice A
+    ComboBox* VoiceCB2 = nullptr; // voice B
+    QSlider* RateSldr = nullptr;
+    QSlider* VolumeSldr = nullptr;
+    QAction* sound_on = nullptr;
+    TextBox* MainTxtBox = nullptr;
+    CommandButton* openfile = nullptr;
+    CommandButton* SpeakBtn = nullptr;
+    ComboBox* FormatCB = nullptr;
+    CommandButton* txt2wav = nullptr;
+    FileDialog* ComDlg = nullptr;
+    MessageBox* MsgBox = nullptr;
+};
+
 class SpeechPanel final : public QObject {
     Q_OBJECT
 public:
     // Exports that take longer than this show a progress window with Cancel.
     static constexpr int progress_delay_ms = 500;
 
-    SpeechPanel(FormState& state, const Controls& controls, ProgressDialog& progress,
-                QObject* parent = nullptr);
+    SpeechPanel(SpeechState& state, DisplayToggles& toggles, StudyIntents& study,
+                SpeechPanelControls controls, ProgressDialog& progress, QObject* parent = nullptr);
 
     // Connects the handlers to the lists, sliders, buttons and the sound_on menu item.
     void bind();
 
     // Start-up with the voice the form created: voice lists and their defaults, formats,
-    // sliders from the voice, the default format applied, speak_flags 1, not speaking.
+    // sliders from the voice, the default format applied, speak_flags 1, not speaking; words
+    // are pronounced, voice A first.
     void start_up(std::shared_ptr<speech::Voice> voice);
     // The form is about to drop the voice: no handler uses it afterwards. An export waiting
     // for the voice ends as if cancelled.
@@ -72,19 +91,30 @@ private:
     void speak(const QString& text);
     void apply_voice(const ComboBox* list);
     // Waits for the export; false when it was cancelled (or the voice is being released).
-    bool wait_for_export(speech::Voice& voice, int export_stream, int text_length);
-    // Voice events go to their handlers, or wait while the export shows its progress.
-    void deliver(std::function<void()> handler);
+    bool wait_for_export(speech::Voice& voice, int text_length);
+    speech::Status close_live(speech::FileStream& file);
+    void report_export_failure(const QString& message);
+    // Voice events go to their handlers, or wait while an export runs; of a run of waiting
+    // word events only the last is kept.
+    enum class HeldKind { Word, Other };
+    void deliver(HeldKind kind, std::function<void()> handler);
+    void release_held_events();
 
-    FormState& m_state;
-    const Controls& m_c;
+    SpeechState& m_state;
+    DisplayToggles& m_toggles;
+    StudyIntents& m_study;
+    SpeechPanelControls m_c;
     ProgressDialog& m_progress;
     std::shared_ptr<speech::Voice> m_voice;
     std::vector<QMetaObject::Connection> m_voice_connections;
 
     bool m_exporting = false;
     bool m_hold_events = false;
-    std::vector<std::function<void()>> m_held_events;
+    struct Held {
+        HeldKind kind;
+        std::function<void()> handler;
+    };
+    std::vector<Held> m_held_events;
     int m_export_stream = 0;
     int m_export_done = 0; // characters rendered, as far as word events tell
     int m_progress_delay_ms = progress_delay_ms;

@@ -1,9 +1,10 @@
 #include "app/study_loop.h"
 
 #include "app/form_controls.h"
-#include "app/state/number_format.h"
-#include "app/view_modes.h"
+#include "state/number_format.h"
 #include "study/answer_judge.h"
+
+#include <algorithm>
 
 namespace {
 constexpr quint32 black = 0x000000;
@@ -11,8 +12,11 @@ constexpr quint32 black = 0x000000;
 constexpr std::array<quint8, 4> answer_codes{3, 2, 1, 0};
 } // namespace
 
-StudyLoop::StudyLoop(FormState& state, Controls& c, QObject* parent)
-    : QObject(parent), m_state(state), m_c(c),
+StudyLoop::StudyLoop(const WordBook& book, QuizState& quiz, DisplayToggles& toggles,
+                     const SpeechState& speech_state, StudyLoopControls c,
+                     std::function<void()> leave_full_view, QObject* parent)
+    : QObject(parent), m_book(book), m_quiz(quiz), m_toggles(toggles), m_speech_state(speech_state),
+      m_c(c), m_leave_full_view(std::move(leave_full_view)),
       m_random(std::make_unique<study::ClockRandomSource>()) {}
 
 void StudyLoop::set_random_source(std::unique_ptr<study::RandomSource> random) {
@@ -22,73 +26,106 @@ void StudyLoop::set_random_source(std::unique_ptr<study::RandomSource> random) {
 
 void StudyLoop::bind() {
     connect(m_c.Timer1, &FormTimer::Timer, this, &StudyLoop::Timer1_Timer);
-    const auto answers = m_c.answers();
+    const auto& answers = m_c.quiz.answers;
     for (std::size_t i = 0; i < answers.size(); ++i) {
         const quint8 code = answer_codes[i];
         connect(answers[i], &CommandButton::Click, this, [this, code] { answer_Click(code); });
         connect(answers[i], &CommandButton::MouseDown, this, &StudyLoop::answer_MouseDown);
     }
-    const auto options = m_c.options();
-    const std::array<Label*, 4> captions{m_c.Label8, m_c.Label9, m_c.Label10, m_c.Label11};
-    for (int n = 1; n <= 4; ++n) {
-        connect(options[std::size_t(n - 1)], &OptionButton::Click, this,
-                [this, n] { Option_Click(n); });
-        connect(captions[std::size_t(n - 1)], &Label::Click, this, [this, n] { Label_Click(n); });
+    for (std::size_t i = 0; i < study::quiz_modes().size(); ++i) {
+        const int n = int(i) + 1;
+        connect(m_c.quiz.options[i], &OptionButton::Click, this, [this, n] { Option_Click(n); });
+        connect(m_c.quiz.captions[i], &Label::Click, this, [this, n] { Label_Click(n); });
     }
     connect(m_c.dispyb, &QAction::triggered, this, &StudyLoop::dispyb_Click);
 }
 
-void StudyLoop::Timer1_Timer() {
+void StudyLoop::start() {
+    m_toggles.show_yb = true;
+    m_quiz.cur_word = 0;
+    m_quiz.auto_mode = true;
+    reset_score();
+    restart(restart_interval_ms);
+}
+
+void StudyLoop::restart(int ms) {
+    m_c.Timer1->setInterval(ms);
+    m_c.Timer1->setEnabled(true);
+}
+
+void StudyLoop::pause() {
     m_c.Timer1->setEnabled(false);
-    if (m_state.auto_mode) {
+}
+
+void StudyLoop::resume() {
+    m_c.Timer1->setEnabled(true);
+}
+
+bool StudyLoop::running() const {
+    return m_c.Timer1->Enabled();
+}
+
+void StudyLoop::reset_score() {
+    m_quiz.right_count = 0;
+    m_quiz.wrong_count = 0;
+    m_c.Label15->setText(score_text(0));
+}
+
+void StudyLoop::start_over() {
+    m_quiz.cur_word = 0;
+    reset_score();
+    m_c.ProgressBar1->setValue(0);
+    m_c.display.clear();
+    restart(restart_interval_ms);
+}
+
+void StudyLoop::Timer1_Timer() {
+    pause();
+    if (m_quiz.auto_mode) {
         DC_Test_auto();
-        m_c.Timer1->setInterval(browse_interval_ms);
-        m_c.Timer1->setEnabled(true);
+        restart(browse_interval_ms);
         return;
     }
-    set_back_color(m_c.disp_en, black); // the red mark of a wrong answer goes
+    set_back_color(m_c.display.disp_en, black); // the red mark of a wrong answer goes
     const quint8 k = ask_question();
     if (m_nothing_asked) {
         // Look again at the browse pace, so that a book loaded from a file, which leaves the
         // loop alone, is picked up.
-        m_c.Timer1->setInterval(browse_interval_ms);
-        m_c.Timer1->setEnabled(true);
+        restart(browse_interval_ms);
         return;
     }
-    m_state.answer_slot = k;
+    m_quiz.answer_slot = k;
     // The question waits for an answer with the timer stopped.
 }
 
 void StudyLoop::DC_Test_auto() {
-    const study::BrowseStep step = study::DC_Test_auto(m_state, *m_random);
-    m_c.disp_yb->setText(step.display.yb);
-    m_c.disp_en->setText(step.display.en);
-    m_c.disp_cn->setText(step.display.cn);
+    const study::BrowseStep step = study::DC_Test_auto(m_book, m_toggles, m_quiz, *m_random);
+    m_c.display.disp_yb->setText(step.display.yb);
+    m_c.display.disp_en->setText(step.display.en);
+    m_c.display.disp_cn->setText(step.display.cn);
     if (step.has_word) {
-        set_fore_color(m_c.disp_en, step.colours.en);
-        set_fore_color(m_c.disp_cn, step.colours.cn);
+        set_fore_color(m_c.display.disp_en, step.colours.en);
+        set_fore_color(m_c.display.disp_cn, step.colours.cn);
     }
     pronounce(step.spoken);
 }
 
 quint8 StudyLoop::ask_question() {
-    const auto options = m_c.options();
-    const study::QuizMode& mode = study::selected_quiz_mode(
-        {options[0]->Value(), options[1]->Value(), options[2]->Value(), options[3]->Value()});
-    const study::Question q = mode.build(m_state, *m_random);
+    const study::QuizMode& mode = study::selected_quiz_mode(m_c.quiz.selected());
+    const study::Question q = mode.build(m_book, m_toggles, m_quiz, *m_random);
     apply(q);
     return q.k;
 }
 
 void StudyLoop::apply(const study::Question& q) {
     m_nothing_asked = !q.asked;
-    m_c.disp_yb->setText(q.display.yb);
-    m_c.disp_en->setText(q.display.en);
-    m_c.disp_cn->setText(q.display.cn);
+    m_c.display.disp_yb->setText(q.display.yb);
+    m_c.display.disp_en->setText(q.display.en);
+    m_c.display.disp_cn->setText(q.display.cn);
     pronounce(q.spoken);
     if (!q.log_line.isEmpty())
         m_c.MainTxtBox->append_text(q.log_line); // the reader's selection and scroll stay
-    const auto answers = m_c.answers();
+    const auto& answers = m_c.quiz.answers;
     for (std::size_t i = 0; i < answers.size(); ++i)
         answers[i]->setText(q.answers[i]);
 }
@@ -105,27 +142,37 @@ void StudyLoop::pronounce(const std::optional<QString>& text) {
 void StudyLoop::check_answer(quint8 code) {
     if (m_nothing_asked)
         return; // no question on the buttons
-    m_c.Timer1->setEnabled(false);
+    pause();
     m_c.setup->setFocus();
-    if (m_state.speaking && m_speech.purge)
+    if (m_speech_state.speaking && m_speech.purge)
         m_speech.purge();
-    if (m_state.view_expanded) {
-        m_c.setHeight(ViewModes::quiz_height);
-        m_state.view_expanded = false;
-    }
+    if (m_leave_full_view)
+        m_leave_full_view();
 
-    const study::Judgement j = study::judge_answer(m_state, code);
+    const study::Judgement j = study::judge_answer(m_book, m_toggles, m_quiz, code);
     if (!j.right)
-        set_back_color(m_c.disp_en, study::wrong_mark_colour);
-    m_c.Timer1->setInterval(j.interval_ms);
+        set_back_color(m_c.display.disp_en, study::wrong_mark_colour);
 
     if (j.reveal_yb)
-        m_c.disp_yb->setText(*j.reveal_yb);
-    m_c.disp_en->setText(j.reveal_en);
-    m_c.disp_cn->setText(j.reveal_cn);
+        m_c.display.disp_yb->setText(*j.reveal_yb);
+    m_c.display.disp_en->setText(j.reveal_en);
+    m_c.display.disp_cn->setText(j.reveal_cn);
     m_c.Label15->setText(j.score);
     m_c.ProgressBar1->setValue(j.progress);
-    m_c.Timer1->setEnabled(true);
+    restart(j.interval_ms);
+    emit answered(j.right, m_quiz.cur_word);
+}
+
+bool StudyLoop::has_answers() const {
+    if (m_quiz.auto_mode || m_nothing_asked)
+        return false;
+    return std::any_of(m_c.quiz.answers.begin(), m_c.quiz.answers.end(),
+                       [](const CommandButton* b) { return !b->text().isEmpty(); });
+}
+
+void StudyLoop::click_answer(int n) {
+    if (n >= 1 && n <= int(m_c.quiz.answers.size()))
+        m_c.quiz.answers[n - 1]->click();
 }
 
 void StudyLoop::answer_MouseDown(int button, int shift, float x, float y) {
@@ -133,41 +180,37 @@ void StudyLoop::answer_MouseDown(int button, int shift, float x, float y) {
     Q_UNUSED(x);
     Q_UNUSED(y);
     if (button == 2)
-        m_c.popup_menu();
+        popup_menu(m_c.menu1);
 }
 
-void StudyLoop::reset_quiz(const QString& font_name, quint8 font_size, bool bold) {
-    m_c.Timer1->setEnabled(false);
-    m_c.clear_display();
-    m_c.clear_answers();
-    for (CommandButton* b : m_c.answers()) {
+void StudyLoop::reset_quiz(const study::AnswerFont& font) {
+    pause();
+    m_c.display.clear();
+    m_c.quiz.clear_answers();
+    for (CommandButton* b : m_c.quiz.answers) {
         QFont f = b->font();
-        f.setFamily(font_name);
-        f.setPointSize(font_size);
-        f.setBold(bold);
+        f.setFamily(font.name);
+        f.setPointSize(font.size);
+        f.setBold(font.bold);
         b->setFont(f);
     }
-    m_state.right_count = 0;
-    m_state.wrong_count = 0;
-    m_c.Label15->setText(score_text(0));
+    reset_score();
     m_c.setup->setFocus();
-    m_c.Timer1->setInterval(restart_interval_ms);
-    m_c.Timer1->setEnabled(true);
+    restart(restart_interval_ms);
 }
 
 void StudyLoop::Option_Click(int option) {
-    if (option < 1 || option > 4)
+    if (option < 1 || std::size_t(option) > study::quiz_modes().size())
         return;
-    const study::AnswerFont& font = study::quiz_modes()[std::size_t(option - 1)].font;
-    reset_quiz(font.name, font.size, font.bold);
+    reset_quiz(study::quiz_modes()[std::size_t(option - 1)].font);
 }
 
 void StudyLoop::Label_Click(int option) {
-    if (option < 1 || option > 4)
+    if (option < 1 || std::size_t(option) > study::quiz_modes().size())
         return;
-    m_c.options()[std::size_t(option - 1)]->setValue(true);
+    m_c.quiz.options[std::size_t(option - 1)]->setValue(true);
 }
 
 void StudyLoop::dispyb_Click() {
-    m_state.show_yb = !m_state.show_yb;
+    m_toggles.show_yb = !m_toggles.show_yb;
 }

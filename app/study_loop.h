@@ -2,10 +2,16 @@
 // The study loop on the window: the ticks of Timer1 (browse step or quiz question), the answer
 // buttons and check_answer, the quiz mode row and reset_quiz, and the dispyb menu item. The
 // steps themselves are the pure functions of study/; this class puts their results on the
-// controls and pronounces through the word speech the form hands it.
+// controls and pronounces through the word speech the form hands it. It alone drives Timer1
+// and writes the score and the progress bar; the other parts ask through StudyIntents.
 
 #include "app/controls.h"
-#include "app/state/form_state.h"
+#include "app/study_intents.h"
+#include "app/word_speech.h"
+#include "state/display_toggles.h"
+#include "state/quiz_state.h"
+#include "state/speech_state.h"
+#include "state/word_book.h"
 #include "study/browse_step.h"
 #include "study/question_builders.h"
 #include "study/quiz_modes.h"
@@ -17,28 +23,48 @@
 #include <functional>
 #include <memory>
 
-// How the loop reaches the voice. speak_word and alternate_voice are the speech panel's
-// procedures (purge first while speaking, then speak asynchronously; flip voice_toggle and
-// apply list A or B). purge speaks the empty text with the purge flag. Unset members do
-// nothing, so the loop runs before the voice exists.
-struct WordSpeech {
-    std::function<void(const QString&)> speak_word;
-    std::function<void()> alternate_voice;
-    std::function<void()> purge;
+// The controls of the study loop.
+struct StudyLoopControls {
+    FormTimer* Timer1 = nullptr;
+    DisplayStrip display;
+    QuizRow quiz;
+    QAction* dispyb = nullptr;
+    CommandButton* setup = nullptr; // takes the focus away from the buttons
+    TextBox* MainTxtBox = nullptr;  // the log of asked words
+    Label* Label15 = nullptr;       // the score
+    ProgressBar* ProgressBar1 = nullptr;
+    QMenu* menu1 = nullptr;
 };
 
-class StudyLoop final : public QObject {
+class StudyLoop final : public QObject, public StudyIntents {
     Q_OBJECT
 public:
     static constexpr int browse_interval_ms = 2000;
-    static constexpr int restart_interval_ms = 100;
 
-    StudyLoop(FormState& state, Controls& c, QObject* parent = nullptr);
+    // leave_full_view: an answer shrinks the full view back to the quiz view.
+    StudyLoop(const WordBook& book, QuizState& quiz, DisplayToggles& toggles,
+              const SpeechState& speech_state, StudyLoopControls c,
+              std::function<void()> leave_full_view, QObject* parent = nullptr);
 
     // Connects the handlers to Timer1, the answer buttons, the mode row and dispyb.
     void bind();
     void set_speech(WordSpeech speech) { m_speech = std::move(speech); }
     void set_random_source(std::unique_ptr<study::RandomSource> random);
+
+    // Start-up: browse mode with the phonetic line, the first word, a fresh score, and the
+    // first tick soon after the window opens.
+    void start();
+
+    // StudyIntents
+    void restart(int ms) override;
+    void pause() override;
+    void resume() override;
+    bool running() const override;
+    void reset_score() override;
+    void start_over() override;
+    bool browsing() const override { return m_quiz.auto_mode; }
+    void set_browsing(bool browse) override { m_quiz.auto_mode = browse; }
+    void reset_quiz(const study::AnswerFont& font) override;
 
     // Timer1's Timer event: one step of the loop.
     void Timer1_Timer();
@@ -52,23 +78,32 @@ public:
     // MouseDown of an answer button: the right button opens menu1, nothing else happens.
     void answer_MouseDown(int button, int shift, float x, float y);
 
-    // Clears display and buttons, gives the buttons the mode's font, resets the score and
-    // restarts the loop in 100 ms. Also called by the switch between browse and quiz.
-    void reset_quiz(const QString& font_name, quint8 font_size, bool bold);
-
-    // Option1..Option4 (option 1..4): reset_quiz with the mode's font.
+    // Option n (1..quiz_mode_count): reset_quiz with the mode's font.
     void Option_Click(int option);
-    // Label8..Label11 (option 1..4): select the option, which raises its Click when it was
-    // not selected yet.
+    // The caption of option n: select the option, which raises its Click when it was not
+    // selected yet.
     void Label_Click(int option);
     void dispyb_Click();
+
+    // The answer buttons hold a question that a click would judge.
+    bool has_answers() const;
+    // Clicks answer button n (1..4), as the mouse would.
+    void click_answer(int n);
+
+signals:
+    // After each judged answer: whether it was right, and the word asked.
+    void answered(bool right, int word);
 
 private:
     void apply(const study::Question& q);
     void pronounce(const std::optional<QString>& text);
 
-    FormState& m_state;
-    Controls& m_c;
+    const WordBook& m_book;
+    QuizState& m_quiz;
+    DisplayToggles& m_toggles;
+    const SpeechState& m_speech_state;
+    StudyLoopControls m_c;
+    std::function<void()> m_leave_full_view;
     WordSpeech m_speech;
     std::unique_ptr<study::RandomSource> m_random;
     // The last quiz tick found too few words: there is no question to judge.

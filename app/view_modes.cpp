@@ -1,73 +1,72 @@
 #include "app/view_modes.h"
 
 #include "app/form_controls.h"
+#include "study/display_lines.h"
 #include "study/quiz_modes.h"
 
-namespace {
-constexpr quint32 green = 0x00FF00;
-constexpr quint32 yellow = 0x00FFFF;
-constexpr quint32 orange = 0x0080FF;
-} // namespace
-
-ViewModes::ViewModes(FormState& state, Controls& c, ResetQuiz reset_quiz, QObject* parent)
-    : QObject(parent), m_state(state), m_c(c), m_reset_quiz(std::move(reset_quiz)) {}
+ViewModes::ViewModes(DisplayToggles& toggles, StudyIntents& study, ViewControls c, QObject* parent)
+    : QObject(parent), m_toggles(toggles), m_study(study), m_c(c) {}
 
 void ViewModes::bind() {
     connect(m_c.win_min, &QAction::triggered, this, &ViewModes::win_min_Click);
     connect(m_c.win_mini, &QAction::triggered, this, &ViewModes::win_mini_Click);
     connect(m_c.minikey, &CommandButton::Click, this, &ViewModes::minikey_Click);
     connect(m_c.setup, &CommandButton::Click, this, &ViewModes::setup_Click);
-    for (QLabel* line : m_c.display())
-        connect(static_cast<Label*>(line), &Label::DblClick, this, &ViewModes::win_mini_Click);
+    for (Label* line : m_c.display.lines())
+        connect(line, &Label::DblClick, this, &ViewModes::win_mini_Click);
+}
+
+void ViewModes::start_up() {
+    m_c.window.setHeight(browse_height);
+    m_toggles.view_expanded = false;
+}
+
+void ViewModes::leave_full_view() {
+    if (!m_toggles.view_expanded)
+        return;
+    m_c.window.setHeight(quiz_height);
+    m_toggles.view_expanded = false;
 }
 
 // The timer, the study mode and the pronunciation go on while the window is the key.
 void ViewModes::win_min_Click() {
-    if (m_state.minimised)
+    if (m_toggles.minimised)
         return;
-    m_state.minimised = true;
-    m_c.setWidth(key_size);
-    m_c.setHeight(key_size);
+    m_toggles.minimised = true;
+    m_c.window.setWidth(key_size);
+    m_c.window.setHeight(key_size);
     m_c.minikey->setVisible(true);
 }
 
 void ViewModes::minikey_Click() {
-    m_state.minimised = false;
-    m_c.setWidth(returned_width);
-    m_c.setHeight(browse_height);
+    m_toggles.minimised = false;
+    m_c.window.setWidth(returned_width);
+    m_c.window.setHeight(browse_height);
     m_c.minikey->setVisible(false);
 }
 
 void ViewModes::win_mini_Click() {
-    m_c.Timer1->setEnabled(false);
-    m_state.view_expanded = false;
-    m_c.clear_display();
-    m_c.clear_answers();
-    m_state.auto_mode = !m_state.auto_mode;
-    if (m_state.auto_mode) {
-        m_c.setHeight(browse_height);
+    m_study.pause();
+    m_toggles.view_expanded = false;
+    m_c.display.clear();
+    m_c.quiz.clear_answers();
+    m_study.set_browsing(!m_study.browsing());
+    if (m_study.browsing()) {
+        m_c.window.setHeight(browse_height);
         // The next click of setup first opens the quiz-view height.
-        m_state.view_expanded = true;
+        m_toggles.view_expanded = true;
     } else {
-        set_fore_color(m_c.disp_yb, green);
-        set_fore_color(m_c.disp_en, yellow);
-        set_fore_color(m_c.disp_cn, orange);
-        m_c.setHeight(quiz_height);
-        // Modes 1 and 4 show Chinese meanings on the answer buttons.
-        const study::AnswerFont& font = m_c.Option1->Value() || m_c.Option4->Value()
-                                            ? study::chinese_answer_font()
-                                            : study::english_answer_font();
-        if (m_reset_quiz)
-            m_reset_quiz(font.name, font.size, font.bold);
+        m_c.display.set_colours(study::quiz_colours);
+        m_c.window.setHeight(quiz_height);
+        m_study.reset_quiz(study::selected_quiz_mode(m_c.quiz.selected()).font);
     }
     // setup lies below the visible views; the keyboard still reaches it.
     m_c.setup->setFocus();
-    m_c.Timer1->setInterval(restart_interval_ms);
-    m_c.Timer1->setEnabled(true);
+    m_study.restart(StudyIntents::restart_interval_ms);
 }
 
 void ViewModes::setup_Click() {
-    m_state.view_expanded = !m_state.view_expanded;
-    m_c.setHeight(m_state.view_expanded ? full_height : quiz_height);
+    m_toggles.view_expanded = !m_toggles.view_expanded;
+    m_c.window.setHeight(m_toggles.view_expanded ? full_height : quiz_height);
     m_c.setup->setFocus();
 }

@@ -4,12 +4,21 @@
 // the quiz view also switches the study between browse mode and the quiz.
 
 #include "app/controls.h"
-#include "app/state/form_state.h"
+#include "app/study_intents.h"
+#include "state/display_toggles.h"
 
 #include <QObject>
-#include <QString>
 
-#include <functional>
+// The controls of the views.
+struct ViewControls {
+    FormGeometry window;
+    DisplayStrip display; // double-clicks switch the view
+    QuizRow quiz;
+    CommandButton* minikey = nullptr;
+    CommandButton* setup = nullptr;
+    QAction* win_min = nullptr;
+    QAction* win_mini = nullptr;
+};
 
 class ViewModes final : public QObject {
     Q_OBJECT
@@ -20,16 +29,18 @@ public:
     static constexpr int full_height = 8085;
     static constexpr int key_size = 500;
     static constexpr int returned_width = 4395; // from the first return from the key on
-    static constexpr int restart_interval_ms = 100;
 
-    // reset_quiz(font name, size, bold) of the study loop, run by the switch to the quiz.
-    using ResetQuiz = std::function<void(const QString&, quint8, bool)>;
-
-    ViewModes(FormState& state, Controls& c, ResetQuiz reset_quiz, QObject* parent = nullptr);
+    ViewModes(DisplayToggles& toggles, StudyIntents& study, ViewControls c,
+              QObject* parent = nullptr);
 
     // Connects the handlers to win_min, win_mini, minikey, setup and the display lines'
     // double-clicks.
     void bind();
+
+    // Start-up: the browse strip.
+    void start_up();
+    // The full view goes back to the quiz view; the other views stay.
+    void leave_full_view();
 
     void win_min_Click();
     void minikey_Click();
@@ -38,7 +49,7 @@ public:
     void setup_Click();
 
 private:
-    FormState& m_state;
-    Controls& m_c;
-    ResetQuiz m_reset_quiz;
+    DisplayToggles& m_toggles;
+    StudyIntents& m_study;
+    ViewControls m_c;
 };

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QWindow>
 
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -34,12 +35,12 @@ qint16 round_half_even_16(float value) {
     return qint16(n);
 }
 
-WindowBehaviour::WindowBehaviour(FormState& state, Controls& c, QObject* parent)
-    : QObject(parent), m_state(state), m_c(c), m_places_windows(platform_places_windows()),
+WindowBehaviour::WindowBehaviour(DisplayToggles& toggles, WindowControls c, QObject* parent)
+    : QObject(parent), m_toggles(toggles), m_c(c), m_places_windows(platform_places_windows()),
       m_system_move([](QWindow* w) { return w && w->startSystemMove(); }) {}
 
 void WindowBehaviour::bind() {
-    wsys::follow_true_position(m_c.form1);
+    wsys::follow_true_position(m_c.window.form1);
     connect(m_c.ontop, &QAction::triggered, this, &WindowBehaviour::ontop_Click);
     connect(m_c.win_NTM, &QAction::triggered, this, &WindowBehaviour::win_NTM_Click);
     connect(m_c.win_TM1, &QAction::triggered, this, &WindowBehaviour::win_TM1_Click);
@@ -47,49 +48,75 @@ void WindowBehaviour::bind() {
     connect(m_c.win_TM3, &QAction::triggered, this, &WindowBehaviour::win_TM3_Click);
     connect(m_c.win_TM4, &QAction::triggered, this, &WindowBehaviour::win_TM4_Click);
     connect(m_c.win_exit, &QAction::triggered, this, &WindowBehaviour::win_exit_Click);
-    for (QLabel* line : m_c.display()) {
-        auto* label = static_cast<Label*>(line);
-        connect(label, &Label::MouseDown, this, &WindowBehaviour::disp_MouseDown);
-        connect(label, &Label::MouseMove, this, &WindowBehaviour::disp_MouseMove);
+    for (Label* line : m_c.display.lines()) {
+        connect(line, &Label::MouseDown, this, &WindowBehaviour::disp_MouseDown);
+        connect(line, &Label::MouseMove, this, &WindowBehaviour::disp_MouseMove);
     }
     connect(m_c.ProgressBar1, &ProgressBar::MouseDown, this,
             &WindowBehaviour::ProgressBar1_MouseDown);
 }
 
+void WindowBehaviour::start_up() {
+    keep_on_top(true);
+    set_transparency(255, 0);
+}
+
 void WindowBehaviour::ontop_Click() {
-    m_state.on_top = !m_state.on_top;
-    wsys::set_window_pos(m_c.form1, m_state.on_top ? wsys::HWND_TOPMOST : wsys::HWND_NOTOPMOST, 0,
-                         0, 0, 0, wsys::SWP_NOMOVE | wsys::SWP_NOSIZE);
+    keep_on_top(!m_toggles.on_top);
+}
+
+void WindowBehaviour::keep_on_top(bool on) {
+    m_toggles.on_top = on;
+    wsys::set_window_pos(m_c.window.form1, on ? wsys::HWND_TOPMOST : wsys::HWND_NOTOPMOST, 0, 0, 0,
+                         0, wsys::SWP_NOMOVE | wsys::SWP_NOSIZE);
 }
 
 void WindowBehaviour::set_transparency(quint8 alpha, quint32 flags) {
-    const qint32 style = wsys::get_window_long(m_c.form1, wsys::GWL_EXSTYLE);
-    wsys::set_window_long(m_c.form1, wsys::GWL_EXSTYLE, style | wsys::WS_EX_LAYERED);
-    wsys::set_layered_window_attributes(m_c.form1, black, alpha, flags);
+    const qint32 style = wsys::get_window_long(m_c.window.form1, wsys::GWL_EXSTYLE);
+    wsys::set_window_long(m_c.window.form1, wsys::GWL_EXSTYLE, style | wsys::WS_EX_LAYERED);
+    wsys::set_layered_window_attributes(m_c.window.form1, black, alpha, flags);
 }
 
 void WindowBehaviour::win_NTM_Click() {
-    set_transparency(255, wsys::LWA_ALPHA);
+    choose_transparency(0);
 }
 void WindowBehaviour::win_TM1_Click() {
-    set_transparency(128, wsys::LWA_ALPHA);
+    choose_transparency(1);
 }
 void WindowBehaviour::win_TM2_Click() {
-    set_transparency(30, wsys::LWA_ALPHA);
+    choose_transparency(2);
 }
 void WindowBehaviour::win_TM3_Click() {
-    set_transparency(255, wsys::LWA_COLORKEY | wsys::LWA_ALPHA);
+    choose_transparency(3);
 }
 void WindowBehaviour::win_TM4_Click() {
-    set_transparency(100, wsys::LWA_COLORKEY | wsys::LWA_ALPHA);
+    choose_transparency(4);
+}
+
+void WindowBehaviour::choose_transparency(int mode) {
+    struct Attributes {
+        quint8 alpha;
+        quint32 flags;
+    };
+    static constexpr std::array<Attributes, transparency_modes + 1> modes{{
+        {255, wsys::LWA_ALPHA},
+        {128, wsys::LWA_ALPHA},
+        {30, wsys::LWA_ALPHA},
+        {255, wsys::LWA_COLORKEY | wsys::LWA_ALPHA},
+        {100, wsys::LWA_COLORKEY | wsys::LWA_ALPHA},
+    }};
+    if (mode < 0 || mode > transparency_modes)
+        return;
+    m_transparency_mode = mode;
+    set_transparency(modes[std::size_t(mode)].alpha, modes[std::size_t(mode)].flags);
 }
 
 void WindowBehaviour::disp_MouseDown(int button, int, float x, float y) {
-    m_state.drag_x = round_half_even_16(x);
-    m_state.drag_y = round_half_even_16(y);
+    m_drag_x = round_half_even_16(x);
+    m_drag_y = round_half_even_16(y);
     m_system_move_started = false;
     if (button == right_button)
-        m_c.popup_menu();
+        popup_menu(m_c.menu1);
 }
 
 // x and y are measured from the line, which moves with the window: each move puts the pressed
@@ -101,26 +128,26 @@ void WindowBehaviour::disp_MouseMove(int button, int, float x, float y) {
     // move of the held button on; asked at the press, it would swallow a double-click.
     if (!m_places_windows) {
         if (!m_system_move_started)
-            m_system_move_started = m_system_move(m_c.form1->windowHandle());
+            m_system_move_started = m_system_move(m_c.window.form1->windowHandle());
         return;
     }
-    const float left = float(m_c.Left()) - (float(m_state.drag_x) - x);
-    m_c.setLeft(left);
-    const float top = float(m_c.Top()) - (float(m_state.drag_y) - y);
-    m_c.setTop(top);
+    const float left = float(m_c.window.Left()) - (float(m_drag_x) - x);
+    m_c.window.setLeft(left);
+    const float top = float(m_c.window.Top()) - (float(m_drag_y) - y);
+    m_c.window.setTop(top);
 }
 
 void WindowBehaviour::Form_MouseDown(int button, int, float, float) {
     if (button == right_button)
-        m_c.popup_menu();
+        popup_menu(m_c.menu1);
 }
 
 void WindowBehaviour::ProgressBar1_MouseDown(int button, int, float, float) {
     if (button == right_button)
-        m_c.popup_menu();
+        popup_menu(m_c.menu1);
 }
 
 // Unloading the window releases the voice, which ends any speech; nothing asks first.
 void WindowBehaviour::win_exit_Click() {
-    m_c.form1->close();
+    m_c.window.form1->close();
 }

@@ -5,7 +5,7 @@
 // The answer buttons' right press is the study loop's.
 
 #include "app/controls.h"
-#include "app/state/form_state.h"
+#include "state/display_toggles.h"
 
 #include <QObject>
 
@@ -13,13 +13,32 @@
 
 class QWindow;
 
+// The controls of the window's own handling.
+struct WindowControls {
+    FormGeometry window;
+    DisplayStrip display; // dragged by
+    ProgressBar* ProgressBar1 = nullptr;
+    QMenu* menu1 = nullptr;
+    QAction* ontop = nullptr;
+    QAction* win_NTM = nullptr;
+    QAction* win_TM1 = nullptr;
+    QAction* win_TM2 = nullptr;
+    QAction* win_TM3 = nullptr;
+    QAction* win_TM4 = nullptr;
+    QAction* win_exit = nullptr;
+};
+
 class WindowBehaviour final : public QObject {
     Q_OBJECT
 public:
-    WindowBehaviour(FormState& state, Controls& c, QObject* parent = nullptr);
+    WindowBehaviour(DisplayToggles& toggles, WindowControls c, QObject* parent = nullptr);
 
     // Connects the handlers to the menu items, the display lines, the window and ProgressBar1.
     void bind();
+
+    // Start-up: above other windows, layered but fully opaque (neither alpha nor colour key in
+    // force).
+    void start_up();
 
     void ontop_Click();
     // win_NTM, win_TM1..win_TM4: alpha and flags of the mode, colour key black.
@@ -29,6 +48,10 @@ public:
     void win_TM2_Click();
     void win_TM3_Click();
     void win_TM4_Click();
+    // The transparency modes by number: 0 opaque (win_NTM), 1..4 win_TM1..win_TM4.
+    static constexpr int transparency_modes = 4;
+    int transparency_mode() const { return m_transparency_mode; }
+    void choose_transparency(int mode);
 
     // MouseDown and MouseMove of disp_yb, disp_en and disp_cn.
     void disp_MouseDown(int button, int shift, float x, float y);
@@ -39,6 +62,10 @@ public:
 
     void win_exit_Click();
 
+    // Where the last press on a display line was, in twips from the line's corner.
+    qint16 drag_x() const { return m_drag_x; }
+    qint16 drag_y() const { return m_drag_y; }
+
     // Whether the platform lets a program place its own window; where it does not (Wayland),
     // a left press on a display line hands the drag to the window system instead. Tests
     // replace both.
@@ -46,11 +73,16 @@ public:
     void set_system_move(std::function<bool(QWindow*)> start) { m_system_move = std::move(start); }
 
 private:
-    FormState& m_state;
-    Controls& m_c;
+    void keep_on_top(bool on);
+
+    DisplayToggles& m_toggles;
+    WindowControls m_c;
     bool m_places_windows;
     std::function<bool(QWindow*)> m_system_move;
     bool m_system_move_started = false; // by this press
+    int m_transparency_mode = 0;
+    qint16 m_drag_x = 0;
+    qint16 m_drag_y = 0;
 };
 
 // The nearest integer, a half going to the even neighbour, limited to the 16-bit range.

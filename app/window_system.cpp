@@ -2,6 +2,7 @@
 
 #include <QBitmap>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QImage>
 #include <QMouseEvent>
 #include <QRegion>
@@ -9,6 +10,13 @@
 #include <QVariant>
 #include <QWidget>
 #include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
+#include <optional>
 
 namespace wsys {
 namespace {
@@ -103,6 +111,28 @@ void watch_colour_key(QWidget* window, bool on) {
         delete watcher;
 }
 
+// Where the X server has the window, whatever the toolkit was told; none off X11.
+std::optional<QPoint> x11_position(const QWidget* window) {
+    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection() || !window->windowHandle())
+        return std::nullopt;
+    xcb_connection_t* c = x11->connection();
+    const auto id = static_cast<xcb_window_t>(window->winId());
+    auto free_reply = [](void* reply) { std::free(reply); };
+    std::unique_ptr<xcb_get_geometry_reply_t, decltype(free_reply)> geometry(
+        xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr), free_reply);
+    if (!geometry)
+        return std::nullopt;
+    std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(free_reply)> origin(
+        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, id, geometry->root, 0, 0),
+                                        nullptr),
+        free_reply);
+    if (!origin)
+        return std::nullopt;
+    const qreal ratio = window->devicePixelRatioF();
+    return QPoint(qRound(origin->dst_x / ratio), qRound(origin->dst_y / ratio));
+}
+
 class PositionFollower final : public QObject {
 public:
     explicit PositionFollower(QWidget* window) : QObject(window), m_window(window) {
@@ -118,6 +148,11 @@ protected:
         if (watched == m_window) {
             if (e->type() == QEvent::Show || e->type() == QEvent::WinIdChange)
                 hook();
+        } else if (e->type() == QEvent::Expose) {
+            // Mapped, perhaps placed: ask the X server before a key makes the first resize.
+            if (const std::optional<QPoint> origin = x11_position(m_window);
+                origin && *origin != m_window->pos())
+                m_window->move(*origin); // where it already is: only the record changes
         } else if (e->type() == QEvent::MouseButtonPress) {
             const auto* me = static_cast<QMouseEvent*>(e);
             const QPoint origin = (me->globalPosition() - me->scenePosition()).toPoint();
@@ -217,8 +252,13 @@ void refresh_colour_key(QWidget* window) {
     if (!is_layered(window) || !(a.flags & LWA_COLORKEY))
         return;
     const QRegion region = colour_key_region(window, a.colour_key);
-    if (region != window->mask())
-        window->setMask(region);
+    if (region == window->mask())
+        return;
+    window->setMask(region);
+    // The window system keeps no drawing for pixels outside the old shape (and, behind a
+    // compositor, may drop it inside too), so a changed shape would show them black: the whole
+    // new shape is drawn again.
+    window->update(region);
 }
 
 bool init_common_controls_ex(const InitCommonControlsRecord& record) {

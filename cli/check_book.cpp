@@ -1,12 +1,14 @@
 #include "cli/check_book.h"
 
-#include "app/state/form_state.h"
 #include "cli/cli.h"
 #include "cli/report.h"
+#include "state/word_book.h"
+#include "wordbook/catalogue.h"
 #include "wordbook/splitter.h"
 #include "wordbook/text_file.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <memory>
 
@@ -18,8 +20,8 @@ int check_book(const QString& path) {
         print_error(read.error);
         return exit_usage;
     }
-    auto state = std::make_unique<FormState>();
-    const wordbook::IntakeReport report = wordbook::book_intake(*state, read.text);
+    auto book = std::make_unique<WordBook>();
+    const wordbook::IntakeReport report = wordbook::book_intake(*book, read.text);
     print_line(QStringLiteral("Book: %1").arg(QDir::toNativeSeparators(path)));
     print_line(QStringLiteral("Encoding: %1").arg(wordbook::encoding_name(read.encoding)));
     print_line(QStringLiteral("Words: %1").arg(report.words));
@@ -34,6 +36,24 @@ int check_book(const QString& path) {
                                 ? QStringLiteral("past the capacity")
                                 : QStringLiteral("not of the form word[phonetic]meaning")));
     return report.clean() ? exit_ok : exit_failed;
+}
+
+int list_books() {
+    print_line(QStringLiteral("Built-in books:"));
+    for (const wordbook::BuiltinBook& book : wordbook::builtin_books())
+        print_line(QStringLiteral("  %1  %2 words  %3")
+                       .arg(book.entry.toString(), -6)
+                       .arg(book.words, 5)
+                       .arg(book.title.toString()));
+    const QString folder = wordbook::wordlib_start_folder();
+    print_line(QStringLiteral("External books in %1:").arg(QDir::toNativeSeparators(folder)));
+    const QFileInfoList files =
+        QDir(folder).entryInfoList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name);
+    for (const QFileInfo& file : files)
+        print_line(QStringLiteral("  ") + file.fileName());
+    if (files.isEmpty())
+        print_line(QStringLiteral("  (none)"));
+    return exit_ok;
 }
 
 } // namespace cli

@@ -9,4 +9,7 @@ namespace cli {
 // 0: a clean book, 1: lines were left out, 2: the file cannot be read.
 int check_book(const QString& path);
 
+// Prints the built-in books and the external books of the wordlib folder the window offers.
+int list_books();
+
 } // namespace cli

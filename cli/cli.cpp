@@ -34,6 +34,9 @@ Commands:
   check-book FILE
       Loads a word book as the program does: words, encoding, lines left out, capacity.
         vocab-trainer check-book wordlib/mybook.txt
+  books
+      Lists the built-in word books and the external ones in the wordlib folder.
+        vocab-trainer books
 
 Options:
   -h, --help     Shows this help; "vocab-trainer speak --help" shows the options of speak.
@@ -58,7 +61,8 @@ int available_cores() {
 
 int voices_command() {
     speech::Status status;
-    const std::unique_ptr<speech::Voice> voice = speech::Voice::create(&status);
+    const std::unique_ptr<speech::Voice> voice = speech::Voice::create(
+        speech::make_speech_synthesizer(), &status, std::make_shared<speech::NullStream>());
     if (!voice) {
         print_error(status.message);
         return exit_failed;
@@ -217,8 +221,19 @@ void quiet_messages(QtMsgType type, const QMessageLogContext& context, const QSt
 } // namespace
 
 bool wants_command_line(int argc, char** argv) {
-    Q_UNUSED(argv);
-    return argc > 1;
+    if (argc < 2)
+        return false;
+    // The window's own options, and Qt's, open the window; anything else is a command (or a
+    // mistake the command line explains).
+    static const char* const window_options[] = {"--reset-settings", "-platform", "-style",
+                                                 "-reverse",         "-display",  "-geometry",
+                                                 "-qwindowgeometry", "-session"};
+    const QByteArray first(argv[1]);
+    for (const char* option : window_options) {
+        if (first == option)
+            return false;
+    }
+    return true;
 }
 
 int run(int argc, char** argv) {
@@ -244,6 +259,8 @@ int run(int argc, char** argv) {
         return no_arguments_command(command, args, voices_command);
     if (command == QLatin1String("formats"))
         return no_arguments_command(command, args, formats_command);
+    if (command == QLatin1String("books"))
+        return no_arguments_command(command, args, list_books);
     if (command == QLatin1String("check-book"))
         return check_book_command(args);
     if (command == QLatin1String(render_piece_command))

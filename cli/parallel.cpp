@@ -453,14 +453,20 @@ int render_pieces(const QStringList& args) {
     speech::Status status;
     const auto null_stream = std::make_shared<speech::NullStream>();
     std::unique_ptr<speech::Voice> voice =
-        speech::Voice::create(speech::make_espeak_synthesizer(), &status, null_stream);
+        speech::Voice::create(speech::make_speech_synthesizer(), &status, null_stream);
     if (!voice) {
         report("e " + status.message.toUtf8());
         return exit_failed;
     }
+    status = speech::Status::failure(
+        QStringLiteral("There is no voice \"%1\".").arg(parser.value(voice_id)));
     for (const speech::VoiceToken& t : voice->GetVoices()) {
         if (t.Id() == parser.value(voice_id))
             status = voice->setVoice(t);
+    }
+    if (!status) {
+        report("e " + status.message.toUtf8());
+        return exit_failed;
     }
     voice->setRate(parser.value(rate).toInt());
     voice->setVolume(parser.value(volume).toInt());
@@ -515,6 +521,8 @@ int speak_parallel(const QString& text, const QString& voice_id, const SpeakSett
     bar.finish();
     if (result != exit_ok && result != exit_interrupted)
         print_error(run.error());
+    if (result == exit_ok && interrupt_signal() != 0)
+        return exit_interrupted;
     return result;
 }
 

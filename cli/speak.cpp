@@ -170,7 +170,7 @@ int speak(const SpeakSettings& settings) {
     speech::Status status;
     // Created on a null stream, so that a file export never opens the sound system.
     std::unique_ptr<speech::Voice> voice = speech::Voice::create(
-        speech::make_espeak_synthesizer(), &status, std::make_shared<speech::NullStream>());
+        speech::make_speech_synthesizer(), &status, std::make_shared<speech::NullStream>());
     if (!voice) {
         print_error(status.message);
         return exit_failed;

@@ -7,15 +7,19 @@ packages=(
     # build
     cmake g++ make pkgconf clang-format
     qt6-base-dev qt6-multimedia-dev
-    libespeak-ng-dev espeak-ng-data libsoxr-dev libsndfile1-dev libfontconfig-dev
+    libespeak-ng-dev espeak-ng-data flite1-dev libsoxr-dev libsndfile1-dev libfontconfig-dev libxcb1-dev
     libbenchmark-dev
     # fonts the window asks for through its alias file
-    fonts-dejavu-core fonts-arphic-uming fonts-arphic-ukai fonts-unfonts-core
+    fonts-dejavu-core fonts-arphic-uming fonts-arphic-ukai
     fonts-sil-charis fonts-sil-doulos fonts-wqy-zenhei
+    # Extension B ideographs (U+20000 on): the one Debian face that covers them
+    fonts-babelstone-han
     # tests: a private X server with a window manager and compositor, a private sound server
     xvfb xauth xdotool x11-utils openbox xcompmgr imagemagick pulseaudio pulseaudio-utils
+    # make check: the fuzz targets (clang with libFuzzer), symbolized sanitizer reports
+    clang libclang-rt-14-dev llvm
     # benchmarks: the peers the speech engine is compared with
-    espeak-ng sox
+    espeak-ng flite sox
 )
 
 missing=()

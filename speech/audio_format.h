@@ -25,7 +25,7 @@ std::optional<AudioFormatType> audio_format_type(int type);
 inline constexpr int first_pcm_format_type = 4;
 inline constexpr int last_pcm_format_type = 39;
 inline constexpr int default_format_type = 35;       // SAFT44kHz16BitStereo
-inline constexpr int engine_native_format_type = 22; // SAFT22kHz16BitMono, what the engine makes
+inline constexpr int engine_native_format_type = 22; // SAFT22kHz16BitMono, espeak-ng's own
 
 // A format chosen by its type code. Setting a code outside 4..39 leaves the format unchanged.
 class AudioFormat final {

@@ -1,8 +1,19 @@
 #include "speech/default_voices.h"
 
 #include <optional>
+#include <span>
 
 namespace speech {
+namespace {
+
+std::optional<int> first_of(const QStringList& entries, std::span<const char* const> names) {
+    for (const char* name : names)
+        if (const qsizetype i = entries.indexOf(QString::fromLatin1(name)); i >= 0)
+            return int(i);
+    return std::nullopt;
+}
+
+} // namespace
 
 DefaultVoices default_voice_positions(const QStringList& entries) {
     // "Not found yet" is kept apart from every position, so no position is lost to it.
@@ -20,7 +31,15 @@ DefaultVoices default_voice_positions(const QStringList& entries) {
             b = i;
         }
     }
-    return {a.value_or(0), b.value_or(0)};
+    if (a)
+        return {*a, *b};
+    // Without either name the scan would put both lists on one voice, and browse mode
+    // would alternate a voice with itself.
+    const int fallback_a = first_of(entries, fallback_voices_a).value_or(0);
+    int fallback_b = first_of(entries, fallback_voices_b).value_or(0);
+    if (fallback_b == fallback_a && entries.size() > 1)
+        fallback_b = fallback_a == 0 ? 1 : 0;
+    return {fallback_a, fallback_b};
 }
 
 } // namespace speech

@@ -7,6 +7,7 @@
 #include <espeak-ng/speak_lib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 
 namespace speech {
@@ -16,6 +17,7 @@ std::mutex engine_mutex;
 bool engine_ready = false;
 QString engine_voice;
 int engine_wpm = 0;
+int engine_gap = -1;
 SynthesisSink* current_sink = nullptr; // set while a synthesize() runs, under engine_mutex
 bool current_stopped = false;
 
@@ -42,6 +44,8 @@ int synth_callback(short* wav, int count, espeak_EVENT* events) {
     }
     return 0;
 }
+
+const QString engine_name = QStringLiteral("espeak-ng");
 
 struct Known {
     const char* id;
@@ -104,9 +108,8 @@ public:
         return Status::success();
     }
 
-    Status set_words_per_minute(int wpm) override {
-        m_wpm = std::clamp(wpm, static_cast<int>(espeakRATE_MINIMUM),
-                           static_cast<int>(espeakRATE_MAXIMUM));
+    Status set_rate(int rate) override {
+        m_speed = espeak_speed(rate);
         return Status::success();
     }
 
@@ -120,10 +123,15 @@ public:
             }
             engine_voice = m_voice;
             engine_wpm = 0;
+            engine_gap = -1;
         }
-        if (engine_wpm != m_wpm) {
-            espeak_SetParameter(espeakRATE, m_wpm, 0);
-            engine_wpm = m_wpm;
+        if (engine_wpm != m_speed.words_per_minute) {
+            espeak_SetParameter(espeakRATE, m_speed.words_per_minute, 0);
+            engine_wpm = m_speed.words_per_minute;
+        }
+        if (engine_gap != m_speed.word_gap) {
+            espeak_SetParameter(espeakWORDGAP, m_speed.word_gap, 0);
+            engine_gap = m_speed.word_gap;
         }
         const QByteArray utf8 = text.toUtf8();
         current_sink = &sink;
@@ -157,24 +165,45 @@ private:
         }
         std::vector<VoiceToken> tokens;
         for (const auto& [id, description] : english) {
-            tokens.emplace_back(id, description + QLatin1String(", male"));
-            tokens.emplace_back(id + QLatin1String("+f3"), description + QLatin1String(", female"));
+            tokens.emplace_back(id, description + QLatin1String(", male"), engine_name);
+            tokens.emplace_back(id + QLatin1String("+f3"), description + QLatin1String(", female"),
+                                engine_name);
         }
         for (const Known& k : chinese) {
             if (std::find(installed.begin(), installed.end(), QLatin1String(k.id)) !=
                 installed.end())
-                tokens.emplace_back(QLatin1String(k.id), QLatin1String(k.description));
+                tokens.emplace_back(QLatin1String(k.id), QLatin1String(k.description), engine_name);
         }
         return tokens;
     }
 
     int m_rate = 22050;
-    int m_wpm = espeakRATE_NORMAL;
+    EspeakSpeed m_speed;
     QString m_voice;
     std::vector<VoiceToken> m_voices;
 };
 
 } // namespace
+
+// The speed follows 3^(rate/10) of normal, as flite's does. The words per minute are spread
+// over the engine's whole range, so every step changes them; below normal, where the engine
+// cannot reach a third of the speed, pauses between words make up the rest. The engine
+// stretches its word gaps with the speech: one unit adds about 40 ms per word here (measured).
+EspeakSpeed espeak_speed(int rate) {
+    constexpr double gap_unit_ms = 40.0;
+    rate = std::clamp(rate, -10, 10);
+    const double normal = espeakRATE_NORMAL;
+    const double end = rate < 0 ? espeakRATE_MINIMUM : espeakRATE_MAXIMUM;
+    EspeakSpeed speed;
+    const double wpm = normal * std::pow(end / normal, std::abs(rate) / 10.0);
+    speed.words_per_minute = static_cast<int>(std::lround(wpm));
+    if (rate < 0) {
+        const double wanted_ms = 60000.0 / (normal * std::pow(3.0, rate / 10.0));
+        const double missing_ms = wanted_ms - 60000.0 / wpm;
+        speed.word_gap = static_cast<int>(std::lround(std::max(0.0, missing_ms) / gap_unit_ms));
+    }
+    return speed;
+}
 
 std::unique_ptr<Synthesizer> make_espeak_synthesizer() {
     return std::make_unique<EspeakSynthesizer>();

@@ -2,19 +2,81 @@
 #include "speech/file_stream.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
 
+#include <filesystem>
+#include <system_error>
 #include <utility>
+#include <vector>
 
 #include <sndfile.h>
 
 namespace speech {
+namespace {
+
+int sndfile_format(const AudioFormat& format, bool rf64) {
+    return (rf64 ? SF_FORMAT_RF64 : SF_FORMAT_WAV) |
+           (format.bits() == 8 ? SF_FORMAT_PCM_U8 : SF_FORMAT_PCM_16);
+}
+
+// Writes through the descriptor of a file made empty: opening it again by name would
+// truncate it, and some file systems then flush all of its data when it is closed.
+SNDFILE* open_for_write(QFile& file, const AudioFormat& format, bool rf64) {
+    SF_INFO info{};
+    info.samplerate = format.sample_rate();
+    info.channels = format.channels();
+    info.format = sndfile_format(format, rf64);
+    return sf_open_fd(file.handle(), SFM_WRITE, &info, SF_FALSE);
+}
+
+// A new empty file beside target, open for writing, made with the usual permissions (a
+// temporary-file class makes it private to its owner, and the rename would keep that).
+std::unique_ptr<QFile> reserve_beside(const QString& target, QString& why) {
+    const QFileInfo info(target);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString name = QStringLiteral("%1/%2.%3.part")
+                                 .arg(info.absolutePath(), info.fileName())
+                                 .arg(QRandomGenerator::global()->generate(), 8, 16, QChar(u'0'));
+        auto file = std::make_unique<QFile>(name);
+        if (file->open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
+            return file;
+        if (!QFileInfo::exists(name)) {
+            why = file->errorString();
+            return nullptr;
+        }
+    }
+    why = QStringLiteral("no free temporary name");
+    return nullptr;
+}
+
+void discard(std::unique_ptr<QFile> file) {
+    file->close();
+    file->remove();
+}
+
+std::filesystem::path fs_path(const QString& path) {
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+QString error_text(const std::error_code& error) {
+    return QString::fromLocal8Bit(error.message());
+}
+
+Status not_written(const QString& path, const QString& why) {
+    return Status::failure(QStringLiteral("The file %1 could not be written: %2").arg(path, why));
+}
+
+} // namespace
 
 struct FileStream::File {
-    SNDFILE* handle = nullptr;
-    QString path;
+    SNDFILE* handle = nullptr;   // null after a failed switch to RF64: nothing more is written
+    QString path;                // where the file is wanted
+    std::unique_ptr<QFile> temp; // what is written, renamed to path by Close
+    bool rf64 = false;
 };
 
-FileStream::FileStream() = default;
+FileStream::FileStream(qint64 plain_wav_data_limit) : m_plain_limit(plain_wav_data_limit) {}
 
 FileStream::~FileStream() {
     Close();
@@ -32,17 +94,20 @@ Status FileStream::Open(const QString& path, int mode, bool do_events) {
     Status closed = Close();
     if (!closed)
         return closed;
-    SF_INFO info{};
-    info.samplerate = Format().sample_rate();
-    info.channels = Format().channels();
-    info.format = SF_FORMAT_WAV | (Format().bits() == 8 ? SF_FORMAT_PCM_U8 : SF_FORMAT_PCM_16);
-    const QByteArray name = QFile::encodeName(path);
-    SNDFILE* handle = sf_open(name.constData(), SFM_WRITE, &info);
-    if (handle == nullptr)
-        return Status::failure(QStringLiteral("The file %1 could not be created: %2")
-                                   .arg(path, QString::fromLocal8Bit(sf_strerror(nullptr))));
+    if (QFileInfo(path).isDir())
+        return not_written(path, QStringLiteral("it is a folder"));
+    QString why;
+    std::unique_ptr<QFile> temp = reserve_beside(path, why);
+    if (!temp)
+        return not_written(path, why);
+    SNDFILE* handle = open_for_write(*temp, Format(), false);
+    if (handle == nullptr) {
+        why = QString::fromLocal8Bit(sf_strerror(nullptr));
+        discard(std::move(temp));
+        return not_written(path, why);
+    }
     std::lock_guard lock(m_mutex);
-    m_file = std::make_unique<File>(File{handle, path});
+    m_file = std::make_unique<File>(File{handle, path, std::move(temp), false});
     m_open_format = Format();
     m_frames = 0;
     m_write_error = Status::success();
@@ -53,12 +118,25 @@ Status FileStream::Close() {
     std::lock_guard lock(m_mutex);
     if (!m_file)
         return Status::success();
-    const int error = sf_close(m_file->handle);
-    const QString path = m_file->path;
-    m_file.reset();
-    if (error != 0)
-        return Status::failure(QStringLiteral("The file %1 could not be finished.").arg(path));
-    return std::exchange(m_write_error, Status::success());
+    const std::unique_ptr<File> file = std::move(m_file);
+    Status result = std::exchange(m_write_error, Status::success());
+    if (file->handle != nullptr) {
+        const int error = sf_close(file->handle);
+        if (error != 0 && result)
+            result = Status::failure(
+                QStringLiteral("The file %1 could not be finished: %2")
+                    .arg(file->path, QString::fromLocal8Bit(sf_error_number(error))));
+    }
+    file->temp->close();
+    std::error_code error;
+    std::filesystem::rename(fs_path(file->temp->fileName()), fs_path(file->path), error);
+    if (error) {
+        file->temp->remove();
+        // What was not put where it was wanted is the failure the user needs to hear of.
+        return Status::failure(QStringLiteral("The file %1 could not be saved: %2")
+                                   .arg(file->path, error_text(error)));
+    }
+    return result;
 }
 
 Status FileStream::begin(const AudioFormat& requested, StreamEvents& events,
@@ -77,19 +155,85 @@ Status FileStream::begin(const AudioFormat& requested, StreamEvents& events,
 
 Status FileStream::write(const char* data, qint64 bytes) {
     std::lock_guard lock(m_mutex);
+    Status written = write_locked(data, bytes);
+    if (!written)
+        note_write_error(written);
+    return written;
+}
+
+Status FileStream::write_locked(const char* data, qint64 bytes) {
     if (!m_file)
         return Status::failure(QStringLiteral("The file stream was closed."));
+    if (!m_file->rf64 && m_file->handle != nullptr &&
+        m_frames * m_open_format.block_align() + bytes > m_plain_limit) {
+        Status switched = switch_to_rf64();
+        if (!switched)
+            return switched;
+    }
+    if (m_file->handle == nullptr)
+        return not_written(m_file->path, QStringLiteral("it could not grow past 4 GiB"));
     const sf_count_t written = sf_write_raw(m_file->handle, data, bytes);
     m_frames += written / m_open_format.block_align();
-    if (written != bytes) {
-        Status failed = Status::failure(
+    if (written != bytes)
+        return Status::failure(
             QStringLiteral("Writing %1 failed: %2")
                 .arg(m_file->path, QString::fromLocal8Bit(sf_strerror(m_file->handle))));
-        if (m_write_error)
-            m_write_error = failed;
-        return failed;
-    }
     return Status::success();
+}
+
+// A plain WAV header has no room for 64-bit sizes, so the audio so far is copied once into a
+// new RF64 file beside it, which then takes the rest. Should that fail, the plain file stays
+// as it was, holding everything that fitted.
+Status FileStream::switch_to_rf64() {
+    File& file = *m_file;
+    const int closed = sf_close(file.handle);
+    file.handle = nullptr;
+    if (closed != 0)
+        return not_written(file.path, QString::fromLocal8Bit(sf_error_number(closed)));
+    QString why;
+    std::unique_ptr<QFile> temp = reserve_beside(file.path, why);
+    if (!temp)
+        return not_written(file.path, why);
+    SNDFILE* out = open_for_write(*temp, m_open_format, true);
+    SF_INFO in_info{};
+    SNDFILE* in = sf_open(QFile::encodeName(file.temp->fileName()).constData(), SFM_READ, &in_info);
+    const qint64 expected = m_frames * m_open_format.block_align();
+    qint64 copied = 0;
+    if (out == nullptr || in == nullptr) {
+        why = QString::fromLocal8Bit(sf_strerror(out == nullptr ? nullptr : in));
+    } else {
+        std::vector<char> buffer(1 << 20);
+        for (;;) {
+            const sf_count_t got = sf_read_raw(in, buffer.data(), sf_count_t(buffer.size()));
+            if (got <= 0)
+                break;
+            if (sf_write_raw(out, buffer.data(), got) != got) {
+                why = QString::fromLocal8Bit(sf_strerror(out));
+                break;
+            }
+            copied += got;
+        }
+        if (copied != expected && why.isEmpty())
+            why = QStringLiteral("its audio could not be read back");
+    }
+    if (in != nullptr)
+        sf_close(in);
+    if (copied != expected || out == nullptr) {
+        if (out != nullptr)
+            sf_close(out);
+        discard(std::move(temp));
+        return not_written(file.path, why);
+    }
+    discard(std::move(file.temp));
+    file.temp = std::move(temp);
+    file.handle = out;
+    file.rf64 = true;
+    return Status::success();
+}
+
+void FileStream::note_write_error(Status failed) {
+    if (m_write_error)
+        m_write_error = std::move(failed);
 }
 
 void FileStream::word(qint64 frame, int character_position, int length) {

@@ -1,6 +1,11 @@
 #pragma once
 // A WAV file as an output stream: 8-bit unsigned or 16-bit signed PCM in exactly the stream's
 // format. Speech rendered into it is appended, as fast as it is made, until Close.
+//
+// The audio goes to a temporary file beside the target, which Close renames to the target:
+// the target is only there when it is whole, and a folder that vanished or refuses the
+// rename is reported. A file stays a plain 44-byte-header WAV while it fits the 4 GiB of a
+// RIFF size; audio past that turns it into an RF64 file, which has 64-bit sizes.
 
 #include "speech/audio_stream.h"
 
@@ -14,14 +19,20 @@ namespace speech {
 class FileStream final : public AudioStream {
 public:
     static constexpr int SSFMCreateForWrite = 3;
+    // The most data bytes a plain WAV file holds: its RIFF size (the file less 8 bytes, with a
+    // pad byte after odd data) must fit 32 bits.
+    static constexpr qint64 max_plain_wav_data = 0xFFFFFFFFll - 36 - 1;
 
-    FileStream();
+    // Tests reach the switch to RF64 with a smaller limit than a plain WAV file's.
+    explicit FileStream(qint64 plain_wav_data_limit = max_plain_wav_data);
     ~FileStream() override; // closes the file
 
-    // Creates (or replaces) the file at path in the current Format(). Only mode 3 exists.
+    // Starts the file for path in the current Format(). Only mode 3 exists. Fails, naming the
+    // file and the reason, when path is a folder or nothing can be written beside it.
     Status Open(const QString& path, int mode = SSFMCreateForWrite, bool do_events = false);
-    // Finishes the header and closes the file; closing a closed stream succeeds. Fails when
-    // the header cannot be finished or a write since Open failed (the file is then short).
+    // Finishes the header and puts the file at its path, replacing what was there; closing a
+    // closed stream succeeds. Fails, naming the file and the reason, when the file could not be
+    // finished or put there, or a write since Open failed (the file then holds what fitted).
     Status Close();
     bool is_open() const;
 
@@ -34,6 +45,11 @@ public:
 
 private:
     struct File;
+    Status write_locked(const char* data, qint64 bytes);
+    Status switch_to_rf64();
+    void note_write_error(Status failed);
+
+    const qint64 m_plain_limit;
     mutable std::mutex m_mutex;
     std::unique_ptr<File> m_file;
     AudioFormat m_open_format;

@@ -14,7 +14,9 @@ SampleConverter::SampleConverter(int input_rate, AudioFormat output)
     if (input_rate == output.sample_rate())
         return; // same rate: samples pass through untouched
     soxr_error_t error = nullptr;
-    const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
+    // soxr rounds and clips into int16 itself; no dither, so silence stays exact zeros.
+    soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_INT16_I);
+    io.flags |= SOXR_NO_DITHER;
     const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
     m_soxr = soxr_create(input_rate, output.sample_rate(), 1, &error, &io, &quality, nullptr);
     if (error != nullptr) {
@@ -39,7 +41,9 @@ void SampleConverter::process(std::span<const float> samples, QByteArray& out) {
     if (!m_status)
         return;
     if (!m_soxr) {
-        encode(samples, out);
+        m_scratch.resize(samples.size());
+        std::transform(samples.begin(), samples.end(), m_scratch.begin(), to_int16);
+        encode(m_scratch, out);
         return;
     }
     const double ratio = double(m_output.sample_rate()) / m_input_rate;
@@ -70,24 +74,32 @@ void SampleConverter::flush(QByteArray& out) {
     }
 }
 
-void SampleConverter::encode(std::span<const float> samples, QByteArray& out) const {
+qint16 SampleConverter::to_int16(float sample) {
+    const float v = std::clamp(sample * 32768.0f, -32768.0f, 32767.0f);
+    return static_cast<qint16>(v < 0 ? v - 0.5f : v + 0.5f); // to nearest, halves away from 0
+}
+
+void SampleConverter::encode(std::span<const qint16> samples, QByteArray& out) const {
     const int channels = m_output.channels();
     const qsizetype start = out.size();
     if (m_output.bits() == 16) {
         out.resize(start + qsizetype(samples.size()) * 2 * channels);
-        auto* p = reinterpret_cast<qint16*>(out.data() + start);
-        for (float s : samples) {
-            const auto v =
-                static_cast<qint16>(std::lrintf(std::clamp(s * 32768.0f, -32768.0f, 32767.0f)));
-            for (int c = 0; c < channels; ++c)
-                *p++ = v;
+        char* p = out.data() + start;
+        if (channels == 1) {
+            std::memcpy(p, samples.data(), samples.size_bytes());
+            return;
+        }
+        for (qint16 v : samples) {
+            std::memcpy(p, &v, 2);
+            std::memcpy(p + 2, &v, 2);
+            p += 4;
         }
     } else {
         out.resize(start + qsizetype(samples.size()) * channels);
         auto* p = reinterpret_cast<unsigned char*>(out.data() + start);
-        for (float s : samples) {
-            const auto v = static_cast<unsigned char>(
-                std::lrintf(std::clamp(s * 128.0f + 128.0f, 0.0f, 255.0f)));
+        for (qint16 s : samples) {
+            // The top byte, rounded, offset to unsigned.
+            const auto v = static_cast<unsigned char>(std::min((int(s) + 128) >> 8, 127) + 128);
             for (int c = 0; c < channels; ++c)
                 *p++ = v;
         }

@@ -32,13 +32,15 @@ public:
     qint64 output_frame(qint64 input_sample) const;
 
 private:
-    void encode(std::span<const float> samples, QByteArray& out) const;
+    static qint16 to_int16(float sample);
+    // The 16-bit samples as the output's bytes: channels duplicated, 8 bits made unsigned.
+    void encode(std::span<const qint16> samples, QByteArray& out) const;
 
     int m_input_rate;
     AudioFormat m_output;
     Status m_status;
     void* m_soxr = nullptr; // soxr_t, kept out of the header
-    std::vector<float> m_scratch;
+    std::vector<qint16> m_scratch;
 };
 
 // Mixes PCM bytes of a format down to mono float samples, appended to out.

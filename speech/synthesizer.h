@@ -37,11 +37,26 @@ public:
     virtual std::vector<VoiceToken> voices() = 0;
     virtual int sample_rate() const = 0;
     virtual Status select_voice(const QString& id) = 0;
-    virtual Status set_words_per_minute(int wpm) = 0;
+    // Speed -10..10 (clamped): about a third of normal speed at -10, normal at 0, about three
+    // times at 10, changing at every step as far as the engine allows.
+    virtual Status set_rate(int rate) = 0;
     // Renders text into sink; returns after the last audio, or early when sink said stop.
     virtual Status synthesize(const QString& text, SynthesisSink& sink) = 0;
 };
 
 std::unique_ptr<Synthesizer> make_espeak_synthesizer();
+std::unique_ptr<Synthesizer> make_flite_synthesizer();
+// Both engines behind one list: the flite voices first, then espeak-ng's. Each token's id
+// names its engine; a text is spoken by one engine from start to end. Engines that cannot
+// start are left out; it fails only when none starts.
+std::unique_ptr<Synthesizer> make_speech_synthesizer();
+
+// How each engine renders a rate of -10..10 (clamped).
+struct EspeakSpeed {
+    int words_per_minute = 175; // within the engine's 80..450
+    int word_gap = 0;           // extra pause between words, in 10 ms units
+};
+EspeakSpeed espeak_speed(int rate);
+double flite_duration_stretch(int rate); // 3.0 at -10, 1 at 0, 1/3 at 10
 
 } // namespace speech

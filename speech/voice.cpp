@@ -4,24 +4,26 @@
 #include "speech/word_locator.h"
 
 #include <algorithm>
-#include <cmath>
 #include <condition_variable>
 #include <deque>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <thread>
+#include <utility>
 
 namespace speech {
 namespace {
 
 // Synthesis may run this far ahead of the output thread (in engine samples).
-constexpr double synthesis_lead_seconds = 2.0;
+constexpr double synthesis_lead_seconds = 20.0;
 
 struct Job {
     int stream_number = 0;
     QString text;
     QString voice_id;
-    int wpm = 175;
+    int rate = 0;        // -10..10
+    int sample_rate = 0; // the engine's, read when the job starts; engines differ
     std::shared_ptr<AudioStream> stream;
     AudioFormat format;
     std::atomic<bool> cancelled{false};
@@ -37,7 +39,8 @@ struct Piece {
     Status status;
 };
 
-// Posts a stream's events to the voice's thread.
+// Posts a stream's events to the voice's thread. The end is held until the voice has counted
+// the speech as done (post_end), so that WaitUntilDone(0) holds once EndStream arrives.
 class PostedEvents final : public StreamEvents {
 public:
     PostedEvents(Voice* voice, int stream_number) : m_voice(voice), m_number(stream_number) {}
@@ -55,25 +58,32 @@ public:
             Qt::QueuedConnection);
     }
     void end(qint64 position) override {
-        QMetaObject::invokeMethod(
-            m_voice, [v = m_voice, n = m_number, position] { emit v->EndStream(n, position); },
-            Qt::QueuedConnection);
+        std::lock_guard lock(m_mutex);
+        m_end = position;
+    }
+    void post_end() {
+        std::optional<qint64> end;
+        {
+            std::lock_guard lock(m_mutex);
+            end = std::exchange(m_end, std::nullopt);
+        }
+        if (end)
+            QMetaObject::invokeMethod(
+                m_voice, [v = m_voice, n = m_number, p = *end] { emit v->EndStream(n, p); },
+                Qt::QueuedConnection);
     }
 
 private:
     Voice* m_voice;
     int m_number;
+    std::mutex m_mutex; // end() may come from the stream's own thread
+    std::optional<qint64> m_end;
 };
 
 } // namespace
 
-int words_per_minute(int rate) {
-    return static_cast<int>(std::lround(175.0 * std::pow(3.0, std::clamp(rate, -10, 10) / 10.0)));
-}
-
 struct Voice::Engine {
     std::unique_ptr<Synthesizer> synth;
-    int synth_rate = 22050;
     Voice* voice = nullptr;
 
     std::mutex m;
@@ -101,10 +111,8 @@ struct Voice::Engine {
     void synth_loop(std::promise<std::pair<Status, std::vector<VoiceToken>>> opened) {
         Status status = synth->open();
         std::vector<VoiceToken> tokens;
-        if (status) {
+        if (status)
             tokens = synth->voices();
-            synth_rate = synth->sample_rate();
-        }
         opened.set_value({status, tokens});
         if (!status) {
             synth.reset();
@@ -121,16 +129,18 @@ struct Voice::Engine {
                 jobs.pop_front();
                 in_flight.push_back(job);
             }
-            push_piece({job, Piece::Begin, {}, {}, {}});
+            // The voice is chosen before the stream begins: it decides the sample rate.
             Status result;
             if (!job->cancelled) {
                 result = synth->select_voice(job->voice_id);
                 if (result)
-                    result = synth->set_words_per_minute(job->wpm);
-                if (result && !job->text.isEmpty()) {
-                    Sink sink(*this, job);
-                    result = synth->synthesize(job->text, sink);
-                }
+                    result = synth->set_rate(job->rate);
+            }
+            job->sample_rate = synth->sample_rate();
+            push_piece({job, Piece::Begin, {}, {}, {}});
+            if (result && !job->cancelled && !job->text.isEmpty()) {
+                Sink sink(*this, job);
+                result = synth->synthesize(job->text, sink);
             }
             push_piece({job, Piece::End, {}, {}, result});
         }
@@ -141,7 +151,7 @@ struct Voice::Engine {
     public:
         Sink(Engine& engine, JobPtr job) : m_engine(engine), m_job(std::move(job)) {}
         bool audio(std::span<const qint16> samples, std::span<const WordMark> words) override {
-            const qint64 lead = qint64(synthesis_lead_seconds * m_engine.synth_rate);
+            const qint64 lead = qint64(synthesis_lead_seconds * m_job->sample_rate);
             {
                 std::unique_lock lock(m_engine.m);
                 m_engine.pieces_cv.wait(lock, [&] {
@@ -209,7 +219,7 @@ struct Voice::Engine {
                     stop(job, true);
                     break;
                 }
-                converter = std::make_unique<SampleConverter>(synth_rate, actual);
+                converter = std::make_unique<SampleConverter>(job->sample_rate, actual);
                 if (!converter->status()) {
                     stop(job, true);
                     break;
@@ -256,6 +266,8 @@ struct Voice::Engine {
                 active_stream.reset();
                 --pending;
                 done_cv.notify_all();
+                if (events)
+                    events->post_end();
                 break;
             }
             }
@@ -264,6 +276,8 @@ struct Voice::Engine {
         // lets go of the events object that dies with this thread.
         if (current)
             stop(current, true);
+        if (events)
+            events->post_end();
     }
 
     void purge() {
@@ -304,7 +318,7 @@ Voice::~Voice() {
 }
 
 std::unique_ptr<Voice> Voice::create(Status* status) {
-    return create(make_espeak_synthesizer(), status);
+    return create(make_speech_synthesizer(), status);
 }
 
 std::unique_ptr<Voice> Voice::create(std::unique_ptr<Synthesizer> synthesizer, Status* status,
@@ -381,7 +395,7 @@ Status Voice::Speak(const QString& text, int flags, int* stream_number) {
     job->stream_number = m_next_stream++;
     job->text = text;
     job->voice_id = m_voice.Id();
-    job->wpm = words_per_minute(m_rate);
+    job->rate = m_rate;
     job->stream = m_output;
     job->format = m_output->Format();
     {

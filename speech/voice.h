@@ -48,13 +48,10 @@ inline constexpr int SVSFPurgeBeforeSpeak = 2; // first stop and discard what is
 inline constexpr int min_rate = -10, max_rate = 10;
 inline constexpr int min_volume = 0, max_volume = 100;
 
-// Words per minute for a rate of -10..10: 175 x 3^(rate/10), before the engine's clamp.
-int words_per_minute(int rate);
-
 class Voice final : public QObject {
     Q_OBJECT
 public:
-    // The espeak-ng voice on the default audio output.
+    // The voices of both engines (flite's, then espeak-ng's) on the default audio output.
     static std::unique_ptr<Voice> create(Status* status);
     // Any synthesizer and output stream (null: a DeviceStream), set as setAudioOutputStream
     // sets it while format changes are allowed; for tests and benchmarks.
@@ -83,7 +80,7 @@ public:
     std::shared_ptr<AudioStream> AudioOutputStream() const { return m_output; }
     // Later Speak calls render into stream (null: a new default DeviceStream). When format
     // changes are allowed the stream's format becomes the engine's own
-    // (SAFT22kHz16BitMono), as far as the stream accepts it.
+    // (SAFT22kHz16BitMono; flite's 16 kHz is resampled to it), as far as the stream accepts it.
     Status setAudioOutputStream(std::shared_ptr<AudioStream> stream);
     void setAllowAudioOutputFormatChangesOnNextSet(bool allow) { m_allow_format_change = allow; }
     bool AllowAudioOutputFormatChangesOnNextSet() const { return m_allow_format_change; }

@@ -11,8 +11,8 @@ namespace speech {
 class VoiceToken final {
 public:
     VoiceToken() = default;
-    VoiceToken(QString id, QString description)
-        : m_id(std::move(id)), m_description(std::move(description)) {}
+    VoiceToken(QString id, QString description, QString engine = {})
+        : m_id(std::move(id)), m_description(std::move(description)), m_engine(std::move(engine)) {}
 
     // The display name, e.g. "English (America), female". Only one locale exists.
     QString GetDescription(int locale = 0) const {
@@ -21,12 +21,15 @@ public:
     }
     // The engine's name for the voice; what Voice::setVoice matches on.
     const QString& Id() const { return m_id; }
+    // The engine that speaks it: "flite" or "espeak-ng" (empty for a scripted one).
+    const QString& Engine() const { return m_engine; }
 
     friend bool operator==(const VoiceToken&, const VoiceToken&) = default;
 
 private:
     QString m_id;
     QString m_description;
+    QString m_engine;
 };
 
 // A snapshot of the installed voices, in the same order on every call.

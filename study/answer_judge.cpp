@@ -1,6 +1,6 @@
 #include "study/answer_judge.h"
 
-#include "app/state/number_format.h"
+#include "state/number_format.h"
 
 #include <algorithm>
 
@@ -21,22 +21,23 @@ int progress_value(qint16 right, qint16 wrong, qint16 word_total) {
     return static_cast<int>(std::clamp(value, 0.0, 100.0));
 }
 
-Judgement judge_answer(FormState& state, quint8 code) {
+Judgement judge_answer(const WordBook& book, const DisplayToggles& toggles, QuizState& quiz,
+                       quint8 code) {
     Judgement j;
-    j.right = state.answer_slot == code;
-    qint16& count = j.right ? state.right_count : state.wrong_count;
+    j.right = quiz.answer_slot == code;
+    qint16& count = j.right ? quiz.right_count : quiz.wrong_count;
     if (count < count_limit)
         ++count;
     j.interval_ms = j.right ? right_pause_ms : wrong_pause_ms;
 
-    const int w = state.cur_word;
-    if (state.show_yb)
-        j.reveal_yb = entry(state.yb_list, w);
-    j.reveal_en = entry(state.en_list, w);
-    j.reveal_cn = entry(state.cn_list, w);
+    const int w = quiz.cur_word;
+    if (toggles.show_yb)
+        j.reveal_yb = entry(book.yb_list, w);
+    j.reveal_en = entry(book.en_list, w);
+    j.reveal_cn = entry(book.cn_list, w);
 
-    j.score = score_text(score_percent(state.right_count, state.wrong_count));
-    j.progress = progress_value(state.right_count, state.wrong_count, state.word_total);
+    j.score = score_text(score_percent(quiz.right_count, quiz.wrong_count));
+    j.progress = progress_value(quiz.right_count, quiz.wrong_count, book.word_total);
     return j;
 }
 

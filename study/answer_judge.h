@@ -2,7 +2,9 @@
 // Judging one click on an answer button against the stored answer_slot: the counts, the pause
 // before the next question, the revealed word, the score and the progress through the book.
 
-#include "app/state/form_state.h"
+#include "state/display_toggles.h"
+#include "state/quiz_state.h"
+#include "state/word_book.h"
 #include "study/display_lines.h"
 
 #include <QString>
@@ -33,7 +35,8 @@ int score_percent(qint16 right, qint16 wrong);
 // floor((right + wrong) * 100 / word_total), held within 0..100; 0 for a book without words.
 int progress_value(qint16 right, qint16 wrong, qint16 word_total);
 
-// Counts the answer in state (each count stops at count_limit) and returns what to show.
-Judgement judge_answer(FormState& state, quint8 code);
+// Counts the answer in quiz (each count stops at count_limit) and returns what to show.
+Judgement judge_answer(const WordBook& book, const DisplayToggles& toggles, QuizState& quiz,
+                       quint8 code);
 
 } // namespace study

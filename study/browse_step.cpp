@@ -2,19 +2,20 @@
 
 namespace study {
 
-BrowseStep DC_Test_auto(FormState& state, RandomSource& random) {
+BrowseStep DC_Test_auto(const WordBook& book, const DisplayToggles& toggles, QuizState& quiz,
+                        RandomSource& random) {
     BrowseStep step;
     random.reseed();
-    if (state.word_total <= 0)
+    if (book.word_total <= 0)
         return step; // nothing to show; cur_word keeps its value
 
-    state.cur_word = draw_index(state.word_total, random.next());
-    const int w = state.cur_word;
+    quiz.cur_word = draw_index(book.word_total, random.next());
+    const int w = quiz.cur_word;
     step.has_word = true;
-    step.word = state.cur_word;
-    step.display.yb = state.show_yb ? entry(state.yb_list, w) : QString();
-    step.display.en = entry(state.en_list, w);
-    step.display.cn = entry(state.cn_list, w);
+    step.word = quiz.cur_word;
+    step.display.yb = toggles.show_yb ? entry(book.yb_list, w) : QString();
+    step.display.en = entry(book.en_list, w);
+    step.display.cn = entry(book.cn_list, w);
 
     step.colour_index = static_cast<int>(7.0 * static_cast<double>(random.next()));
     step.colours = browse_colours[static_cast<std::size_t>(step.colour_index)];

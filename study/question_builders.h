@@ -9,7 +9,9 @@
 // Mode 4 (DC_Test4): nothing shown, always spoken, Chinese answers, three random other words.
 // Modes 1 and 2 speak only while pronounce_on.
 
-#include "app/state/form_state.h"
+#include "state/display_toggles.h"
+#include "state/quiz_state.h"
+#include "state/word_book.h"
 #include "study/display_lines.h"
 #include "study/random_source.h"
 
@@ -40,13 +42,16 @@ struct Question {
 inline constexpr qint16 min_words_random_choices = 2;
 inline constexpr qint16 min_words_block_choices = 4;
 
-Question DC_Test1(FormState& state, RandomSource& random);
-Question DC_Test2(FormState& state, RandomSource& random);
-Question DC_Test3(FormState& state, RandomSource& random);
-Question DC_Test4(FormState& state, RandomSource& random);
+Question DC_Test1(const WordBook& book, const DisplayToggles& toggles, QuizState& quiz,
+                  RandomSource& random);
+Question DC_Test2(const WordBook& book, const DisplayToggles& toggles, QuizState& quiz,
+                  RandomSource& random);
+Question DC_Test3(const WordBook& book, const DisplayToggles& toggles, QuizState& quiz,
+                  RandomSource& random);
+Question DC_Test4(const WordBook& book, const DisplayToggles& toggles, QuizState& quiz,
+                  RandomSource& random);
 
-// One rotation pass as the form does it: k + 1 steps, slot 1 moving to the end each step,
-// through slot_temp and with loop_i counting the steps.
-void rotate_slots(FormState& state, quint8 k);
+// One rotation pass as the form does it: k + 1 steps, slot 1 moving to the end each step.
+void rotate_slots(std::array<qint16, 4>& slot_order, quint8 k);
 
 } // namespace study

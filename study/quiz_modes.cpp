@@ -12,8 +12,8 @@ const AnswerFont& english_answer_font() {
     return font;
 }
 
-const std::array<QuizMode, 4>& quiz_modes() {
-    static const std::array<QuizMode, 4> modes{{
+const std::array<QuizMode, quiz_mode_count>& quiz_modes() {
+    static const std::array<QuizMode, quiz_mode_count> modes{{
         {1, QStringLiteral("英选中"), &DC_Test1, chinese_answer_font()},
         {2, QStringLiteral("中选英"), &DC_Test2, english_answer_font()},
         {3, QStringLiteral("听选英"), &DC_Test3, english_answer_font()},
@@ -22,7 +22,7 @@ const std::array<QuizMode, 4>& quiz_modes() {
     return modes;
 }
 
-const QuizMode& selected_quiz_mode(const std::array<bool, 4>& selected) {
+const QuizMode& selected_quiz_mode(const std::array<bool, quiz_mode_count>& selected) {
     for (std::size_t i = 0; i < selected.size(); ++i)
         if (selected[i])
             return quiz_modes()[i];

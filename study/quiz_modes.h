@@ -1,7 +1,6 @@
 #pragma once
 // The four quiz modes: which builder each option button selects and the answer buttons' font.
 
-#include "app/state/form_state.h"
 #include "study/question_builders.h"
 #include "study/random_source.h"
 
@@ -12,7 +11,8 @@
 
 namespace study {
 
-using QuestionBuilder = Question (*)(FormState&, RandomSource&);
+using QuestionBuilder = Question (*)(const WordBook&, const DisplayToggles&, QuizState&,
+                                     RandomSource&);
 
 struct AnswerFont {
     QString name;
@@ -31,10 +31,12 @@ struct QuizMode {
     AnswerFont font;
 };
 
-// Option n (1..4) is row n - 1.
-const std::array<QuizMode, 4>& quiz_modes();
+inline constexpr std::size_t quiz_mode_count = 4;
+
+// Option n (1..quiz_mode_count) is row n - 1.
+const std::array<QuizMode, quiz_mode_count>& quiz_modes();
 
 // The mode of the first selected option (Option1 first); Option1's when none is selected.
-const QuizMode& selected_quiz_mode(const std::array<bool, 4>& selected);
+const QuizMode& selected_quiz_mode(const std::array<bool, quiz_mode_count>& selected);
 
 } // namespace study

@@ -69,4 +69,12 @@ QString yb_display_ipa(const QString& font_text) {
     return text;
 }
 
+QString yb_font_repertoire() {
+    QString text = QStringLiteral("abcdefghijklmnopqrstuvwxyz");
+    for (const YbRow& row : yb_rows)
+        if (row.font != u' ' && !text.contains(QChar(row.font)))
+            text += QChar(row.font);
+    return text;
+}
+
 } // namespace wordbook

@@ -14,4 +14,8 @@ QString cover_yb(QString& yb);
 // other characters stay as they are.
 QString yb_display_ipa(const QString& font_text);
 
+// Every character a phonetic line may hold after cover_yb: the plain letters and the font
+// positions, each once.
+QString yb_font_repertoire();
+
 } // namespace wordbook

@@ -76,13 +76,12 @@ QString plural(int n, const char* one, const char* many) {
 
 } // namespace
 
-IntakeReport book_intake(FormState& state, const QString& book) {
-    // A shared copy: `book` may be a field of `state` (book_text, a line of book_lines) that the
-    // intake overwrites.
-    const QString text = book;
+IntakeReport book_intake(WordBook& book, const QString& book_text) {
+    // A shared copy: the text may be a line of book_lines, which the intake overwrites.
+    const QString text = book_text;
     IntakeReport report;
     // The lines are written over the previous book's, so their storage is reused.
-    QStringList& lines = state.book_lines;
+    QStringList& lines = book.book_lines;
     qsizetype kept = 0;
     // Word lines are rarely shorter than eight characters.
     lines.reserve(qMin<qsizetype>(word_list_capacity + 1, text.size() / 8 + 1));
@@ -113,33 +112,32 @@ IntakeReport book_intake(FormState& state, const QString& book) {
     report.words = int(kept);
     lines.resize(kept);
     lines.append(text.sliced(start)); // the text after the last CR LF is never a word
-    state.word_total = qint16(report.words);
-    Spara_YEC(state);
+    book.word_total = qint16(report.words);
+    Spara_YEC(book);
     return report;
 }
 
-void Spara_YEC(FormState& state) {
+void Spara_YEC(WordBook& book) {
     // Never past the lines there are or the lists' capacity, whatever word_total says.
     const qsizetype lists =
-        qsizetype(std::min({state.en_list.size(), state.yb_list.size(), state.cn_list.size()}));
-    const auto total = qint16(
-        std::clamp<qsizetype>(std::min(state.book_lines.size(), lists), 0, state.word_total));
-    for (state.loop_i = 0; state.loop_i < total; ++state.loop_i) {
-        const qsizetype i = state.loop_i;
-        state.book_text = state.book_lines.at(i);
-        const auto* const line = reinterpret_cast<const char16_t*>(state.book_text.constData());
-        const qsizetype n = state.book_text.size();
+        qsizetype(std::min({book.en_list.size(), book.yb_list.size(), book.cn_list.size()}));
+    const auto total =
+        qint16(std::clamp<qsizetype>(std::min(book.book_lines.size(), lists), 0, book.word_total));
+    for (qsizetype i = 0; i < total; ++i) {
+        const QString text = book.book_lines.at(i); // shared, not copied
+        const auto* const line = reinterpret_cast<const char16_t*>(text.constData());
+        const qsizetype n = text.size();
         qsizetype a = 0, b = 0;
         if (!find_brackets(line, n, a, b)) {
-            state.en_list[i] = state.book_text;
-            state.yb_list[i].clear();
-            state.cn_list[i].clear();
+            book.en_list[i] = text;
+            book.yb_list[i].clear();
+            book.cn_list[i].clear();
             continue;
         }
-        assign(state.en_list[i], line, a);
-        assign_senses(state.cn_list[i], line + b + 1, n - b - 1);
-        assign(state.yb_list[i], line + a + 1, b - a - 1);
-        cover_yb(state.yb_list[i]);
+        assign(book.en_list[i], line, a);
+        assign_senses(book.cn_list[i], line + b + 1, n - b - 1);
+        assign(book.yb_list[i], line + a + 1, b - a - 1);
+        cover_yb(book.yb_list[i]);
     }
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The word-book text format: one word per CR LF-terminated line, "headword[transcription]rest",
-// and its intake into the three word lists of the form state.
+// and its intake into the three word lists of the word book.
 
-#include "app/state/form_state.h"
+#include "state/word_book.h"
 
 #include <QString>
 
@@ -31,13 +31,12 @@ struct IntakeReport {
 // well-formed word lines, then the text after the last CR LF), set word_total to the number of
 // words kept (at most word_list_capacity), and fill the lists with Spara_YEC. Blank lines are
 // dropped without being reported. The caller shows leading_sign(word_total) in Label17.
-IntakeReport book_intake(FormState& state, const QString& text);
+IntakeReport book_intake(WordBook& book, const QString& text);
 
 // Fills indices 0 to word_total - 1 of en_list, yb_list and cn_list from book_lines; the rest of
-// the lists keeps what an earlier book left there. Uses book_text as its line buffer and loop_i
-// as its counter. A line without brackets in order becomes a headword with no transcription or
-// meaning.
-void Spara_YEC(FormState& state);
+// the lists keeps what an earlier book left there. A line without brackets in order becomes a
+// headword with no transcription or meaning.
+void Spara_YEC(WordBook& book);
 
 // The message for the box after an intake that left lines out; empty for a clean intake.
 QString intake_message(const IntakeReport& report);

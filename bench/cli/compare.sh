@@ -26,19 +26,25 @@ seconds() { # runs "$@" (output removed afterwards), prints its wall time in sec
 }
 
 report() { # cores taskset-prefix...
-    local cores=$1
+    local cores=$1 load
+    load=$(cut -d' ' -f1-3 /proc/loadavg)
     shift
-    local alone one many goal
+    local alone one many native goal
     alone=$(seconds "$@" espeak-ng -w "$tmp/espeak.wav" -f "$tmp/text.txt")
     one=$(seconds "$@" "$program" speak --jobs 1 -o "$tmp/one.wav" "$tmp/text.txt")
     many=$(seconds "$@" "$program" speak --jobs "$cores" -o "$tmp/many.wav" "$tmp/text.txt")
+    # espeak-ng's own format: the same data to write, no resampling.
+    native=$(seconds "$@" "$program" speak --jobs "$cores" --format SAFT22kHz16BitMono \
+        -o "$tmp/native.wav" "$tmp/text.txt")
     goal=$(calc "0.7 * ($cores < 8 ? $cores : 8)")
     printf '%-52s %8s\n' "GPL-3 x10 ($(wc -c <"$tmp/text.txt") bytes), $cores cores" "seconds"
     printf '%-52s %8.2f\n' "espeak-ng -w alone (22.05 kHz mono)" "$alone"
     printf '%-52s %8.2f\n' "speak -o, 1 worker (44.1 kHz 16-bit stereo)" "$one"
     printf '%-52s %8.2f\n' "speak -o, $cores workers (44.1 kHz 16-bit stereo)" "$many"
-    printf 'espeak-ng alone / %s workers: %.2fx faster (goal >= %.1fx)\n' "$cores" \
-        "$(calc "$alone / $many")" "$goal"
+    printf '%-52s %8.2f\n' "speak -o, $cores workers (22.05 kHz mono)" "$native"
+    printf 'espeak-ng alone / %s workers: %.2fx faster (goal >= %.1fx); at 22.05 kHz mono %.2fx\n' \
+        "$cores" "$(calc "$alone / $many")" "$goal" "$(calc "$alone / $native")"
+    echo "load average before: $load"
 }
 
 report "$(nproc)"

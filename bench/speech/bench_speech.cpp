@@ -1,6 +1,7 @@
-// Speech engine speed: rendering a long text to a file against the engine alone, the time from
-// Speak to the first sample at the stream, and many Speak/purge cycles (no stuck stream, no
-// growth). The long text is the GNU GPL 3 as Debian ships it.
+// Speech engine speed, for each engine (argument 0: flite's rms voice, 1: espeak-ng's US
+// English): rendering a long text to a file against the engine alone, the time from Speak to
+// the first sample at the stream, and many Speak/purge cycles (no stuck stream, no growth).
+// The long text is the GNU GPL 3 as Debian ships it.
 
 #include "speech/voice.h"
 
@@ -35,6 +36,35 @@ double rss_mb() {
     return double(resident) * 4096.0 / (1024.0 * 1024.0);
 }
 
+// The engine's own id and the combined list's description of the voice each argument names.
+struct EngineVoice {
+    const char* id;
+    const char* description;
+};
+constexpr EngineVoice engine_voices[] = {
+    {"rms", "English (America), male, natural (rms)"},
+    {"gmw/en-US", "English (America), male"},
+};
+
+std::unique_ptr<Synthesizer> engine_alone(int engine) {
+    return engine == 0 ? make_flite_synthesizer() : make_espeak_synthesizer();
+}
+
+// A voice over both engines, speaking with the argument's voice.
+std::unique_ptr<Voice> engine_voice(int engine, Status* status,
+                                    std::shared_ptr<AudioStream> stream = nullptr) {
+    auto voice = Voice::create(make_speech_synthesizer(), status, std::move(stream));
+    if (!voice)
+        return voice;
+    for (const VoiceToken& t : voice->GetVoices())
+        if (t.GetDescription() == QLatin1String(engine_voices[engine].description)) {
+            voice->setVoice(t);
+            return voice;
+        }
+    *status = Status::failure(QStringLiteral("voice not installed"));
+    return nullptr;
+}
+
 struct Discard final : SynthesisSink {
     qint64 samples = 0;
     bool audio(std::span<const qint16> s, std::span<const WordMark>) override {
@@ -49,8 +79,10 @@ void BM_GplEngineAlone(benchmark::State& state) {
         state.SkipWithError("GPL-3 text not found");
         return;
     }
-    auto synth = make_espeak_synthesizer();
+    const int engine = int(state.range(0));
+    auto synth = engine_alone(engine);
     synth->open();
+    synth->select_voice(QLatin1String(engine_voices[engine].id));
     double audio_s = 0;
     for (auto _ : state) {
         Discard sink;
@@ -68,7 +100,7 @@ void BM_GplToFile44kHz16BitStereo(benchmark::State& state) {
     }
     QTemporaryDir dir;
     Status status;
-    auto voice = Voice::create(&status);
+    auto voice = engine_voice(int(state.range(0)), &status);
     if (!voice) {
         state.SkipWithError(qPrintable(status.message));
         return;
@@ -136,7 +168,7 @@ private:
 void BM_SpeakToFirstSample(benchmark::State& state) {
     Status status;
     auto stream = std::make_shared<FirstSampleStream>();
-    auto voice = Voice::create(make_espeak_synthesizer(), &status, stream);
+    auto voice = engine_voice(int(state.range(0)), &status, stream);
     if (!voice) {
         state.SkipWithError(qPrintable(status.message));
         return;
@@ -157,7 +189,7 @@ void BM_SpeakToFirstSample(benchmark::State& state) {
 
 void BM_SpeakPurgeCycles(benchmark::State& state) {
     Status status;
-    auto voice = Voice::create(make_espeak_synthesizer(), &status, std::make_shared<NullStream>());
+    auto voice = engine_voice(int(state.range(1)), &status, std::make_shared<NullStream>());
     if (!voice) {
         state.SkipWithError(qPrintable(status.message));
         return;
@@ -193,10 +225,21 @@ void BM_SpeakPurgeCycles(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_GplEngineAlone)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_GplToFile44kHz16BitStereo)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_SpeakToFirstSample)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(200);
-BENCHMARK(BM_SpeakPurgeCycles)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_GplEngineAlone)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_GplToFile44kHz16BitStereo)
+    ->DenseRange(0, 1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(BM_SpeakToFirstSample)
+    ->DenseRange(0, 1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(200);
+BENCHMARK(BM_SpeakPurgeCycles)
+    ->Args({2000, 0})
+    ->Args({10000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

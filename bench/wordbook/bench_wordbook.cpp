@@ -42,7 +42,7 @@ QString book_of(int words) {
 }
 
 void run_intake(benchmark::State& bench, const QString& text) {
-    auto state = std::make_unique<FormState>();
+    auto state = std::make_unique<WordBook>();
     for (auto _ : bench) {
         IntakeReport report = book_intake(*state, text);
         benchmark::DoNotOptimize(report);
@@ -54,7 +54,7 @@ void run_intake(benchmark::State& bench, const QString& text) {
 void run_first_intake(benchmark::State& bench, const QString& text) {
     for (auto _ : bench) {
         bench.PauseTiming();
-        auto state = std::make_unique<FormState>();
+        auto state = std::make_unique<WordBook>();
         bench.ResumeTiming();
         IntakeReport report = book_intake(*state, text);
         benchmark::DoNotOptimize(report);
@@ -107,7 +107,7 @@ void BM_load_random_50mb(benchmark::State& bench) {
             return;
         }
     }
-    auto state = std::make_unique<FormState>();
+    auto state = std::make_unique<WordBook>();
     for (auto _ : bench) {
         const TextResult read = read_text_file(path);
         IntakeReport report = book_intake(*state, read.text);

@@ -4,10 +4,14 @@
 #include "app/form1.h"
 #include "tests/app/fakes.h"
 
+#include <QTemporaryDir>
+
 #include <functional>
 #include <memory>
 
 struct FormFixture {
+    // The window's memory, fresh for each fixture: every window starts as on a first run.
+    std::shared_ptr<QTemporaryDir> home = std::make_shared<QTemporaryDir>();
     ScriptedFileDialog* dialog = nullptr;
     RecordingMessageBox* msgbox = nullptr;
     std::unique_ptr<Form1> form;
@@ -15,6 +19,8 @@ struct FormFixture {
     // customise may set further services (the voice factory, the progress window).
     explicit FormFixture(bool show = false, const std::function<void(Services&)>& customise = {}) {
         Services services;
+        services.settings_path = home->filePath(QStringLiteral("vocab-trainer.conf"));
+        services.review_book_path = home->filePath(QStringLiteral("错词本.txt"));
         if (customise)
             customise(services);
         auto d = std::make_unique<ScriptedFileDialog>();
@@ -31,7 +37,10 @@ struct FormFixture {
             form->show();
     }
 
-    FormState& state() { return form->state(); }
+    WordBook& book() { return form->book(); }
+    QuizState& quiz() { return form->quiz(); }
+    DisplayToggles& toggles() { return form->toggles(); }
+    SpeechState& speech_state() { return form->speech_state(); }
     const Controls& c() const { return form->controls(); }
 
     bool loaded = false;

@@ -2,6 +2,10 @@
 # Starts the real program offscreen, lets it run three seconds, then asks it to end.
 set -u
 exe=$1
+# A home of its own: the run remembers its settings there, not in the user's.
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
+export XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data
 QT_QPA_PLATFORM=offscreen "$exe" &
 pid=$!
 sleep 3
@@ -23,3 +27,5 @@ fi
 wait "$pid"
 status=$?
 [ "$status" -eq 0 ] || { echo "the program ended with status $status"; exit 1; }
+settings=$XDG_CONFIG_HOME/vocab-trainer/vocab-trainer.conf
+grep -q '^builtin=ZK_2' "$settings" 2>/dev/null || { echo "the settings were not saved at exit"; exit 1; }

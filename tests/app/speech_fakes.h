@@ -65,7 +65,7 @@ public:
         m_voice = id;
         return speech::Status::success();
     }
-    speech::Status set_words_per_minute(int) override { return speech::Status::success(); }
+    speech::Status set_rate(int) override { return speech::Status::success(); }
     speech::Status synthesize(const QString& text, speech::SynthesisSink& sink) override {
         std::vector<qint16> tone(800);
         for (size_t i = 0; i < tone.size(); ++i)

@@ -14,12 +14,11 @@ namespace {
 
 // A study in progress: what a book choice resets and an external file leaves alone.
 void study_in_progress(FormFixture& f) {
-    FormState& s = f.state();
     const Controls& c = f.c();
-    s.cur_word = 7;
-    s.right_count = 3;
-    s.wrong_count = 2;
-    s.auto_mode = false;
+    f.quiz().cur_word = 7;
+    f.quiz().right_count = 3;
+    f.quiz().wrong_count = 2;
+    f.quiz().auto_mode = false;
     c.Option3->setChecked(true);
     c.Label15->setText(QStringLiteral(" 60%"));
     c.ProgressBar1->setValue(40);
@@ -31,11 +30,10 @@ void study_in_progress(FormFixture& f) {
 }
 
 void verify_study_untouched(FormFixture& f) {
-    const FormState& s = f.state();
     const Controls& c = f.c();
-    QCOMPARE(s.cur_word, qint16(7));
-    QCOMPARE(s.right_count, qint16(3));
-    QCOMPARE(s.wrong_count, qint16(2));
+    QCOMPARE(f.quiz().cur_word, qint16(7));
+    QCOMPARE(f.quiz().right_count, qint16(3));
+    QCOMPARE(f.quiz().wrong_count, qint16(2));
     QCOMPARE(c.Label15->text(), QStringLiteral(" 60%"));
     QCOMPARE(c.ProgressBar1->value(), 40);
     QCOMPARE(c.disp_en->text(), QStringLiteral("abandon"));
@@ -73,10 +71,10 @@ void TestBookMenu::default_book() {
     QVERIFY2(f.loaded, qPrintable(f.load_error));
     QCOMPARE(f.c().bookname->text(), zk2_title);
     QCOMPARE(f.c().Label17->text(), QStringLiteral(" 1082"));
-    QCOMPARE(f.state().word_total, qint16(1082));
-    QCOMPARE(f.state().cur_word, qint16(0));
-    QVERIFY(!f.state().en_list[1081].isEmpty());
-    QVERIFY(f.state().en_list[1082].isEmpty());
+    QCOMPARE(f.book().word_total, qint16(1082));
+    QCOMPARE(f.quiz().cur_word, qint16(0));
+    QVERIFY(!f.book().en_list[1081].isEmpty());
+    QVERIFY(f.book().en_list[1082].isEmpty());
     QVERIFY(f.msgbox->shown.empty());
 }
 
@@ -101,32 +99,31 @@ void TestBookMenu::builtin_book() {
     FormFixture f;
     QVERIFY(f.loaded);
     study_in_progress(f);
-    f.state().book_file = QStringLiteral("/somewhere/else.txt");
+    f.book().book_file = QStringLiteral("/somewhere/else.txt");
     auto* action = f.c().sele_book->findChild<QAction*>(entry);
     QVERIFY(action);
     action->trigger();
 
-    const FormState& s = f.state();
     const Controls& c = f.c();
     QCOMPARE(c.bookname->text(), title);
     QCOMPARE(c.Label17->text(), QStringLiteral(" %1").arg(words));
-    QCOMPARE(s.word_total, words);
+    QCOMPARE(f.book().word_total, words);
     if (!first_word.isEmpty())
-        QCOMPARE(s.en_list[0], first_word);
-    QVERIFY(!s.en_list[words - 1].isEmpty());
+        QCOMPARE(f.book().en_list[0], first_word);
+    QVERIFY(!f.book().en_list[words - 1].isEmpty());
     // The study restarts on the new book with a fresh score; mode and quiz choice stay.
-    QCOMPARE(s.cur_word, qint16(0));
-    QCOMPARE(s.right_count, qint16(0));
-    QCOMPARE(s.wrong_count, qint16(0));
+    QCOMPARE(f.quiz().cur_word, qint16(0));
+    QCOMPARE(f.quiz().right_count, qint16(0));
+    QCOMPARE(f.quiz().wrong_count, qint16(0));
     QCOMPARE(c.Label15->text(), QStringLiteral(" 0%"));
     QCOMPARE(c.ProgressBar1->value(), 0);
     for (QLabel* line : c.display())
         QVERIFY(line->text().isEmpty());
     QVERIFY(c.Timer1->Enabled());
     QCOMPARE(c.Timer1->Interval(), 100);
-    QVERIFY(!s.auto_mode);
+    QVERIFY(!f.quiz().auto_mode);
     QVERIFY(c.Option3->Value());
-    QCOMPARE(s.book_file, QStringLiteral("/somewhere/else.txt"));
+    QCOMPARE(f.book().book_file, QStringLiteral("/somewhere/else.txt"));
     QVERIFY(f.dialog->uses.empty());
     QVERIFY(f.msgbox->shown.empty());
 }
@@ -174,15 +171,14 @@ void TestBookMenu::external_file() {
     QVERIFY(use.init_dir.endsWith(QStringLiteral("/wordlib")));
     QCOMPARE(use.file_name_before, QStringLiteral("earlier.wav"));
 
-    const FormState& s = f.state();
-    QCOMPARE(s.book_file, path);
+    QCOMPARE(f.book().book_file, path);
     QVERIFY(f.c().bookname->text().isEmpty());
-    QCOMPARE(s.word_total, words);
+    QCOMPARE(f.book().word_total, words);
     QCOMPARE(f.c().Label17->text(), QStringLiteral(" %1").arg(words));
     if (words > 1)
-        QCOMPARE(s.cn_list[1], second_meaning);
+        QCOMPARE(f.book().cn_list[1], second_meaning);
     else // entries past word_total keep the default book's words
-        QVERIFY(!s.en_list[0].isEmpty());
+        QVERIFY(!f.book().en_list[0].isEmpty());
     verify_study_untouched(f);
     QCOMPARE(f.msgbox->shown.size(), box.isEmpty() ? 0u : 1u);
     if (!box.isEmpty())
@@ -202,16 +198,16 @@ void TestBookMenu::nothing_chosen() {
     // An earlier use of the shared dialog left a name and a cancel setting behind.
     f.dialog->FileName = QStringLiteral("/tmp/spoken.wav");
     f.dialog->CancelError = true;
-    const QString first_word = f.state().en_list[0];
+    const QString first_word = f.book().en_list[0];
     fails ? f.dialog->fail() : f.dialog->cancel();
     f.c().other_lib->trigger();
 
     QCOMPARE(f.dialog->uses.size(), 1u);
     QCOMPARE(f.c().bookname->text(), zk2_title);
     QCOMPARE(f.c().Label17->text(), QStringLiteral(" 1082"));
-    QCOMPARE(f.state().word_total, qint16(1082));
-    QCOMPARE(f.state().en_list[0], first_word);
-    QVERIFY(f.state().book_file.isEmpty());
+    QCOMPARE(f.book().word_total, qint16(1082));
+    QCOMPARE(f.book().en_list[0], first_word);
+    QVERIFY(f.book().book_file.isEmpty());
     verify_study_untouched(f);
     QVERIFY(f.msgbox->shown.empty());
 }
@@ -236,14 +232,14 @@ void TestBookMenu::unreadable_file() {
 
     FormFixture f;
     study_in_progress(f);
-    const QString first_word = f.state().en_list[0];
+    const QString first_word = f.book().en_list[0];
     f.dialog->pick(path);
     f.c().other_lib->trigger();
 
     QCOMPARE(f.c().bookname->text(), zk2_title);
     QCOMPARE(f.c().Label17->text(), QStringLiteral(" 1082"));
-    QCOMPARE(f.state().word_total, qint16(1082));
-    QCOMPARE(f.state().en_list[0], first_word);
+    QCOMPARE(f.book().word_total, qint16(1082));
+    QCOMPARE(f.book().en_list[0], first_word);
     verify_study_untouched(f);
     QCOMPARE(f.msgbox->shown.size(), 1u);
     const QString prompt = f.msgbox->shown[0].prompt;

@@ -171,9 +171,10 @@ void TestFormLayout::menu() {
              (QStringList{"ontop=前端显示", "sele_book=选择课程", "win_min=最小化",
                           "win_mini=迷你/测试", "sound_on=单词发音", "dispyb=显示音标",
                           "win_trans=窗体透明", "win_exit=退出"}));
-    QCOMPARE(captions(f.c().sele_book),
-             (QStringList{"ZK_1=大学自考(上)", "ZK_2=大学自考(下)", "CET_4=大学四级词汇",
-                          "CET_6=大学六级词汇", "other_lib=其它单词库..."}));
+    QCOMPARE(
+        captions(f.c().sele_book),
+        (QStringList{"ZK_1=大学自考(上)", "ZK_2=大学自考(下)", "CET_4=大学四级词汇",
+                     "CET_6=大学六级词汇", "review_book=错词本 (0)", "other_lib=其它单词库..."}));
     QCOMPARE(captions(f.c().win_trans),
              (QStringList{"win_NTM=不透明", "win_TM1=透明模式1", "win_TM2=透明模式2",
                           "win_TM3=透明模式3", "win_TM4=透明模式4"}));
@@ -185,7 +186,6 @@ void TestFormLayout::menu() {
 void TestFormLayout::startup_state() {
     FormFixture f(true);
     QVERIFY(f.loaded);
-    const FormState& s = f.state();
     const Controls& c = f.c();
     QCOMPARE(c.Height(), 1680);
     QCOMPARE(c.Width(), 4365);
@@ -203,11 +203,12 @@ void TestFormLayout::startup_state() {
     QCOMPARE(c.Timer1->Interval(), 100);
     QCOMPARE(c.ProgressBar1->value(), 0);
     QVERIFY(c.Option1->Value());
-    QVERIFY(s.on_top && s.voice_toggle && s.pronounce_on && s.show_yb && s.auto_mode);
-    QVERIFY(!s.view_expanded && !s.minimised && !s.speaking);
-    QCOMPARE(s.right_count, qint16(0));
-    QCOMPARE(s.wrong_count, qint16(0));
-    QCOMPARE(s.cur_word, qint16(0));
+    QVERIFY(f.toggles().on_top && f.speech_state().voice_toggle && f.toggles().pronounce_on &&
+            f.toggles().show_yb && f.quiz().auto_mode);
+    QVERIFY(!f.toggles().view_expanded && !f.toggles().minimised && !f.speech_state().speaking);
+    QCOMPARE(f.quiz().right_count, qint16(0));
+    QCOMPARE(f.quiz().wrong_count, qint16(0));
+    QCOMPARE(f.quiz().cur_word, qint16(0));
     f.form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
     QCOMPARE(f.form->focusWidget(), static_cast<QWidget*>(c.MainTxtBox));

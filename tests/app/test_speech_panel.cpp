@@ -9,9 +9,11 @@
 #include "study/random_source.h"
 #include "tests/app/form_fixture.h"
 #include "tests/app/speech_fakes.h"
+#include "tests/speech/read_only_folder.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProgressDialog>
@@ -20,6 +22,7 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <csignal>
 #include <optional>
@@ -72,7 +75,7 @@ struct PanelFixture {
                   if (voices)
                       synth = std::make_unique<ScriptedSynthesizer>(*voices, log, pace);
                   else
-                      synth = speech::make_espeak_synthesizer();
+                      synth = speech::make_speech_synthesizer();
                   return speech::Voice::create(std::move(synth), status,
                                                std::make_shared<speech::NullStream>());
               };
@@ -92,8 +95,9 @@ struct PanelFixture {
     void record(Seen::Kind kind, int stream, int at) {
         TextBox* box = c().MainTxtBox;
         seen.push_back({kind, stream, at, box->textCursor().selectedText(), c().SpeakBtn->text(),
-                        state().speaking, c().txt2wav->isEnabled(), c().openfile->isEnabled(),
-                        c().SpeakBtn->isEnabled(), box->SelStart(), box->SelLength()});
+                        speech_state().speaking, c().txt2wav->isEnabled(),
+                        c().openfile->isEnabled(), c().SpeakBtn->isEnabled(), box->SelStart(),
+                        box->SelLength()});
     }
     int count(Seen::Kind kind) const {
         return int(std::count_if(seen.begin(), seen.end(),
@@ -110,7 +114,10 @@ struct PanelFixture {
     }
 
     const Controls& c() const { return f.c(); }
-    FormState& state() { return f.state(); }
+    WordBook& book() { return f.form->book(); }
+    QuizState& quiz() { return f.form->quiz(); }
+    DisplayToggles& toggles() { return f.form->toggles(); }
+    SpeechState& speech_state() { return f.form->speech_state(); }
     SpeechPanel* panel() const { return &f.form->speech_panel(); }
     speech::Voice* voice() const { return f.form->voice(); }
 };
@@ -141,6 +148,7 @@ private slots:
 
     void start_up_data();
     void start_up();
+    void real_engines_fill_both_lists();
     void no_voice_installed();
     void no_engine();
     void voice_sequence();
@@ -161,6 +169,7 @@ private slots:
     void export_failures_data();
     void export_failures();
     void long_export_shows_progress();
+    void export_before_the_progress_window();
     void unload_during_export();
     void qt_progress_dialog_cancel();
 };
@@ -172,10 +181,29 @@ void TestSpeechPanel::start_up_data() {
     const QString paul = QStringLiteral("VW Paul"), kate = QStringLiteral("VW Kate");
     const QString other = QStringLiteral("English (America), male");
     QTest::newRow("Kate, other, Paul") << QStringList{kate, other, paul} << 2 << 0;
-    QTest::newRow("neither") << QStringList{other, QStringLiteral("German")} << 0 << 0;
+    // Without either name, A and B are two different voices while there are two.
+    QTest::newRow("neither") << QStringList{other, QStringLiteral("German")} << 0 << 1;
     QTest::newRow("case differs") << QStringList{other, QStringLiteral("vw paul"),
                                                  QStringLiteral("VW KATE")}
-                                  << 0 << 0;
+                                  << 0 << 1;
+    const QString rms = QStringLiteral("English (America), male, natural (rms)");
+    const QString slt = QStringLiteral("English (America), female, natural (slt)");
+    const QString female = QStringLiteral("English (America), female");
+    const QString german = QStringLiteral("German"), french = QStringLiteral("French");
+    QTest::newRow("natural pair before the others")
+        << QStringList{QStringLiteral("English (Scotland), male, natural (awb)"), slt, rms, other,
+                       female}
+        << 2 << 1;
+    QTest::newRow("natural pair after the others")
+        << QStringList{other, female, rms, slt} << 2 << 3;
+    QTest::newRow("only the formant pair")
+        << QStringList{QStringLiteral("Chinese (Mandarin)"), other, female} << 1 << 2;
+    QTest::newRow("only a female voice") << QStringList{german, female} << 0 << 1;
+    QTest::newRow("only a male voice, last") << QStringList{german, french, rms} << 2 << 0;
+    QTest::newRow("only a male voice, first") << QStringList{rms, german} << 0 << 1;
+    QTest::newRow("two unknown voices") << QStringList{german, french} << 0 << 1;
+    QTest::newRow("one voice") << QStringList{german} << 0 << 0;
+    QTest::newRow("Paul beats the natural pair") << QStringList{rms, slt, paul} << 2 << 2;
     QTest::newRow("only Paul") << QStringList{other, paul} << 1 << 1;
     QTest::newRow("only Kate") << QStringList{kate, other} << 0 << 0;
     QTest::newRow("last Paul, last Kate") << QStringList{kate, paul, kate, paul, other} << 3 << 2;
@@ -215,10 +243,41 @@ void TestSpeechPanel::start_up() {
 
     QCOMPARE(c.RateSldr->value(), p.voice()->Rate());
     QCOMPARE(c.VolumeSldr->value(), p.voice()->Volume());
-    QCOMPARE(p.state().speak_flags, 1);
-    QCOMPARE(p.state().speaking, false);
+    QCOMPARE(p.speech_state().speak_flags, 1);
+    QCOMPARE(p.speech_state().speaking, false);
     QCOMPARE(c.SpeakBtn->text(), QStringLiteral("Speak"));
     QVERIFY(c.SpeakBtn->isEnabled() && c.txt2wav->isEnabled() && c.openfile->isEnabled());
+}
+
+// Every voice of both engines is listed, flite's first, and the lists start on two
+// different natural voices that alternate from the first word on.
+void TestSpeechPanel::real_engines_fill_both_lists() {
+    PanelFixture p(std::nullopt);
+    QVERIFY2(p.f.loaded, qPrintable(p.f.load_error));
+    const speech::VoiceTokens tokens = p.voice()->GetVoices();
+    QStringList descriptions;
+    QStringList engines;
+    for (const speech::VoiceToken& t : tokens) {
+        descriptions << t.GetDescription();
+        engines << t.Engine();
+    }
+    QCOMPARE(list_entries(p.c().VoiceCB1), descriptions);
+    QCOMPARE(list_entries(p.c().VoiceCB2), descriptions);
+    QCOMPARE(engines.mid(0, 3), QStringList(3, QStringLiteral("flite")));
+    QCOMPARE(engines.mid(3), QStringList(engines.size() - 3, QStringLiteral("espeak-ng")));
+    for (const char* d :
+         {"English (America), female, natural (slt)", "English (Scotland), male, natural (awb)",
+          "English (America), male", "English (Great Britain), female", "Chinese (Mandarin)"})
+        QVERIFY2(descriptions.contains(QString::fromUtf8(d)), d);
+    QCOMPARE(p.c().VoiceCB1->Text(), QStringLiteral("English (America), male, natural (rms)"));
+    QCOMPARE(p.c().VoiceCB2->Text(), QStringLiteral("English (America), female, natural (slt)"));
+
+    // The engine's default is voice A, so the first word and the ones after alternate.
+    QCOMPARE(p.voice()->voice().GetDescription(), p.c().VoiceCB1->Text());
+    p.panel()->alternate_voice();
+    QCOMPARE(p.voice()->voice().GetDescription(), p.c().VoiceCB2->Text());
+    p.panel()->alternate_voice();
+    QCOMPARE(p.voice()->voice().GetDescription(), p.c().VoiceCB1->Text());
 }
 
 // No voice: the lists stay empty, speaking does nothing, and the program runs on.
@@ -235,7 +294,7 @@ void TestSpeechPanel::no_voice_installed() {
     p.c().SpeakBtn->click();
     QVERIFY(p.voice()->WaitUntilDone(0)); // nothing was queued
     QVERIFY(p.log->calls().empty());
-    QCOMPARE(p.state().speaking, false);
+    QCOMPARE(p.speech_state().speaking, false);
     QVERIFY(p.c().SpeakBtn->isEnabled() && p.c().txt2wav->isEnabled());
 }
 
@@ -271,7 +330,7 @@ void TestSpeechPanel::voice_sequence() {
     pronounce(QStringLiteral("five"));
     QVERIFY(wait_for([&] { return p.log->calls().size() == 5; }));
     QCOMPARE(p.log->voice_ids(), (QStringList{"v0", "v1", "v2", "v1", "v0"}));
-    QCOMPARE(p.state().voice_toggle, false);
+    QCOMPARE(p.speech_state().voice_toggle, false);
 }
 
 void TestSpeechPanel::pronounce_by_mode_data() {
@@ -294,21 +353,21 @@ void TestSpeechPanel::pronounce_by_mode() {
     QFETCH(bool, spoken);
     PanelFixture p(QStringList{QStringLiteral("Other"), QStringLiteral("VW Kate")});
     p.f.form->study_loop().set_random_source(std::make_unique<study::ScriptedRandomSource>());
-    p.state().auto_mode = option == 0;
+    p.quiz().auto_mode = option == 0;
     if (option > 0)
         p.c().options()[std::size_t(option - 1)]->setChecked(true);
-    p.state().pronounce_on = pronounce_on;
+    p.toggles().pronounce_on = pronounce_on;
     emit p.c().Timer1->Timer();
-    const QString word = p.state().en_list[std::size_t(p.state().cur_word)];
+    const QString word = p.book().en_list[std::size_t(p.quiz().cur_word)];
     if (spoken) {
         QVERIFY(wait_for([&] { return !p.log->calls().empty(); }));
         QCOMPARE(p.log->calls().front().text, word);
-        QCOMPARE(p.state().voice_toggle, false);
+        QCOMPARE(p.speech_state().voice_toggle, false);
         QCOMPARE(p.voice()->voice().Id(), QStringLiteral("v1")); // B, "VW Kate"
     } else {
         QVERIFY(p.voice()->WaitUntilDone(0));
         QVERIFY(p.log->calls().empty());
-        QCOMPARE(p.state().voice_toggle, true);
+        QCOMPARE(p.speech_state().voice_toggle, true);
         QCOMPARE(p.voice()->voice().Id(), QStringLiteral("v0"));
     }
 }
@@ -330,10 +389,10 @@ void TestSpeechPanel::sound_on() {
     p.c().Timer1->setEnabled(timer_on);
     if (speaking) {
         p.panel()->speak_word(QStringLiteral("on and on"));
-        QVERIFY(wait_for([&] { return p.state().speaking; }));
+        QVERIFY(wait_for([&] { return p.speech_state().speaking; }));
     }
     p.c().sound_on->trigger();
-    QCOMPARE(p.state().pronounce_on, false);
+    QCOMPARE(p.toggles().pronounce_on, false);
     QCOMPARE(p.c().Timer1->Enabled(), true);
     QCOMPARE(p.c().Timer1->Interval(), 60000);
     if (speaking) {
@@ -341,7 +400,7 @@ void TestSpeechPanel::sound_on() {
         QVERIFY(p.log->calls().at(0).stopped);
     }
     p.c().sound_on->trigger();
-    QCOMPARE(p.state().pronounce_on, true);
+    QCOMPARE(p.toggles().pronounce_on, true);
 }
 
 void TestSpeechPanel::sliders() {
@@ -549,7 +608,7 @@ void TestSpeechPanel::export_formats() {
     QCOMPARE(device->Format().Type(), pick >= 0 ? pick + 4 : 35);
     // The export's own events follow, and leave the reader idle with the caret at the end.
     QVERIFY(p.wait_ends(1));
-    QCOMPARE(p.state().speaking, false);
+    QCOMPARE(p.speech_state().speaking, false);
     QCOMPARE(p.c().MainTxtBox->SelStart(), int(p.c().MainTxtBox->Text().size()));
 }
 
@@ -572,29 +631,57 @@ void TestSpeechPanel::export_cancelled_in_dialog() {
 void TestSpeechPanel::export_failures_data() {
     QTest::addColumn<QString>("target");         // relative to a fresh folder
     QTest::addColumn<qint64>("file_size_limit"); // 0: none
-    QTest::addColumn<bool>("cancel_progress");
+    QTest::addColumn<QString>("fault");          // what else goes wrong
     QTest::addColumn<bool>("file_made");
-    QTest::newRow("a folder") << QStringLiteral(".") << qint64(0) << false << false;
+    QTest::addColumn<QString>("reason"); // named in the one failure box; empty: no box
+    const QString no_folder = QStringLiteral("No such file or directory");
+    QTest::newRow("a folder") << QStringLiteral(".") << qint64(0) << QString() << false
+                              << QStringLiteral("it is a folder");
     QTest::newRow("missing folder")
-        << QStringLiteral("gone/out.wav") << qint64(0) << false << false;
-    QTest::newRow("disk full") << QStringLiteral("out.wav") << qint64(16384) << false << true;
-    QTest::newRow("cancel in progress") << QStringLiteral("out.wav") << qint64(0) << true << true;
+        << QStringLiteral("gone/out.wav") << qint64(0) << QString() << false << no_folder;
+    QTest::newRow("read-only folder")
+        << QStringLiteral("ro/out.wav") << qint64(0) << QStringLiteral("read-only") << false
+        << QStringLiteral("Permission denied");
+    QTest::newRow("folder deleted during the export")
+        << QStringLiteral("sub/out.wav") << qint64(0) << QStringLiteral("vanish") << false
+        << no_folder;
+    QTest::newRow("disk full") << QStringLiteral("out.wav") << qint64(16384) << QString() << true
+                               << QStringLiteral("File too large");
+    QTest::newRow("cancel in progress")
+        << QStringLiteral("out.wav") << qint64(0) << QStringLiteral("cancel") << true << QString();
 }
 
-// Every failure ends quietly: no success box, the file (if made) is closed as a whole WAV,
-// and words still reach the device stream afterwards.
+// A failure shows one box that names the file and the reason, never the success box; the
+// file (if made) is closed as a whole WAV where it was asked for, no temporary file is left,
+// and words still reach the device stream afterwards. A cancel ends quietly.
 void TestSpeechPanel::export_failures() {
     QFETCH(QString, target);
     QFETCH(qint64, file_size_limit);
-    QFETCH(bool, cancel_progress);
+    QFETCH(QString, fault);
     QFETCH(bool, file_made);
+    QFETCH(QString, reason);
+    const bool cancel_progress = fault == QLatin1String("cancel");
+    const bool vanish = fault == QLatin1String("vanish");
     QTemporaryDir dir;
     const QString path = QDir(dir.path()).filePath(target);
-    PanelFixture p(QStringList{QStringLiteral("A")}, cancel_progress ? Pace::Endless : Pace::Fast);
+    const QString folder = QFileInfo(path).absolutePath();
+    if (vanish)
+        QVERIFY(QDir().mkpath(folder));
+    std::optional<ReadOnlyFolder> read_only;
+    if (fault == QLatin1String("read-only"))
+        read_only.emplace(folder);
+    PanelFixture p(QStringList{QStringLiteral("A")}, cancel_progress ? Pace::Endless
+                                                     : vanish        ? Pace::Slow
+                                                                     : Pace::Fast);
     const auto device = p.voice()->AudioOutputStream();
     p.c().MainTxtBox->setText(numbered(100, QStringLiteral("word%1")).join(u' '));
     p.panel()->set_progress_delay(0);
     p.progress->cancel_at_update = cancel_progress ? 0 : -1;
+    if (vanish) // the folder goes while the text is rendered into it
+        p.progress->on_update = [&] {
+            if (p.progress->updates == 0)
+                QDir(folder).removeRecursively();
+        };
     p.f.dialog->pick(path);
 
     rlimit old{};
@@ -604,11 +691,33 @@ void TestSpeechPanel::export_failures() {
         limited.rlim_cur = rlim_t(file_size_limit);
         QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
     }
-    p.c().txt2wav->click();
+    if (read_only) {
+        ReadOnlyFolder::Refusal as_user;
+        QVERIFY(as_user.ok());
+        p.c().txt2wav->click();
+    } else {
+        p.c().txt2wav->click();
+    }
     setrlimit(RLIMIT_FSIZE, &old);
 
-    QVERIFY(p.f.msgbox->shown.empty());
+    if (reason.isEmpty()) {
+        QVERIFY(p.f.msgbox->shown.empty());
+    } else {
+        QCOMPARE(p.f.msgbox->shown.size(), std::size_t(1));
+        const RecordingMessageBox::Shown& box = p.f.msgbox->shown.front();
+        QVERIFY2(box.prompt.contains(path) && box.prompt.contains(reason), qPrintable(box.prompt));
+        QCOMPARE(box.title, QStringLiteral("Save to a Wave File"));
+        QCOMPARE(box.buttons, MessageBox::vbOKOnly);
+        QCOMPARE(box.icon, MessageBox::Icon::Warning);
+    }
     QCOMPARE(QFileInfo(path).isFile(), file_made);
+    if (file_made)
+        QVERIFY(read_wav(path).whole);
+    QStringList left;
+    for (QDirIterator it(dir.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+         it.hasNext();)
+        left << QDir(dir.path()).relativeFilePath(it.next());
+    QCOMPARE(left, file_made ? QStringList{target} : QStringList{});
     if (cancel_progress) {
         const WavInfo wav = read_wav(path);
         QVERIFY(wav.whole);
@@ -622,7 +731,7 @@ void TestSpeechPanel::export_failures() {
     p.c().FormatCB->setListIndex(0);
     QCOMPARE(device->Format().Type(), 4);
     QVERIFY(p.settle());
-    QCOMPARE(p.state().speaking, false);
+    QCOMPARE(p.speech_state().speaking, false);
     const int ends = p.count(Seen::End);
     p.panel()->speak_word(QStringLiteral("still"));
     QVERIFY(p.wait_ends(ends + 1));
@@ -646,10 +755,13 @@ void TestSpeechPanel::long_export_shows_progress() {
     // The panel handles none of the export's events while the window is open.
     bool handled_while_open = false;
     QObject::connect(p.voice(), &speech::Voice::Word, p.panel(), [&] {
-        handled_while_open |= p.progress->opened > p.progress->closed && p.state().speaking;
+        handled_while_open |= p.progress->opened > p.progress->closed && p.speech_state().speaking;
     });
     WavInfo at_box;
     p.f.msgbox->on_show = [&] { at_box = read_wav(path); };
+    int caret_moves = 0;
+    QObject::connect(p.c().MainTxtBox, &QPlainTextEdit::cursorPositionChanged, p.panel(),
+                     [&] { ++caret_moves; });
     p.f.dialog->pick(path);
     p.c().txt2wav->click();
     p.c().Timer1->setEnabled(false);
@@ -670,8 +782,41 @@ void TestSpeechPanel::long_export_shows_progress() {
     // The held events were handed on in order: the reader ends idle, caret at the end.
     QVERIFY(p.wait_ends(1));
     QCOMPARE(p.seen.front().kind, Seen::Start);
-    QCOMPARE(p.state().speaking, false);
+    QCOMPARE(p.speech_state().speaking, false);
     QCOMPARE(p.c().MainTxtBox->SelStart(), int(text.size()));
+    // Not one selection per held word: only the last word's and the end's.
+    QVERIFY2(caret_moves <= 4, qPrintable(QString::number(caret_moves)));
+}
+
+// Before the progress window shows, the window goes on repainting (its event loop runs), while
+// the study timer waits for the export and is running again after it.
+void TestSpeechPanel::export_before_the_progress_window() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("short.wav"));
+    PanelFixture p(QStringList{QStringLiteral("A")}, Pace::Slow);
+    p.panel()->set_progress_delay(600000); // not reached
+    p.c().MainTxtBox->setText(numbered(100, QStringLiteral("w%1")).join(u' '));
+    int ticks_during = 0, loop_runs_during = 0;
+    QObject::connect(p.c().Timer1, &FormTimer::Timer, p.panel(),
+                     [&] { ticks_during += p.panel()->exporting(); });
+    p.c().Timer1->setInterval(1);
+    p.c().Timer1->setEnabled(true);
+    QTimer live;
+    live.setInterval(5);
+    QObject::connect(&live, &QTimer::timeout, [&] { loop_runs_during += p.panel()->exporting(); });
+    live.start();
+    p.f.dialog->pick(path);
+    p.c().txt2wav->click();
+    live.stop();
+    const bool timer_after = p.c().Timer1->Enabled();
+    p.c().Timer1->setEnabled(false);
+
+    QCOMPARE(p.progress->opened, 0);
+    QVERIFY(timer_after);
+    QVERIFY(loop_runs_during > 0);
+    QCOMPARE(ticks_during, 0);
+    QCOMPARE(p.f.msgbox->shown.size(), std::size_t(1));
+    QVERIFY(read_wav(path).whole);
 }
 
 // The window unloads (a termination signal) while the export waits: the export ends as if

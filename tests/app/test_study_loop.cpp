@@ -26,13 +26,12 @@ struct LoopFixture {
     QStringList speech;
 
     explicit LoopFixture(int words = 10) {
-        FormState& s = f.state();
         for (int i = 0; i < words; ++i) {
-            s.en_list[i] = QStringLiteral("w%1").arg(i);
-            s.yb_list[i] = QStringLiteral("y%1").arg(i);
-            s.cn_list[i] = QStringLiteral("c%1").arg(i);
+            f.book().en_list[i] = QStringLiteral("w%1").arg(i);
+            f.book().yb_list[i] = QStringLiteral("y%1").arg(i);
+            f.book().cn_list[i] = QStringLiteral("c%1").arg(i);
         }
-        s.word_total = static_cast<qint16>(words);
+        f.book().word_total = static_cast<qint16>(words);
         script({});
         f.form->study_loop().set_speech({
             [this](const QString& t) { speech << QStringLiteral("speak ") + t; },
@@ -48,14 +47,17 @@ struct LoopFixture {
     }
 
     const Controls& c() const { return f.c(); }
-    FormState& state() { return f.state(); }
+    WordBook& book() { return f.form->book(); }
+    QuizState& quiz() { return f.form->quiz(); }
+    DisplayToggles& toggles() { return f.form->toggles(); }
+    SpeechState& speech_state() { return f.form->speech_state(); }
     void tick() { emit c().Timer1->Timer(); }
 
     // Quiz mode with the given option selected, a question of word 3 asked with code k.
     void ask(int option, int k) {
-        state().auto_mode = false;
+        quiz().auto_mode = false;
         c().options()[std::size_t(option - 1)]->setChecked(true);
-        script(draws_for(option, k, state().word_total));
+        script(draws_for(option, k, book().word_total));
         tick();
     }
 
@@ -121,10 +123,10 @@ void TestStudyLoop::browse_tick() {
     // Start-up arms the first tick at 100 ms in browse mode.
     QVERIFY(t.c().Timer1->Enabled());
     QCOMPARE(t.c().Timer1->Interval(), 100);
-    QVERIFY(t.state().auto_mode);
+    QVERIFY(t.quiz().auto_mode);
 
-    t.state().show_yb = show_yb;
-    t.state().pronounce_on = false; // browse speaks regardless
+    t.toggles().show_yb = show_yb;
+    t.toggles().pronounce_on = false; // browse speaks regardless
     set_back_color(t.c().disp_en, 0x0000FF);
     const quint32 yb_colour = fore_color(t.c().disp_yb);
     const QString log = t.c().MainTxtBox->Text();
@@ -174,13 +176,13 @@ void TestStudyLoop::quiz_tick() {
     QFETCH(QStringList, spoken);
 
     LoopFixture t;
-    t.state().pronounce_on = false;
+    t.toggles().pronounce_on = false;
     set_back_color(t.c().disp_en, 0x0000FF);
     t.c().Timer1->setInterval(300);
     t.c().MainTxtBox->setText(QStringLiteral("before\r\n"));
     t.ask(option, k);
 
-    QCOMPARE(t.state().answer_slot, quint8(k));
+    QCOMPARE(t.quiz().answer_slot, quint8(k));
     QCOMPARE(back_color(t.c().disp_en), 0u);
     QVERIFY(!t.c().Timer1->Enabled());
     QCOMPARE(t.c().Timer1->Interval(), 300);
@@ -225,20 +227,20 @@ void TestStudyLoop::judging_click() {
     QFETCH(QStringList, spoken);
 
     LoopFixture t(500);
-    t.state().pronounce_on = false;
+    t.toggles().pronounce_on = false;
     Controls window = t.c(); // the struct holds pointers; a copy sizes the same window
     window.setHeight(expanded ? 8085 : 4080);
     t.ask(1, k);
-    t.state().speaking = speaking;
-    t.state().view_expanded = expanded;
-    t.state().right_count = 0;
-    t.state().wrong_count = 6; // this is the seventh answer in a book of 500 words
+    t.speech_state().speaking = speaking;
+    t.toggles().view_expanded = expanded;
+    t.quiz().right_count = 0;
+    t.quiz().wrong_count = 6; // this is the seventh answer in a book of 500 words
 
     left_click(t.c().answers()[std::size_t(button - 1)]);
 
     QCOMPARE(t.speech, spoken);
     QCOMPARE(t.c().Height(), 4080);
-    QVERIFY(!t.state().view_expanded);
+    QVERIFY(!t.toggles().view_expanded);
     QCOMPARE(back_color(t.c().disp_en), background);
     QCOMPARE(t.c().disp_yb->text(), QStringLiteral("y3"));
     QCOMPARE(t.c().disp_en->text(), QStringLiteral("w3"));
@@ -259,15 +261,15 @@ void TestStudyLoop::judged_again_and_red_until_next_quiz_tick() {
 
     // A second click before the next question is judged against the same answer_slot.
     left_click(t.c().answer1);
-    QCOMPARE(t.state().right_count, qint16(1));
-    QCOMPARE(t.state().wrong_count, qint16(1));
+    QCOMPARE(t.quiz().right_count, qint16(1));
+    QCOMPARE(t.quiz().wrong_count, qint16(1));
     QCOMPARE(t.c().Label15->text(), QStringLiteral(" 50%"));
     QCOMPARE(t.c().disp_en->text(), QStringLiteral("w3"));
     QVERIFY(t.c().Timer1->Enabled());
     QCOMPARE(t.c().Timer1->Interval(), 300);
     QCOMPARE(back_color(t.c().disp_en), 0x0000FFu); // only a quiz tick clears the mark
 
-    t.state().auto_mode = true; // through browse mode the mark stays
+    t.quiz().auto_mode = true; // through browse mode the mark stays
     t.script({pick(2, 10), 0.0f});
     t.tick();
     QCOMPARE(back_color(t.c().disp_en), 0x0000FFu);
@@ -287,8 +289,8 @@ void TestStudyLoop::right_press_opens_menu_without_judging() {
     }
     QTest::mouseClick(t.c().answer3, Qt::MiddleButton);
     QVERIFY(!t.c().menu1->isVisible());
-    QCOMPARE(t.state().right_count, qint16(0));
-    QCOMPARE(t.state().wrong_count, qint16(0));
+    QCOMPARE(t.quiz().right_count, qint16(0));
+    QCOMPARE(t.quiz().wrong_count, qint16(0));
     QVERIFY(!t.c().Timer1->Enabled()); // the question still waits
     QCOMPARE(t.answer_captions(), captions);
     QCOMPARE(t.c().disp_en->text(), QString());
@@ -340,13 +342,13 @@ void TestStudyLoop::mode_change() {
     if (!resets) {
         QVERIFY(!t.c().Timer1->Enabled());
         QCOMPARE(t.c().disp_en->text(), shown);
-        QCOMPARE(t.state().right_count, qint16(1));
+        QCOMPARE(t.quiz().right_count, qint16(1));
         return;
     }
     for (QLabel* l : t.c().display())
         QCOMPARE(l->text(), QString());
     QCOMPARE(t.answer_captions(), QStringList(4, QString()));
-    QCOMPARE(t.state().right_count, qint16(0));
+    QCOMPARE(t.quiz().right_count, qint16(0));
     QCOMPARE(t.c().Label15->text(), QStringLiteral(" 0%"));
     QCOMPARE(t.f.form->focusWidget(), t.c().setup);
     QVERIFY(t.c().Timer1->Enabled());
@@ -370,22 +372,22 @@ void TestStudyLoop::pronunciation_toggle_replaces_waiting_question() {
 
     // What the pronunciation item does to the loop: stop, and start with the interval unchanged.
     t.c().Timer1->setEnabled(false);
-    t.state().pronounce_on = !t.state().pronounce_on;
+    t.toggles().pronounce_on = !t.toggles().pronounce_on;
     t.c().Timer1->setEnabled(true);
     QCOMPARE(t.c().Timer1->Interval(), 1000);
 
     t.script({pick(8, 10), pick(1, 10), pick(2, 10), pick(4, 10), pick_k(0)});
     t.tick();
     QCOMPARE(t.c().disp_en->text(), QStringLiteral("w8"));
-    QCOMPARE(t.state().answer_slot, quint8(0));
-    QCOMPARE(t.state().right_count, qint16(0));
-    QCOMPARE(t.state().wrong_count, qint16(1));
+    QCOMPARE(t.quiz().answer_slot, quint8(0));
+    QCOMPARE(t.quiz().right_count, qint16(0));
+    QCOMPARE(t.quiz().wrong_count, qint16(1));
     QVERIFY(!t.c().Timer1->Enabled());
 }
 
 void TestStudyLoop::too_few_words_asks_nothing() {
     LoopFixture t(1);
-    t.state().auto_mode = false;
+    t.quiz().auto_mode = false;
     t.c().MainTxtBox->setText(QString());
     t.script({0.5f, 0.5f, 0.5f});
     t.tick();
@@ -401,16 +403,16 @@ void TestStudyLoop::too_few_words_asks_nothing() {
 
     // A click on an empty button judges nothing.
     left_click(t.c().answer1);
-    QCOMPARE(t.state().right_count + t.state().wrong_count, 0);
+    QCOMPARE(t.quiz().right_count + t.quiz().wrong_count, 0);
     QCOMPARE(t.c().Label15->text(), QStringLiteral(" 0%"));
     QCOMPARE(t.c().disp_cn->text(), study::too_few_words_notice);
 
     // A bigger book (as a word file loads one, without touching the loop) is asked from.
     for (int i = 1; i < 10; ++i) {
-        t.state().en_list[i] = QStringLiteral("w%1").arg(i);
-        t.state().cn_list[i] = QStringLiteral("c%1").arg(i);
+        t.book().en_list[i] = QStringLiteral("w%1").arg(i);
+        t.book().cn_list[i] = QStringLiteral("c%1").arg(i);
     }
-    t.state().word_total = 10;
+    t.book().word_total = 10;
     t.script({pick(3, 10), pick(5, 10), pick(7, 10), pick(9, 10), pick_k(3)});
     t.tick();
     QCOMPARE(t.c().answer1->text(), QStringLiteral("c3"));
@@ -422,14 +424,14 @@ void TestStudyLoop::dispyb_toggles_phonetic_line() {
     t.ask(1, 3);
     QCOMPARE(t.c().disp_yb->text(), QStringLiteral("y3"));
     t.c().dispyb->trigger();
-    QVERIFY(!t.state().show_yb);
+    QVERIFY(!t.toggles().show_yb);
     QCOMPARE(t.c().disp_yb->text(), QStringLiteral("y3")); // the word on screen stays
     left_click(t.c().answer1);
     QCOMPARE(t.c().disp_yb->text(), QStringLiteral("y3")); // the reveal keeps the line as it is
     t.ask(1, 3);
     QCOMPARE(t.c().disp_yb->text(), QString());
     t.c().dispyb->trigger();
-    QVERIFY(t.state().show_yb);
+    QVERIFY(t.toggles().show_yb);
     left_click(t.c().answer1);
     QCOMPARE(t.c().disp_yb->text(), QStringLiteral("y3"));
 }

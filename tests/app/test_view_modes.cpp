@@ -114,9 +114,9 @@ void TestViewModes::state_table() {
     QCOMPARE(c.Height(), height);
     QCOMPARE(c.Width(), width);
     QCOMPARE(f.form->size(), QSize(twips_to_px(width), twips_to_px(height)));
-    QCOMPARE(f.state().view_expanded, view_expanded);
-    QCOMPARE(f.state().auto_mode, auto_mode);
-    QCOMPARE(f.state().minimised, minimised);
+    QCOMPARE(f.toggles().view_expanded, view_expanded);
+    QCOMPARE(f.quiz().auto_mode, auto_mode);
+    QCOMPARE(f.toggles().minimised, minimised);
     QCOMPARE(c.minikey->isVisible(), minimised);
     if (minimised) // the key covers what lies under it
         QCOMPARE(f.form->childAt(c.minikey->geometry().center()), static_cast<QWidget*>(c.minikey));
@@ -150,7 +150,7 @@ void TestViewModes::switch_to_quiz() {
     }
     for (QLabel* l : c.display())
         l->setText(QStringLiteral("old"));
-    f.state().right_count = 3;
+    f.quiz().right_count = 3;
     c.Label15->setText(QStringLiteral(" 100%"));
     c.Timer1->setEnabled(false);
 
@@ -167,7 +167,7 @@ void TestViewModes::switch_to_quiz() {
     QCOMPARE(fore_color(c.disp_yb), 0x00FF00u);
     QCOMPARE(fore_color(c.disp_en), 0x00FFFFu);
     QCOMPARE(fore_color(c.disp_cn), 0x0080FFu);
-    QCOMPARE(f.state().right_count, qint16(0));
+    QCOMPARE(f.quiz().right_count, qint16(0));
     QCOMPARE(c.Label15->text(), QStringLiteral(" 0%"));
     QVERIFY(c.Timer1->Enabled());
     QCOMPARE(c.Timer1->Interval(), 100);
@@ -184,7 +184,7 @@ void TestViewModes::switch_to_browse() {
     for (CommandButton* b : c.answers())
         b->setText(QStringLiteral("old"));
     c.disp_en->setText(QStringLiteral("old"));
-    f.state().right_count = 2;
+    f.quiz().right_count = 2;
     c.Timer1->setInterval(1000);
 
     c.win_mini->trigger();
@@ -197,7 +197,7 @@ void TestViewModes::switch_to_browse() {
         QCOMPARE(b->font().family(), QStringLiteral("仿宋体"));
     }
     QCOMPARE(c.disp_en->text(), QString());
-    QCOMPARE(f.state().right_count, qint16(2));
+    QCOMPARE(f.quiz().right_count, qint16(2));
     QVERIFY(c.Timer1->Enabled());
     QCOMPARE(c.Timer1->Interval(), 100);
 }
@@ -231,7 +231,7 @@ void TestViewModes::space_clicks_setup() {
     QTest::keyClick(f.form->windowHandle(), Qt::Key_Space);
 
     QCOMPARE(c.Height(), height);
-    QCOMPARE(f.state().view_expanded, view_expanded);
+    QCOMPARE(f.toggles().view_expanded, view_expanded);
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(c.setup));
 }
 

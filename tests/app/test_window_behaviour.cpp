@@ -113,8 +113,8 @@ void TestWindowBehaviour::drag() {
     send_mouse(c.disp_en, QEvent::MouseButtonPress, at, Qt::MouseButton(press),
                Qt::MouseButtons(press));
     close_popups();
-    QCOMPARE(f.state().drag_x, qint16(100 * twips_per_pixel));
-    QCOMPARE(f.state().drag_y, qint16(10 * twips_per_pixel));
+    QCOMPARE(f.form->window_behaviour().drag_x(), qint16(100 * twips_per_pixel));
+    QCOMPARE(f.form->window_behaviour().drag_y(), qint16(10 * twips_per_pixel));
     send_mouse(c.disp_en, QEvent::MouseMove, at + by, Qt::NoButton, Qt::MouseButtons(held));
 
     const QPoint moved = moves ? by : QPoint();
@@ -145,8 +145,8 @@ void TestWindowBehaviour::drag_start_rounding() {
     QFETCH(int, drag_y);
     FormFixture f;
     f.form->window_behaviour().disp_MouseDown(4, 0, x, y); // middle: no menu, no move
-    QCOMPARE(int(f.state().drag_x), drag_x);
-    QCOMPARE(int(f.state().drag_y), drag_y);
+    QCOMPARE(int(f.form->window_behaviour().drag_x()), drag_x);
+    QCOMPARE(int(f.form->window_behaviour().drag_y()), drag_y);
     QVERIFY(!f.c().menu1->isVisible());
 }
 
@@ -166,8 +166,8 @@ void TestWindowBehaviour::right_press_on_display_line() {
     const QPoint origin = f.form->pos();
 
     send_mouse(label, QEvent::MouseButtonPress, QPointF(20, 5), Qt::RightButton, Qt::RightButton);
-    QCOMPARE(f.state().drag_x, qint16(300));
-    QCOMPARE(f.state().drag_y, qint16(75));
+    QCOMPARE(f.form->window_behaviour().drag_x(), qint16(300));
+    QCOMPARE(f.form->window_behaviour().drag_y(), qint16(75));
     QVERIFY(c.menu1->isVisible());
     close_popups();
     send_mouse(label, QEvent::MouseMove, QPointF(60, 25), Qt::NoButton, Qt::RightButton);
@@ -368,11 +368,11 @@ void TestWindowBehaviour::ontop_twice() {
     f.c().win_TM1->trigger();
 
     f.c().ontop->trigger();
-    QVERIFY(!f.state().on_top);
+    QVERIFY(!f.toggles().on_top);
     QVERIFY(!wsys::is_topmost(form));
     QVERIFY(!(form->windowFlags() & Qt::WindowStaysOnTopHint));
     f.c().ontop->trigger();
-    QVERIFY(f.state().on_top);
+    QVERIFY(f.toggles().on_top);
     QVERIFY(wsys::is_topmost(form));
     QVERIFY(form->windowFlags() & Qt::WindowStaysOnTopHint);
 
@@ -392,7 +392,7 @@ void TestWindowBehaviour::exit_while_speaking() {
         text += QStringLiteral("A long text that the reader is still reading. ");
     f.c().MainTxtBox->setText(text);
     emit f.c().SpeakBtn->Click();
-    QTRY_VERIFY(f.state().speaking);
+    QTRY_VERIFY(f.speech_state().speaking);
     QTimer::singleShot(0, f.c().win_exit, &QAction::trigger);
     QTimer::singleShot(30000, [] { QCoreApplication::exit(1); }); // a hang fails, not blocks
     QCOMPARE(QCoreApplication::exec(), 0);

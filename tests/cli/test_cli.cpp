@@ -119,8 +119,9 @@ void CliTest::command_lines_data() {
         {"speak", "--voice", "B", "--rate", "3", "--volume", "40", "--format", "39", "-o",
          "%D/d.wav", "%D/hello.txt"},
         "d.wav", 48000, 16, 2);
-    wav("voice by engine id", {"speak", "--voice", "gmw/en", "-o", "%D/e.wav", "%D/hello.txt"},
-        "e.wav", 44100, 16, 2);
+    wav("voice by engine id",
+        {"speak", "--voice", "espeak-ng:gmw/en", "-o", "%D/e.wav", "%D/hello.txt"}, "e.wav", 44100,
+        16, 2);
     wav("voice by name",
         {"speak", "--voice", "english (great britain), male", "--format", "5", "-o", "%D/f.wav",
          "%D/hello.txt"},
@@ -167,6 +168,9 @@ void CliTest::command_lines_data() {
     none(row("unknown top-level option", {"--quiet"}, 2, "^vocab-trainer: Unknown option"));
     none(row("formats takes no arguments", {"formats", "x"}, 2,
              "^vocab-trainer: formats takes no arguments"));
+    none(row("books: the built-in ones and the wordlib folder", {"books"}, 0, {},
+             "Built-in books:\\n  ZK_1 .*\\n.*\\n.*\\n  CET_6 .*\\nExternal books in .*wordlib:\\n "
+             " \\S"));
     none(row("missing book", {"check-book", "%D/nothing.txt"}, 2,
              "^vocab-trainer: The file .* could not be read"));
     none(row("check-book without a file", {"check-book"}, 2,
@@ -274,7 +278,7 @@ void CliTest::help_shows_every_command_with_an_example() {
     QCOMPARE(r.status, 0);
     QVERIFY(r.err.isEmpty());
     const QString help = QString::fromLocal8Bit(r.out);
-    for (const char* command : {"speak", "voices", "formats", "check-book"}) {
+    for (const char* command : {"speak", "voices", "formats", "check-book", "books"}) {
         QVERIFY2(help.contains(QStringLiteral("\n  %1").arg(QLatin1String(command))), command);
         QVERIFY2(help.contains(QStringLiteral("    vocab-trainer %1").arg(QLatin1String(command))),
                  command);
@@ -339,11 +343,17 @@ void CliTest::interrupt_keeps_a_valid_file() {
     p.setProcessEnvironment(isolated_environment(m_dir.path()));
     p.start(program(), {"speak", "--jobs", jobs, "-o", out, path("long.txt")});
     QVERIFY(p.waitForStarted(10000));
-    // Once speech is being written, stop it.
+    // Once speech is being written (into the file's stand-in until it is closed), stop it.
+    const QString name = QFileInfo(out).fileName();
+    auto written = [&] {
+        qint64 bytes = 0;
+        for (const QFileInfo& f : QDir(m_dir.path()).entryInfoList({name + "*"}, QDir::Files))
+            bytes += f.size();
+        return bytes;
+    };
     QElapsedTimer clock;
     clock.start();
-    while (QFileInfo(out).size() < 1000000 && clock.elapsed() < 60000 &&
-           p.state() == QProcess::Running)
+    while (written() < 1000000 && clock.elapsed() < 60000 && p.state() == QProcess::Running)
         QThread::msleep(20);
     QVERIFY(p.state() == QProcess::Running);
     ::kill(pid_t(p.processId()), SIGINT);

@@ -51,6 +51,7 @@ private slots:
     void joined_file_is_the_pieces_in_order_data();
     void joined_file_is_the_pieces_in_order();
     void words_as_from_one_process();
+    void failing_worker_is_an_error_data();
     void failing_worker_is_an_error();
 
 private:
@@ -157,9 +158,11 @@ void ParallelTest::words_as_from_one_process() {
     auto file = std::make_shared<speech::FileStream>();
     file->Format().setType(22);
     QVERIFY(file->Open(m_dir.filePath("one.wav")));
-    auto voice = speech::Voice::create(speech::make_espeak_synthesizer(), &status,
+    auto voice = speech::Voice::create(speech::make_speech_synthesizer(), &status,
                                        std::make_shared<speech::NullStream>());
     QVERIFY2(voice, qPrintable(status.message));
+    QVERIFY(voice->GetVoices().Count() > 0);
+    const QString voice_id = voice->GetVoices().Item(0).Id();
     voice->setAllowAudioOutputFormatChangesOnNextSet(false);
     QVERIFY(voice->setAudioOutputStream(file));
     std::vector<WordEvent> one;
@@ -177,7 +180,7 @@ void ParallelTest::words_as_from_one_process() {
 
     cli::ParallelRequest request;
     request.text = text;
-    request.voice_id = QStringLiteral("gmw/en-US");
+    request.voice_id = voice_id;
     request.format_type = 22;
     request.output = m_dir.filePath("many.wav");
     request.jobs = 3;
@@ -205,18 +208,32 @@ void ParallelTest::words_as_from_one_process() {
     }
 }
 
-// A worker that dies is a failed export, with a file that is still a whole WAV.
+// A worker that dies or cannot speak is a failed export, with a file that is still a whole WAV.
+void ParallelTest::failing_worker_is_an_error_data() {
+    QTest::addColumn<QString>("worker");
+    QTest::addColumn<QString>("voice");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("worker dies") << "/bin/false"
+                                 << "espeak-ng:gmw/en-US"
+                                 << "A worker process ended before its piece was done.";
+    QTest::newRow("worker lacks the voice") << program() << "no-such-engine:voice"
+                                            << "There is no voice \"no-such-engine:voice\".";
+}
+
 void ParallelTest::failing_worker_is_an_error() {
+    QFETCH(QString, worker);
+    QFETCH(QString, voice);
+    QFETCH(QString, error);
     cli::ParallelRequest request;
     request.text = long_text();
-    request.voice_id = QStringLiteral("gmw/en-US");
+    request.voice_id = voice;
     request.format_type = 35;
     request.output = m_dir.filePath("failed.wav");
     request.jobs = 2;
-    request.worker_program = QStringLiteral("/bin/false");
+    request.worker_program = worker;
     cli::ParallelExport run;
     QCOMPARE(run.run(request), cli::exit_failed);
-    QVERIFY(run.error().contains(QStringLiteral("worker")));
+    QCOMPARE(run.error(), error);
     QVERIFY(read_wav_header(request.output).ok);
 }
 

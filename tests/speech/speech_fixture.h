@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace speech_test {
@@ -62,6 +63,23 @@ private:
     QElapsedTimer m_clock;
 };
 
+inline std::optional<speech::VoiceToken> find_voice(const speech::VoiceTokens& tokens,
+                                                    const QString& description) {
+    for (const speech::VoiceToken& t : tokens)
+        if (t.GetDescription() == description)
+            return t;
+    return std::nullopt;
+}
+
+// The words that the Word events of one stream select in text.
+inline QStringList selected_words(const std::vector<Event>& events, const QString& text) {
+    QStringList words;
+    for (const Event& e : events)
+        if (e.kind == Event::Word)
+            words << text.mid(e.character, e.length);
+    return words;
+}
+
 // Passes everything to another synthesizer and counts the samples it made.
 class CountingSynthesizer final : public speech::Synthesizer {
 public:
@@ -71,9 +89,7 @@ public:
     std::vector<speech::VoiceToken> voices() override { return m_inner->voices(); }
     int sample_rate() const override { return m_inner->sample_rate(); }
     speech::Status select_voice(const QString& id) override { return m_inner->select_voice(id); }
-    speech::Status set_words_per_minute(int wpm) override {
-        return m_inner->set_words_per_minute(wpm);
-    }
+    speech::Status set_rate(int rate) override { return m_inner->set_rate(rate); }
     speech::Status synthesize(const QString& text, speech::SynthesisSink& sink) override {
         struct Counter final : speech::SynthesisSink {
             speech::SynthesisSink* next;
@@ -112,7 +128,7 @@ public:
     }
     int sample_rate() const override { return 16000; }
     speech::Status select_voice(const QString&) override { return speech::Status::success(); }
-    speech::Status set_words_per_minute(int) override { return speech::Status::success(); }
+    speech::Status set_rate(int) override { return speech::Status::success(); }
     speech::Status synthesize(const QString& text, speech::SynthesisSink& sink) override {
         if (on_synthesize)
             on_synthesize();

@@ -91,15 +91,20 @@ private slots:
 
     void events_arrive_as_the_device_plays_data() {
         QTest::addColumn<int>("type");
-        QTest::newRow("SAFT44kHz16BitStereo") << 35;
-        QTest::newRow("SAFT8kHz8BitMono") << 4;
+        QTest::addColumn<bool>("flite");
+        QTest::newRow("SAFT44kHz16BitStereo") << 35 << false;
+        QTest::newRow("SAFT8kHz8BitMono") << 4 << false;
+        QTest::newRow("flite, SAFT44kHz16BitStereo") << 35 << true;
     }
 
     void events_arrive_as_the_device_plays() {
         QFETCH(int, type);
+        QFETCH(bool, flite);
         Status status;
         auto v = Voice::create(
-            std::make_unique<CountingSynthesizer>(make_espeak_synthesizer(), m_samples), &status);
+            std::make_unique<CountingSynthesizer>(
+                flite ? make_flite_synthesizer() : make_espeak_synthesizer(), m_samples),
+            &status);
         QVERIFY(v);
         auto device = std::dynamic_pointer_cast<DeviceStream>(v->AudioOutputStream());
         QVERIFY(device);
@@ -115,7 +120,7 @@ private slots:
         QVERIFY(device->played_on_device());
         QCOMPARE(log.count(Event::Word, n), 8);
 
-        const qint64 audio_ms = m_samples * 1000 / 22050;
+        const qint64 audio_ms = m_samples * 1000 / (flite ? 16000 : 22050);
         const qint64 start = log.events.front().at_ms;
         const qint64 spoken_ms = log.events.back().at_ms - start;
         QVERIFY2(spoken_ms >= audio_ms * 8 / 10,

@@ -1,73 +1,20 @@
 // The voice over the real engine (file and null streams) and over a fake one (failures).
 
 #include "speech_fixture.h"
+#include "wav_file.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
-
-#include <sndfile.h>
 
 using namespace speech;
 using speech_test::CountingSynthesizer;
 using speech_test::Event;
 using speech_test::FakeSynthesizer;
+using speech_test::find_voice;
+using speech_test::read_wav;
 using speech_test::Recorder;
-
-namespace {
-
-struct WavInfo {
-    bool ok = false;
-    int rate = 0, channels = 0, format = 0;
-    qint64 frames = 0;
-    std::vector<short> samples;     // as libsndfile reads them, all channels
-    std::vector<unsigned char> raw; // the bytes of the data chunk
-};
-
-WavInfo read_wav(const QString& path) {
-    WavInfo w;
-    SF_INFO info{};
-    SNDFILE* f = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
-    if (!f)
-        return w;
-    w.ok = true;
-    w.rate = info.samplerate;
-    w.channels = info.channels;
-    w.format = info.format;
-    w.frames = info.frames;
-    w.samples.resize(size_t(info.frames * info.channels));
-    sf_readf_short(f, w.samples.data(), info.frames);
-    sf_close(f);
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) {
-        const QByteArray all = file.readAll();
-        const qsizetype data = all.indexOf("data");
-        if (data >= 0 && data + 8 <= all.size()) {
-            quint32 size = 0;
-            std::memcpy(&size, all.constData() + data + 4, 4);
-            const auto* p = reinterpret_cast<const unsigned char*>(all.constData() + data + 8);
-            w.raw.assign(p, p + std::min<qsizetype>(size, all.size() - data - 8));
-        }
-    }
-    return w;
-}
-
-std::optional<VoiceToken> find_voice(const VoiceTokens& tokens, const QString& description) {
-    for (const VoiceToken& t : tokens)
-        if (t.GetDescription() == description)
-            return t;
-    return std::nullopt;
-}
-
-// The words that the Word events of one stream select in text.
-QStringList selected_words(const std::vector<Event>& events, const QString& text) {
-    QStringList words;
-    for (const Event& e : events)
-        if (e.kind == Event::Word)
-            words << text.mid(e.character, e.length);
-    return words;
-}
-
-} // namespace
+using speech_test::selected_words;
+using speech_test::WavInfo;
 
 class TestVoice final : public QObject {
     Q_OBJECT
@@ -417,9 +364,14 @@ void TestVoice::output_format_changes_follow_the_allow_flag() {
     f.setType(3);
     QCOMPARE(f.Type(), default_format_type);
     QCOMPARE(audio_format_type(4)->name, "SAFT8kHz8BitMono");
-    QCOMPARE(words_per_minute(-10), 58);
-    QCOMPARE(words_per_minute(0), 175);
-    QCOMPARE(words_per_minute(10), 525);
+    // Each engine's speed reaches its ends at the ends of the rate range.
+    QCOMPARE(espeak_speed(-10).words_per_minute, 80);
+    QCOMPARE(espeak_speed(0).words_per_minute, 175);
+    QCOMPARE(espeak_speed(0).word_gap, 0);
+    QCOMPARE(espeak_speed(10).words_per_minute, 450);
+    QCOMPARE(flite_duration_stretch(-10), 3.0);
+    QCOMPARE(flite_duration_stretch(0), 1.0);
+    QCOMPARE(flite_duration_stretch(10), 1.0 / 3.0);
 }
 
 void TestVoice::failures_end_the_stream_and_leave_the_voice_usable_data() {

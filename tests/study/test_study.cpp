@@ -13,10 +13,13 @@ using namespace study;
 
 namespace {
 
+// Everything a study step reads or writes, in one place for the tests.
+struct Desk : WordBook, DisplayToggles, QuizState {};
+
 // A book of n words: headword "w<i>", phonetic "y<i>", meaning "c<i>". Entries beyond the book
 // hold "stale" text, as a longer earlier book would leave them.
-FormState book(int n) {
-    FormState s;
+Desk book(int n) {
+    Desk s;
     for (int i = 0; i < word_list_capacity; ++i) {
         const QString tag = i < n ? QString::number(i) : QStringLiteral("stale");
         s.en_list[i] = QStringLiteral("w") + tag;
@@ -140,11 +143,11 @@ void TestStudy::browse_step() {
     QFETCH(uint, en_colour);
     QFETCH(uint, cn_colour);
 
-    FormState s = book(total);
+    Desk s = book(total);
     s.show_yb = show_yb;
     s.pronounce_on = false; // browse mode speaks regardless
     ScriptedRandomSource random({word_r, colour_r});
-    const BrowseStep step = DC_Test_auto(s, random);
+    const BrowseStep step = DC_Test_auto(s, s, s, random);
 
     QCOMPARE(random.reseeds(), 1);
     QCOMPARE(random.drawn(), std::size_t(2));
@@ -162,10 +165,10 @@ void TestStudy::browse_step() {
 }
 
 void TestStudy::browse_without_words() {
-    FormState s = book(0);
+    Desk s = book(0);
     s.cur_word = 5;
     ScriptedRandomSource random({0.5f, 0.5f});
-    const BrowseStep step = DC_Test_auto(s, random);
+    const BrowseStep step = DC_Test_auto(s, s, s, random);
     QVERIFY(!step.has_word);
     QVERIFY(step.display.yb.isEmpty() && step.display.en.isEmpty() && step.display.cn.isEmpty());
     QVERIFY(!step.spoken.has_value());
@@ -216,14 +219,19 @@ void TestStudy::rotation() {
     QFETCH(QList<int>, on_buttons);
     QFETCH(int, k);
 
-    FormState s = book(total);
+    Desk s = book(total);
     ScriptedRandomSource random(std::vector<float>(script.begin(), script.end()));
-    const Question q = builder(mode)(s, random);
+    const Question q = builder(mode)(s, s, s, random);
 
     QVERIFY(q.asked);
     QCOMPARE(random.drawn(), std::size_t(script.size())); // exactly the draws of the mode
     QCOMPARE(q.k, quint8(k));
-    QCOMPARE(s.loop_i, qint16(k + 1));
+    // k + 1 rotation steps: the word in slot 1 before the rotation (the asked word) ends up
+    // k + 1 places to the left, and for the block modes every slot follows it in book order.
+    for (std::size_t b = 0; b < 4; ++b) {
+        if (!chinese_answers(mode))
+            QCOMPARE(int(q.slot_order[b]), (q.cur_word + int(b + std::size_t(k) + 1) % 4) % total);
+    }
     const std::size_t right_button = static_cast<std::size_t>(3 - k); // code k is answer(4-k)
     QCOMPARE(q.slot_order[right_button], q.cur_word);
     QCOMPARE(s.slot_order, q.slot_order);
@@ -277,11 +285,11 @@ void TestStudy::prompt_and_speech() {
     QFETCH(QString, cn);
     QFETCH(bool, speaks);
 
-    FormState s = book(6);
+    Desk s = book(6);
     s.show_yb = show_yb;
     s.pronounce_on = pronounce_on;
     ScriptedRandomSource random({pick(2, 6), pick(0, 6), pick(1, 6), pick(5, 6), pick_k(2)});
-    const Question q = builder(mode)(s, random);
+    const Question q = builder(mode)(s, s, s, random);
 
     QCOMPARE(random.reseeds(), 1);
     QCOMPARE(q.cur_word, qint16(2));
@@ -316,9 +324,9 @@ void TestStudy::redraw_while_equal_to_cur_word() {
     QFETCH(QList<float>, script);
     QFETCH(QList<int>, on_buttons);
 
-    FormState s = book(total);
+    Desk s = book(total);
     ScriptedRandomSource random(std::vector<float>(script.begin(), script.end()));
-    const Question q = builder(mode)(s, random);
+    const Question q = builder(mode)(s, s, s, random);
     QCOMPARE(random.drawn(), std::size_t(script.size()));
     QCOMPARE(random.overruns(), std::size_t(0));
     QCOMPARE(q.k, quint8(3));
@@ -346,12 +354,12 @@ void TestStudy::small_books() {
     QFETCH(int, total);
     QFETCH(bool, asked);
 
-    FormState s = book(total);
+    Desk s = book(total);
     s.cur_word = 7;
     s.slot_order = {7, 8, 9, 10};
     s.pronounce_on = true;
     ScriptedRandomSource random({below_one, 0.0f, 0.0f, 0.0f, below_one});
-    const Question q = builder(mode)(s, random);
+    const Question q = builder(mode)(s, s, s, random);
 
     QCOMPARE(q.asked, asked);
     if (asked) {
@@ -418,13 +426,13 @@ void TestStudy::judge() {
     QFETCH(int, progress);
 
     for (const bool show_yb : {true, false}) {
-        FormState s = book(total > 0 ? total : 0);
+        Desk s = book(total > 0 ? total : 0);
         s.cur_word = total > 4 ? 4 : 0;
         s.show_yb = show_yb;
         s.answer_slot = static_cast<quint8>(answer_slot);
         s.right_count = static_cast<qint16>(right_before);
         s.wrong_count = static_cast<qint16>(wrong_before);
-        const Judgement j = judge_answer(s, static_cast<quint8>(code));
+        const Judgement j = judge_answer(s, s, s, static_cast<quint8>(code));
 
         QCOMPARE(j.right, right);
         QCOMPARE(j.interval_ms, right ? 300 : 1000);

@@ -65,7 +65,7 @@ void CatalogueTest::builtin_book() {
     if (!first_line.isEmpty())
         QVERIFY(text.text.startsWith(first_line + QStringLiteral("\r\n")));
 
-    auto state = std::make_unique<FormState>();
+    auto state = std::make_unique<WordBook>();
     const IntakeReport report = book_intake(*state, text.text);
     QVERIFY(report.clean());
     QCOMPARE(state->word_total, words);

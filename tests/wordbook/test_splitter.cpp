@@ -91,7 +91,7 @@ void SplitterTest::intake() {
     QFETCH(QStringList, yb);
     QFETCH(QStringList, cn);
 
-    auto state = std::make_unique<FormState>();
+    auto state = std::make_unique<WordBook>();
     const IntakeReport report = book_intake(*state, text);
 
     QCOMPARE(state->word_total, en.size());
@@ -110,7 +110,7 @@ void SplitterTest::intake() {
 }
 
 void SplitterTest::shorter_book_keeps_older_entries() {
-    auto state = std::make_unique<FormState>();
+    auto state = std::make_unique<WordBook>();
     book_intake(*state, numbered_book(QStringLiteral("long"), 1000));
     const IntakeReport report = book_intake(*state, numbered_book(QStringLiteral("short"), 100));
 
@@ -124,13 +124,14 @@ void SplitterTest::shorter_book_keeps_older_entries() {
     QVERIFY(state->en_list[1000].isEmpty());
 }
 
-// The built-in books are taken in from book_text, which the splitter then uses as its buffer.
+// A book may be taken in from a line of its own book_lines, which the intake overwrites.
 void SplitterTest::intake_from_own_fields() {
-    auto state = std::make_unique<FormState>();
-    state->book_text = numbered_book(QStringLiteral("a"), 3);
-    QCOMPARE(book_intake(*state, state->book_text).words, 3);
+    auto state = std::make_unique<WordBook>();
+    QCOMPARE(book_intake(*state, numbered_book(QStringLiteral("a"), 3)).words, 3);
     QCOMPARE(state->en_list[2], QStringLiteral("a2"));
-    QCOMPARE(state->book_text, QStringLiteral("a2[2]n.2"));
+    // The last word line is kept whole and split into all three lists.
+    QCOMPARE(state->book_lines[2], QStringLiteral("a2[2]n.2"));
+    QCOMPARE(state->cn_list[2], QStringLiteral("n.2"));
 
     state->book_lines = {numbered_book(QStringLiteral("b"), 40)};
     QCOMPARE(book_intake(*state, state->book_lines[0]).words, 40);
@@ -139,7 +140,7 @@ void SplitterTest::intake_from_own_fields() {
 }
 
 void SplitterTest::capacity_limit() {
-    auto state = std::make_unique<FormState>();
+    auto state = std::make_unique<WordBook>();
     const QString text = numbered_book(QStringLiteral("w"), word_list_capacity) +
                          QStringLiteral("broken line\r\n") +
                          numbered_book(QStringLiteral("extra"), 2);
@@ -182,7 +183,7 @@ void SplitterTest::left_out_line_numbers_data() {
 void SplitterTest::left_out_line_numbers() {
     QFETCH(QString, text);
     QFETCH(QList<int>, lines);
-    auto state = std::make_unique<FormState>();
+    auto state = std::make_unique<WordBook>();
     const IntakeReport report = book_intake(*state, text);
     QList<int> got;
     for (const LeftOutLine& l : report.left_out) {
@@ -208,7 +209,7 @@ void SplitterTest::splitter_stays_within_lines_and_lists() {
     QFETCH(int, lines);
     QFETCH(int, word_total);
     QFETCH(int, filled);
-    auto state = std::make_unique<FormState>();
+    auto state = std::make_unique<WordBook>();
     for (int i = 0; i < lines; ++i)
         state->book_lines.append(QStringLiteral("w%1[]n.").arg(i));
     state->word_total = qint16(word_total);

@@ -126,7 +126,7 @@ void TextFileTest::book_file() {
     QVERIFY2(read.ok, qPrintable(read.error));
     QVERIFY(read.error.isEmpty());
     QCOMPARE(encoding_name(read.encoding), encoding);
-    auto state = std::make_unique<FormState>();
+    auto state = std::make_unique<WordBook>();
     QVERIFY(book_intake(*state, read.text).clean());
     QCOMPARE(state->word_total, 2);
     QCOMPARE(state->en_list[0], QStringLiteral("abandon"));
@@ -151,7 +151,7 @@ void TextFileTest::sample_books() {
     const TextResult read = read_text_file(copy);
     QVERIFY2(read.ok, qPrintable(read.error));
     QVERIFY(!read.text.contains(QChar::ReplacementCharacter));
-    auto state = std::make_unique<FormState>();
+    auto state = std::make_unique<WordBook>();
     const IntakeReport report = book_intake(*state, read.text);
     QVERIFY(report.clean());
     QCOMPARE(state->word_total, read.text.count(u"\r\n"));
@@ -202,7 +202,7 @@ void TextFileTest::random_bytes() {
     const QString text = decode_text(bytes);
     QVERIFY(!text.isEmpty());
     QVERIFY(text.size() <= bytes.size());
-    auto state = std::make_unique<FormState>();
+    auto state = std::make_unique<WordBook>();
     const IntakeReport report = book_intake(*state, text);
     QCOMPARE(int(state->word_total), report.words);
     QVERIFY(report.words + report.lines_left_out() <= text.count(u"\r\n"));

@@ -5,3 +5,4 @@ int run_splitter_tests(int argc, char** argv);
 int run_phonetic_tests(int argc, char** argv);
 int run_catalogue_tests(int argc, char** argv);
 int run_text_file_tests(int argc, char** argv);
+int run_review_book_tests(int argc, char** argv);

@@ -1,0 +1,12 @@
+#include "app/answer_keys.h"
+
+int answer_for_key(int key, Qt::KeyboardModifiers modifiers, const AnswerKeyContext& where) {
+    if (!where.quiz || where.reader_has_focus || !where.has_answers)
+        return 0;
+    // Shift is let through: on some layouts the keypad sends its digits with it.
+    if (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return 0;
+    if (key < Qt::Key_1 || key > Qt::Key_4)
+        return 0;
+    return key - Qt::Key_0;
+}

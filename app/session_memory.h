@@ -1,0 +1,70 @@
+#pragma once
+// What a run leaves for the next: the book, the voices, rate, volume and export format, the quiz
+// mode and view, the display toggles, the transparency, on top and the window's place. Start-up
+// applies each saved value right after the step that sets its default, through the same
+// handlers a learner's choice runs; from then on every change is written a moment later and at
+// exit. A first run, or an empty file, leaves the start-up state exactly as it is.
+
+#include "app/book_menu.h"
+#include "app/controls.h"
+#include "settings/settings_store.h"
+#include "state/display_toggles.h"
+#include "state/quiz_state.h"
+
+#include <QObject>
+
+class SpeechPanel;
+class StudyLoop;
+class ViewModes;
+class WindowBehaviour;
+
+// The parts whose state is kept; the window hands them over.
+struct RememberedParts {
+    QWidget* form1 = nullptr;
+    const Controls* controls = nullptr;
+    const QuizState* quiz = nullptr;
+    const DisplayToggles* toggles = nullptr;
+    BookMenu* book_menu = nullptr;
+    SpeechPanel* speech_panel = nullptr;
+    StudyLoop* study_loop = nullptr;
+    ViewModes* view_modes = nullptr;
+    WindowBehaviour* window_behaviour = nullptr;
+};
+
+class SessionMemory final : public QObject {
+    Q_OBJECT
+public:
+    // Reads the store now; with `forget`, starts from the defaults and empties the file.
+    SessionMemory(settings::SettingsStore& store, RememberedParts parts, bool forget,
+                  QObject* parent = nullptr);
+
+    const settings::SavedSettings& saved() const { return m_saved; }
+    CurrentBook saved_book() const;
+
+    // Start-up steps, each after the step of Load that sets the defaults it replaces.
+    void apply_window() const;  // on top and transparency; the place once the window shows
+    void apply_speech() const;  // voices, rate, volume, export format
+    void apply_toggles() const; // phonetic line and word pronunciation
+    void apply_quiz_mode() const;
+    void apply_view() const; // last: the quiz view, where it was open
+
+    // From now on every change is saved.
+    void watch();
+    // Writes the current state at once (the exit item, a closing window).
+    void save_now();
+
+    // The state as it would be saved now.
+    settings::SavedSettings snapshot() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void changed();
+
+    settings::SettingsStore& m_store;
+    RememberedParts m_p;
+    settings::SavedSettings m_saved;
+    settings::SavedSettings m_last;
+    bool m_watching = false;
+};

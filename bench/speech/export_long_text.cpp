@@ -1,0 +1,83 @@
+// Exports COPIES copies of the GNU GPL 3 to a SAFT44kHz16BitStereo file through Voice, with
+// the voice's events taken on this thread the way the window takes them during an export
+// (a 20 ms wait, then the event loop for up to 20 ms). Prints one line of key=value pairs:
+// seconds, audio seconds, file bytes, word events and this process's peak RSS.
+// Usage: export_long_text COPIES OUT.wav
+
+#include "speech/voice.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <sys/resource.h>
+
+using namespace speech;
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s COPIES OUT.wav\n", argv[0]);
+        return 2;
+    }
+    const int copies = std::atoi(argv[1]);
+    const QString out = QString::fromLocal8Bit(argv[2]);
+    QFile gpl(QStringLiteral("/usr/share/common-licenses/GPL-3"));
+    if (!gpl.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "GPL-3 text not found\n");
+        return 2;
+    }
+    const QString text = QString::fromUtf8(gpl.readAll()).repeated(copies);
+
+    Status status;
+    auto voice = Voice::create(make_espeak_synthesizer(), &status, std::make_shared<NullStream>());
+    if (!voice) {
+        std::fprintf(stderr, "%s\n", qPrintable(status.message));
+        return 1;
+    }
+    for (const VoiceToken& t : voice->GetVoices())
+        if (t.GetDescription() == QLatin1String("English (America), male"))
+            voice->setVoice(t);
+
+    // What the window keeps of each event while it exports.
+    qint64 words = 0, done = 0, ends = 0;
+    QObject::connect(voice.get(), &Voice::Word, [&](int, qint64, int at, int length) {
+        ++words;
+        done = at + length;
+    });
+    QObject::connect(voice.get(), &Voice::EndStream, [&](int, qint64) { ++ends; });
+
+    QElapsedTimer clock;
+    clock.start();
+    auto file = std::make_shared<FileStream>();
+    file->Format().setType(default_format_type);
+    if (const Status opened = file->Open(out); !opened) {
+        std::fprintf(stderr, "%s\n", qPrintable(opened.message));
+        return 1;
+    }
+    voice->setAllowAudioOutputFormatChangesOnNextSet(false);
+    voice->setAudioOutputStream(file);
+    voice->Speak(text, SVSFlagsAsync);
+    while (!voice->WaitUntilDone(20))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    const Status closed = file->Close();
+    while (ends == 0 && clock.elapsed() < 600000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    if (!closed) {
+        std::fprintf(stderr, "%s\n", qPrintable(closed.message));
+        return 1;
+    }
+
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const qint64 bytes = QFileInfo(out).size();
+    std::printf("seconds=%.3f audio_s=%.1f bytes=%lld words=%lld progress=%lld/%lld "
+                "peak_rss_mb=%.1f\n",
+                seconds, double(bytes - 44) / (44100.0 * 4), static_cast<long long>(bytes),
+                static_cast<long long>(words), static_cast<long long>(done),
+                static_cast<long long>(text.size()), double(usage.ru_maxrss) / 1024.0);
+    return 0;
+}

@@ -1,0 +1,60 @@
+#pragma once
+// What the program keeps between runs, read from and written to one QSettings file. Every value
+// is optional: a key that is missing, of the wrong type or out of range reads as unset, so the
+// start-up default stands for it and the good keys still apply.
+
+#include <QList>
+#include <QPoint>
+#include <QRect>
+#include <QSettings>
+#include <QString>
+
+#include <optional>
+
+namespace settings {
+
+struct SavedSettings {
+    // The current book: a built-in book by its menu entry ("ZK_1" ...) or a file by its path.
+    std::optional<QString> builtin_book;
+    std::optional<QString> book_file;
+    // Voices by name, never by list position: the list can change between runs.
+    std::optional<QString> voice_a;
+    std::optional<QString> voice_b;
+    std::optional<int> rate;
+    std::optional<int> volume;
+    std::optional<int> format;    // audio format type
+    std::optional<int> quiz_mode; // 1-based
+    std::optional<bool> quiz_view;
+    std::optional<bool> show_yb;
+    std::optional<bool> pronounce_on;
+    std::optional<int> transparency; // 0 opaque, 1..4 the transparency modes
+    std::optional<bool> on_top;
+    std::optional<QPoint> position;
+
+    // Every value set in `newer` replaces the one here.
+    void merge(const SavedSettings& newer);
+    bool operator==(const SavedSettings&) const = default;
+};
+
+// The ranges that make a stored number valid.
+struct Limits {
+    int min_rate = -10, max_rate = 10;
+    int min_volume = 0, max_volume = 100;
+    int min_format = 4, max_format = 39;
+    int quiz_modes = 4;
+    int transparency_modes = 4;
+};
+
+SavedSettings read_settings(const QSettings& store, const Limits& limits = {});
+// Writes the values that are set; unset ones leave their keys as they are.
+void write_settings(QSettings& store, const SavedSettings& values);
+
+// The place for a window of `size` saved at `pos`: kept when the window would show on one of
+// `screens` (enough of it to grab), otherwise moved into `primary`.
+QPoint onto_screens(QPoint pos, QSize size, const QList<QRect>& screens, const QRect& primary);
+
+// The settings file of the program: ~/.config/vocab-trainer/vocab-trainer.conf, where
+// XDG_CONFIG_HOME is honoured.
+QString default_settings_path();
+
+} // namespace settings

@@ -1,0 +1,377 @@
+// What a run leaves for the next: saved settings applied at start-up, the review book of missed
+// words, and answering from the keyboard.
+
+#include "app/book_menu.h"
+#include "app/form_controls.h"
+#include "app/session_memory.h"
+#include "app/study_loop.h"
+#include "app/window_behaviour.h"
+#include "study/random_source.h"
+#include "tests/app/form_fixture.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+void write_file(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+QByteArray read_file(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A window whose memory lies in `home`, loaded with the given settings file (none: a first run).
+std::unique_ptr<FormFixture> form_at(std::shared_ptr<QTemporaryDir> home,
+                                     const std::optional<QByteArray>& settings = {},
+                                     bool show = false) {
+    if (settings)
+        write_file(home->filePath(QStringLiteral("vocab-trainer.conf")), *settings);
+    return std::make_unique<FormFixture>(show, [home](Services& s) {
+        s.settings_path = home->filePath(QStringLiteral("vocab-trainer.conf"));
+        s.review_book_path = home->filePath(QStringLiteral("错词本.txt"));
+    });
+}
+
+// One readable value of the window per name, for table rows.
+QString probe(FormFixture& f, const QString& what) {
+    const Controls& c = f.c();
+    if (what == u"book")
+        return c.bookname->text() + u'|' + c.Label17->text();
+    if (what == u"voice_a")
+        return c.VoiceCB1->Text();
+    if (what == u"voice_b")
+        return c.VoiceCB2->Text();
+    if (what == u"rate")
+        return QString::number(c.RateSldr->value());
+    if (what == u"volume")
+        return QString::number(c.VolumeSldr->value());
+    if (what == u"format")
+        return c.FormatCB->Text();
+    if (what == u"mode") {
+        for (std::size_t i = 0; i < c.options().size(); ++i) {
+            if (c.options()[i]->isChecked())
+                return QString::number(i + 1);
+        }
+        return QStringLiteral("none");
+    }
+    if (what == u"view")
+        return f.quiz().auto_mode ? QStringLiteral("browse") : QStringLiteral("quiz");
+    if (what == u"show_yb")
+        return f.toggles().show_yb ? QStringLiteral("on") : QStringLiteral("off");
+    if (what == u"pronounce")
+        return f.toggles().pronounce_on ? QStringLiteral("on") : QStringLiteral("off");
+    if (what == u"transparency")
+        return QString::number(f.form->window_behaviour().transparency_mode());
+    if (what == u"on_top")
+        return f.toggles().on_top ? QStringLiteral("on") : QStringLiteral("off");
+    if (what == u"position")
+        return QStringLiteral("%1,%2").arg(f.form->x()).arg(f.form->y());
+    if (what == u"score")
+        return c.Label15->text();
+    return QStringLiteral("unknown probe ") + what;
+}
+
+const QStringList all_probes{"book",         "voice_a", "voice_b", "rate",    "volume",
+                             "format",       "mode",    "view",    "show_yb", "pronounce",
+                             "transparency", "on_top",  "score"};
+
+// The right and a wrong button of the question on the buttons.
+CommandButton* answer_button(FormFixture& f, bool right) {
+    const int right_index = 3 - f.quiz().answer_slot; // answer1..answer4 carry codes 3..0
+    return f.c().answers()[std::size_t(right ? right_index : (right_index + 1) % 4)];
+}
+
+// Asks word `word` of the current book in mode 1, the right answer on code 0.
+void ask(FormFixture& f, int word) {
+    const int n = f.book().word_total;
+    auto pick = [n](int i) { return float((i + 0.5) / n); };
+    const int others[3] = {(word + 1) % n, (word + 2) % n, (word + 3) % n};
+    f.form->study_loop().set_random_source(std::make_unique<study::ScriptedRandomSource>(
+        std::vector<float>{pick(word), pick(others[0]), pick(others[1]), pick(others[2]), 0.1f}));
+    f.quiz().auto_mode = false;
+    emit f.c().Timer1->Timer();
+}
+
+QStringList review_lines(const QTemporaryDir& home) {
+    QString text = QString::fromUtf8(read_file(home.filePath(QStringLiteral("错词本.txt"))));
+    text.remove(QChar(0xFEFF));
+    return text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+class TestSessionMemory final : public QObject {
+    Q_OBJECT
+private slots:
+    void saved_values_after_load_data();
+    void saved_values_after_load();
+    void missing_book_falls_back_with_one_box();
+    void choices_survive_a_second_run();
+    void unwritable_settings_folder_is_told_once();
+    void reset_settings_starts_from_the_defaults();
+    void missed_words_fill_the_review_book();
+    void empty_review_book_keeps_the_book();
+    void unwritable_review_book_is_told_once();
+    void answer_keys_data();
+    void answer_keys();
+};
+
+void TestSessionMemory::saved_values_after_load_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QString>("expected"); // empty: as on a first run
+
+    auto row = [](const char* name, const QByteArray& file, const char* what,
+                  const QString& expected = {}) {
+        QTest::newRow(name) << file << QString::fromLatin1(what) << expected;
+    };
+    row("book CET_6", "[book]\nbuiltin=CET_6\n", "book", QStringLiteral("大学英语六级词汇| 2089"));
+    row("voice A by name", "[speech]\nvoice_a=\"English (Great Britain), male\"\n", "voice_a",
+        QStringLiteral("English (Great Britain), male"));
+    row("voice B by name", "[speech]\nvoice_b=\"English (Scotland), male, natural (awb)\"\n",
+        "voice_b", QStringLiteral("English (Scotland), male, natural (awb)"));
+    row("rate", "[speech]\nrate=-6\n", "rate", QStringLiteral("-6"));
+    row("volume", "[speech]\nvolume=35\n", "volume", QStringLiteral("35"));
+    row("format", "[speech]\nformat=22\n", "format", QStringLiteral("SAFT22kHz16BitMono"));
+    row("quiz mode", "[quiz]\nmode=3\n", "mode", QStringLiteral("3"));
+    row("quiz view", "[quiz]\nview=true\n", "view", QStringLiteral("quiz"));
+    row("phonetic line off", "[display]\nshow_yb=false\n", "show_yb", QStringLiteral("off"));
+    row("pronunciation off", "[display]\npronounce=false\n", "pronounce", QStringLiteral("off"));
+    row("transparency", "[window]\ntransparency=3\n", "transparency", QStringLiteral("3"));
+    row("not on top", "[window]\non_top=false\n", "on_top", QStringLiteral("off"));
+    row("position", "[window]\nx=120\ny=80\n", "position", QStringLiteral("120,80"));
+
+    // Damage: the defaults for the bad keys, and the good keys still apply.
+    row("rate 99", "[speech]\nrate=99\n", "rate");
+    row("voice empty", "[speech]\nvoice_a=\n", "voice_a");
+    row("voice gone", "[speech]\nvoice_a=No Such Voice\n", "voice_a");
+    row("mode 0", "[quiz]\nmode=0\n", "mode");
+    row("format 3", "[speech]\nformat=3\n", "format");
+    row("unknown book", "[book]\nbuiltin=CET_8\n", "book");
+    row("binary", QByteArray("\x00\x01\xff\xfe[speech]\x80rate=\x90\n", 21), "rate");
+    row("truncated keeps the good keys", "[speech]\nvolume=35\n[quiz]\nmo", "volume",
+        QStringLiteral("35"));
+    row("truncated key left out", "[speech]\nvolu", "volume");
+    row("good key beside a bad one", "[speech]\nrate=fast\nvolume=35\n", "volume",
+        QStringLiteral("35"));
+}
+
+void TestSessionMemory::saved_values_after_load() {
+    QFETCH(QByteArray, file);
+    QFETCH(QString, what);
+    QFETCH(QString, expected);
+
+    auto first_run = form_at(std::make_shared<QTemporaryDir>());
+    QVERIFY(first_run->loaded);
+    if (expected.isEmpty())
+        expected = probe(*first_run, what);
+
+    auto f = form_at(std::make_shared<QTemporaryDir>(), file);
+    QVERIFY2(f->loaded, qPrintable(f->load_error));
+    QCOMPARE(probe(*f, what), expected);
+    // Nothing else moved: every other value is as on a first run.
+    for (const QString& other : all_probes) {
+        if (other != what && !(what == u"view" && other == u"score"))
+            QCOMPARE(probe(*f, other), probe(*first_run, other));
+    }
+    QVERIFY(f->msgbox->shown.empty());
+}
+
+void TestSessionMemory::missing_book_falls_back_with_one_box() {
+    auto home = std::make_shared<QTemporaryDir>();
+    const QString gone = home->filePath(QStringLiteral("gone.txt"));
+    auto f = form_at(home, "[book]\nfile=" + gone.toUtf8() + "\n");
+    QVERIFY2(f->loaded, qPrintable(f->load_error));
+    QCOMPARE(probe(*f, QStringLiteral("book")), QStringLiteral("大学英语自学教程(下)| 1082"));
+    QCOMPARE(f->msgbox->shown.size(), 1u);
+    QVERIFY2(f->msgbox->shown[0].prompt.contains(gone), qPrintable(f->msgbox->shown[0].prompt));
+}
+
+// Choices of one run, the exit, and a second run from the same files.
+void TestSessionMemory::choices_survive_a_second_run() {
+    auto home = std::make_shared<QTemporaryDir>();
+    QStringList before;
+    {
+        auto f = form_at(home);
+        const Controls& c = f->c();
+        c.sele_book->findChild<QAction*>(QStringLiteral("CET_4"))->trigger();
+        c.options()[3]->click();
+        c.VoiceCB1->setListIndex(c.VoiceCB1->ListCount() - 1);
+        c.VoiceCB2->setListIndex(2);
+        c.RateSldr->setValue(4);
+        c.VolumeSldr->setValue(70);
+        c.FormatCB->setListIndex(0);
+        c.dispyb->trigger();
+        c.sound_on->trigger();
+        c.win_TM4->trigger();
+        c.ontop->trigger();
+        f->form->move(200, 150);
+        c.win_mini->trigger(); // into the quiz
+        for (const QString& what : all_probes + QStringList{QStringLiteral("position")})
+            before << probe(*f, what);
+        c.win_exit->trigger();
+    }
+    auto again = form_at(home);
+    QStringList after;
+    for (const QString& what : all_probes + QStringList{QStringLiteral("position")})
+        after << probe(*again, what);
+    QCOMPARE(after, before);
+}
+
+void TestSessionMemory::unwritable_settings_folder_is_told_once() {
+    auto home = std::make_shared<QTemporaryDir>();
+    write_file(home->filePath(QStringLiteral("config")), "a file where the folder should be");
+    FormFixture f(false, [home](Services& s) {
+        s.settings_path = home->filePath(QStringLiteral("config/vocab-trainer.conf"));
+        s.review_book_path = home->filePath(QStringLiteral("错词本.txt"));
+    });
+    QVERIFY(f.loaded);
+    f.c().RateSldr->setValue(3);
+    f.c().VolumeSldr->setValue(20);
+    QTRY_COMPARE_WITH_TIMEOUT(f.msgbox->shown.size(), 1u, 5000);
+    f.c().RateSldr->setValue(-3);
+    f.form->Unload();
+    QCOMPARE(f.msgbox->shown.size(), 1u);
+    QVERIFY(f.msgbox->shown[0].prompt.contains(QStringLiteral("vocab-trainer.conf")));
+}
+
+void TestSessionMemory::reset_settings_starts_from_the_defaults() {
+    auto home = std::make_shared<QTemporaryDir>();
+    write_file(home->filePath(QStringLiteral("vocab-trainer.conf")),
+               "[speech]\nrate=-6\n[quiz]\nmode=2\n");
+    FormFixture f(false, [home](Services& s) {
+        s.settings_path = home->filePath(QStringLiteral("vocab-trainer.conf"));
+        s.review_book_path = home->filePath(QStringLiteral("错词本.txt"));
+        s.reset_settings = true;
+    });
+    auto first_run = form_at(std::make_shared<QTemporaryDir>());
+    for (const QString& what : all_probes)
+        QCOMPARE(probe(f, what), probe(*first_run, what));
+    f.form->Unload();
+    QVERIFY(!read_file(home->filePath(QStringLiteral("vocab-trainer.conf"))).contains("rate=-6"));
+}
+
+// Three misses keep three lines; a repeated miss adds nothing; a right answer in the review
+// book takes its word out.
+void TestSessionMemory::missed_words_fill_the_review_book() {
+    auto home = std::make_shared<QTemporaryDir>();
+    auto f = form_at(home, std::nullopt, true);
+    const QStringList lines = f->book().book_lines;
+    QAction* review = f->c().review_book;
+    QCOMPARE(review->text(), QStringLiteral("错词本 (0)"));
+
+    for (int word : {4, 9, 4, 20}) {
+        ask(*f, word);
+        answer_button(*f, false)->click();
+    }
+    QCOMPARE(review_lines(*home), (QStringList{lines[4], lines[9], lines[20]}));
+    QCOMPARE(review->text(), QStringLiteral("错词本 (3)"));
+    ask(*f, 30);
+    answer_button(*f, true)->click(); // right outside the review book: it stays as it is
+    QCOMPARE(review_lines(*home).size(), 3);
+
+    review->trigger();
+    QCOMPARE(f->book().word_total, 3);
+    QCOMPARE(f->c().bookname->text(), QStringLiteral("错词本"));
+    QCOMPARE(probe(*f, QStringLiteral("score")), QStringLiteral(" 0%"));
+    QCOMPARE(f->c().ProgressBar1->value(), 0);
+
+    const int nine = int(f->book().book_lines.indexOf(lines[9]));
+    ask(*f, nine);
+    answer_button(*f, true)->click();
+    QCOMPARE(review_lines(*home), (QStringList{lines[4], lines[20]}));
+    QCOMPARE(review->text(), QStringLiteral("错词本 (2)"));
+    QVERIFY(f->msgbox->shown.empty());
+}
+
+void TestSessionMemory::empty_review_book_keeps_the_book() {
+    auto f = form_at(std::make_shared<QTemporaryDir>());
+    f->c().review_book->trigger();
+    QCOMPARE(f->msgbox->shown.size(), 1u);
+    QCOMPARE(probe(*f, QStringLiteral("book")), QStringLiteral("大学英语自学教程(下)| 1082"));
+}
+
+void TestSessionMemory::unwritable_review_book_is_told_once() {
+    auto home = std::make_shared<QTemporaryDir>();
+    write_file(home->filePath(QStringLiteral("data")), "a file where the folder should be");
+    FormFixture f(true, [home](Services& s) {
+        s.settings_path = home->filePath(QStringLiteral("vocab-trainer.conf"));
+        s.review_book_path = home->filePath(QStringLiteral("data/vocab-trainer/错词本.txt"));
+    });
+    for (int word : {3, 5, 7}) {
+        ask(f, word);
+        answer_button(f, false)->click();
+        QVERIFY(f.c().Timer1->Enabled()); // the quiz goes on
+    }
+    QCOMPARE(f.msgbox->shown.size(), 1u);
+    QVERIFY(f.msgbox->shown[0].prompt.contains(QStringLiteral("错词本.txt")));
+}
+
+void TestSessionMemory::answer_keys_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("keypad");
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<int>("clicked"); // 1..4: answer1..answer4; 0: none
+
+    QTest::newRow("1 top left") << int(Qt::Key_1) << false << "quiz" << 1;
+    QTest::newRow("2 top right") << int(Qt::Key_2) << false << "quiz" << 2;
+    QTest::newRow("3 bottom left") << int(Qt::Key_3) << false << "quiz" << 3;
+    QTest::newRow("4 bottom right") << int(Qt::Key_4) << false << "quiz" << 4;
+    QTest::newRow("keypad 2") << int(Qt::Key_2) << true << "quiz" << 2;
+    QTest::newRow("keypad 4") << int(Qt::Key_4) << true << "quiz" << 4;
+    QTest::newRow("5") << int(Qt::Key_5) << false << "quiz" << 0;
+    QTest::newRow("0") << int(Qt::Key_0) << false << "quiz" << 0;
+    QTest::newRow("browse mode") << int(Qt::Key_1) << false << "browse" << 0;
+    QTest::newRow("reader box focused") << int(Qt::Key_1) << false << "reader" << 0;
+    QTest::newRow("too few words") << int(Qt::Key_1) << false << "no answers" << 0;
+    QTest::newRow("ctrl+1") << int(Qt::Key_1) << false << "ctrl" << 0;
+}
+
+void TestSessionMemory::answer_keys() {
+    QFETCH(int, key);
+    QFETCH(bool, keypad);
+    QFETCH(QString, state);
+    QFETCH(int, clicked);
+
+    auto f = form_at(std::make_shared<QTemporaryDir>(), std::nullopt, true);
+    QApplication::setActiveWindow(f->form.get());
+    if (state == u"browse") {
+        emit f->c().Timer1->Timer();
+    } else if (state == u"no answers") {
+        f->book().word_total = 1;
+        f->quiz().auto_mode = false;
+        emit f->c().Timer1->Timer();
+    } else {
+        ask(*f, 6);
+    }
+    QWidget* target = f->c().setup;
+    if (state == u"reader") {
+        f->c().MainTxtBox->setFocus();
+        target = f->c().MainTxtBox;
+    } else {
+        f->c().setup->setFocus();
+    }
+    std::vector<std::unique_ptr<QSignalSpy>> spies;
+    for (CommandButton* b : f->c().answers())
+        spies.push_back(std::make_unique<QSignalSpy>(b, &CommandButton::Click));
+
+    Qt::KeyboardModifiers modifiers = keypad ? Qt::KeypadModifier : Qt::NoModifier;
+    if (state == u"ctrl")
+        modifiers |= Qt::ControlModifier;
+    QTest::keyClick(target, Qt::Key(key), modifiers);
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(spies[std::size_t(i)]->size(), i + 1 == clicked ? 1 : 0);
+    if (clicked)
+        QVERIFY(f->c().Label15->text() != QString()); // judged through the click handler
+}
+
+QTEST_MAIN(TestSessionMemory)
+#include "test_session_memory.moc"

@@ -1,0 +1,214 @@
+#include "settings/settings_store.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace settings;
+
+Q_DECLARE_METATYPE(settings::SavedSettings)
+
+namespace {
+
+void write_file(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+const QByteArray good_file =
+    "[book]\nbuiltin=CET_6\n"
+    "[speech]\nvoice_a=\"English (Great Britain), male\"\nvoice_b=Mandarin\n"
+    "rate=-4\nvolume=80\nformat=22\n"
+    "[quiz]\nmode=3\nview=true\n"
+    "[display]\nshow_yb=false\npronounce=false\n"
+    "[window]\ntransparency=3\non_top=false\nx=640\ny=-20\n";
+
+SavedSettings good_values() {
+    SavedSettings s;
+    s.builtin_book = QStringLiteral("CET_6");
+    s.voice_a = QStringLiteral("English (Great Britain), male");
+    s.voice_b = QStringLiteral("Mandarin");
+    s.rate = -4;
+    s.volume = 80;
+    s.format = 22;
+    s.quiz_mode = 3;
+    s.quiz_view = true;
+    s.show_yb = false;
+    s.pronounce_on = false;
+    s.transparency = 3;
+    s.on_top = false;
+    s.position = QPoint(640, -20);
+    return s;
+}
+
+} // namespace
+
+class SettingsTest final : public QObject {
+    Q_OBJECT
+private slots:
+    void round_trip();
+    void damaged_file_data();
+    void damaged_file();
+    void writes_after_a_quiet_moment_and_at_exit();
+    void reset_starts_from_nothing();
+    void unwritable_folder_is_told_once();
+    void onto_screens_data();
+    void onto_screens();
+};
+
+void SettingsTest::round_trip() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("vocab-trainer.conf"));
+    write_file(path, good_file);
+    QCOMPARE(SettingsStore(path).load(), good_values());
+
+    const QString copy = dir.filePath(QStringLiteral("copy.conf"));
+    {
+        SettingsStore store(copy);
+        store.change(good_values());
+        QVERIFY(store.flush());
+    }
+    QCOMPARE(SettingsStore(copy).load(), good_values());
+}
+
+// Each damage leaves the defaults for the bad keys and keeps every good key.
+void SettingsTest::damaged_file_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<SavedSettings>("expected");
+
+    SavedSettings none;
+    QTest::newRow("empty") << QByteArray() << none;
+    QTest::newRow("binary") << QByteArray("\x00\xff\xfe[\x01\x02]\n\x80\x81=\x90\n", 14) << none;
+
+    SavedSettings truncated = good_values();
+    truncated.quiz_mode.reset();
+    truncated.quiz_view.reset();
+    truncated.show_yb.reset();
+    truncated.pronounce_on.reset();
+    truncated.transparency.reset();
+    truncated.on_top.reset();
+    truncated.position.reset();
+    QTest::newRow("truncated") << good_file.left(good_file.indexOf("[quiz]") + 8) << truncated;
+
+    auto with = [](const QByteArray& from, const QByteArray& to) {
+        QByteArray bytes = good_file;
+        return bytes.replace(from, to);
+    };
+    SavedSettings no_rate = good_values();
+    no_rate.rate.reset();
+    QTest::newRow("rate 99") << with("rate=-4", "rate=99") << no_rate;
+    QTest::newRow("rate text") << with("rate=-4", "rate=fast") << no_rate;
+    SavedSettings no_voice = good_values();
+    no_voice.voice_a.reset();
+    QTest::newRow("voice empty") << with("voice_a=\"English (Great Britain), male\"", "voice_a=")
+                                 << no_voice;
+    QTest::newRow("voice list") << with("voice_a=\"English (Great Britain), male\"", "voice_a=a, b")
+                                << no_voice;
+    SavedSettings far = good_values();
+    far.position = QPoint(-100000, -20);
+    QTest::newRow("position -100000") << with("x=640", "x=-100000") << far;
+    SavedSettings no_position = good_values();
+    no_position.position.reset();
+    QTest::newRow("position huge") << with("x=640", "x=99999999999") << no_position;
+    SavedSettings no_mode = good_values();
+    no_mode.quiz_mode.reset();
+    QTest::newRow("mode 5") << with("mode=3", "mode=5") << no_mode;
+    SavedSettings no_flag = good_values();
+    no_flag.on_top.reset();
+    QTest::newRow("flag number") << with("on_top=false", "on_top=7") << no_flag;
+    QTest::newRow("garbage line") << with("[quiz]", "\x01\x02garbage\n[quiz]") << good_values();
+}
+
+void SettingsTest::damaged_file() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(SavedSettings, expected);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("vocab-trainer.conf"));
+    write_file(path, bytes);
+    QCOMPARE(SettingsStore(path).load(), expected);
+
+    // Writing a change keeps the good keys that were there.
+    {
+        SettingsStore store(path);
+        SavedSettings change;
+        change.volume = 55;
+        store.change(change);
+    }
+    expected.volume = 55;
+    QCOMPARE(SettingsStore(path).load(), expected);
+}
+
+void SettingsTest::writes_after_a_quiet_moment_and_at_exit() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sub/vocab-trainer.conf"));
+    SavedSettings rate;
+    rate.rate = 7;
+    {
+        SettingsStore store(path);
+        store.change(rate);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path), 5000);
+        QCOMPARE(SettingsStore(path).load().rate, 7);
+
+        SavedSettings volume;
+        volume.volume = 12;
+        store.change(volume);
+    } // the pending volume is written at exit
+    const SavedSettings saved = SettingsStore(path).load();
+    QCOMPARE(saved.rate, 7);
+    QCOMPARE(saved.volume, 12);
+}
+
+void SettingsTest::reset_starts_from_nothing() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("vocab-trainer.conf"));
+    write_file(path, good_file);
+    SettingsStore store(path);
+    store.reset();
+    QCOMPARE(store.load(), SavedSettings());
+    SavedSettings mode;
+    mode.quiz_mode = 2;
+    store.change(mode);
+    QVERIFY(store.flush());
+    SavedSettings expected;
+    expected.quiz_mode = 2;
+    QCOMPARE(SettingsStore(path).load(), expected);
+}
+
+void SettingsTest::unwritable_folder_is_told_once() {
+    QTemporaryDir dir;
+    write_file(dir.filePath(QStringLiteral("config")), "a file, not a folder");
+    SettingsStore store(dir.filePath(QStringLiteral("config/vocab-trainer/vocab-trainer.conf")));
+    QSignalSpy told(&store, &SettingsStore::failed);
+    SavedSettings rate;
+    rate.rate = 3;
+    for (int i = 0; i < 3; ++i) {
+        store.change(rate);
+        QVERIFY(!store.flush());
+    }
+    QCOMPARE(told.size(), 1);
+    QVERIFY(told.at(0).at(0).toString().contains(QStringLiteral("vocab-trainer.conf")));
+}
+
+void SettingsTest::onto_screens_data() {
+    QTest::addColumn<QPoint>("saved");
+    QTest::addColumn<QPoint>("placed");
+    QTest::newRow("inside") << QPoint(100, 100) << QPoint(100, 100);
+    QTest::newRow("second screen") << QPoint(2000, 300) << QPoint(2000, 300);
+    QTest::newRow("half off the right") << QPoint(1800, 100) << QPoint(1800, 100);
+    QTest::newRow("far left") << QPoint(-100000, 200) << QPoint(0, 200);
+    QTest::newRow("below everything") << QPoint(300, 5000) << QPoint(300, 1080 - 112);
+    QTest::newRow("gap between screens") << QPoint(1950, 1500) << QPoint(1920 - 291, 1080 - 112);
+}
+
+void SettingsTest::onto_screens() {
+    QFETCH(QPoint, saved);
+    QFETCH(QPoint, placed);
+    const QRect primary(0, 0, 1920, 1080);
+    const QList<QRect> screens{primary, QRect(1920, 0, 1280, 1024)};
+    QCOMPARE(settings::onto_screens(saved, QSize(291, 112), screens, primary), placed);
+}
+
+QTEST_GUILESS_MAIN(SettingsTest)
+#include "test_settings.moc"

@@ -1,0 +1,239 @@
+// The WAV file stream on its own: the plain file it writes byte for byte, the switch to RF64
+// past a plain file's size limit (a small limit stands in for 4 GiB), and where the file is,
+// or is not, once it is closed.
+
+#include "read_only_folder.h"
+#include "speech/file_stream.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <QtTest>
+
+#include <sndfile.h>
+
+using namespace speech;
+
+namespace {
+
+QByteArray pattern(qint64 bytes) {
+    QByteArray b(bytes, Qt::Uninitialized);
+    for (qint64 i = 0; i < bytes; ++i)
+        b[i] = char((i * 7 + i / 251) % 253);
+    return b;
+}
+
+QByteArray u32(quint32 v) {
+    QByteArray b(4, Qt::Uninitialized);
+    qToLittleEndian(v, b.data());
+    return b;
+}
+
+QByteArray u16(quint16 v) {
+    QByteArray b(2, Qt::Uninitialized);
+    qToLittleEndian(v, b.data());
+    return b;
+}
+
+// The canonical PCM WAV file: RIFF, a 16-byte fmt chunk, the data chunk and its pad byte.
+QByteArray plain_wav(const AudioFormat& f, const QByteArray& data) {
+    const quint32 pad = data.size() & 1;
+    return "RIFF" + u32(quint32(36 + data.size() + pad)) + "WAVE" + "fmt " + u32(16) + u16(1) +
+           u16(quint16(f.channels())) + u32(quint32(f.sample_rate())) +
+           u32(quint32(f.sample_rate() * f.block_align())) + u16(quint16(f.block_align())) +
+           u16(quint16(f.bits())) + "data" + u32(quint32(data.size())) + data +
+           QByteArray(pad, '\0');
+}
+
+QByteArray file_bytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Writes data into the stream in pieces of at most piece bytes (whole frames).
+bool write_in_pieces(FileStream& file, const QByteArray& data, qint64 piece) {
+    for (qint64 at = 0; at < data.size(); at += piece)
+        if (!file.write(data.constData() + at, std::min<qint64>(piece, data.size() - at)))
+            return false;
+    return true;
+}
+
+QStringList entries(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+} // namespace
+
+class TestFileStream final : public QObject {
+    Q_OBJECT
+private slots:
+    void plain_file_is_byte_for_byte_data();
+    void plain_file_is_byte_for_byte();
+    void past_the_limit_the_file_is_rf64_data();
+    void past_the_limit_the_file_is_rf64();
+    void close_puts_the_file_where_asked_data();
+    void close_puts_the_file_where_asked();
+};
+
+void TestFileStream::plain_file_is_byte_for_byte_data() {
+    QTest::addColumn<int>("type");
+    QTest::addColumn<qint64>("bytes");
+    QTest::addColumn<qint64>("limit");
+    QTest::newRow("16-bit stereo, the usual limit")
+        << 35 << qint64(40000) << FileStream::max_plain_wav_data;
+    QTest::newRow("16-bit stereo, just under") << 35 << qint64(4092) << qint64(4096);
+    QTest::newRow("16-bit stereo, exactly at") << 35 << qint64(4096) << qint64(4096);
+    QTest::newRow("8-bit mono, odd, exactly at") << 4 << qint64(3001) << qint64(3001);
+    QTest::newRow("empty") << 22 << qint64(0) << qint64(4096);
+}
+
+// Up to the limit the file is the one a plain WAV writer makes, so readers see no change.
+void TestFileStream::plain_file_is_byte_for_byte() {
+    QFETCH(int, type);
+    QFETCH(qint64, bytes);
+    QFETCH(qint64, limit);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("plain.wav"));
+    FileStream file(limit);
+    file.Format().setType(type);
+    QVERIFY(file.Open(path));
+    const QByteArray data = pattern(bytes);
+    QVERIFY(write_in_pieces(file, data, 1000));
+    QVERIFY(file.Close());
+    QCOMPARE(file_bytes(path), plain_wav(file.Format(), data));
+    QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("plain.wav")});
+}
+
+void TestFileStream::past_the_limit_the_file_is_rf64_data() {
+    QTest::addColumn<int>("type");
+    QTest::addColumn<qint64>("bytes");
+    QTest::addColumn<qint64>("limit");
+    QTest::addColumn<qint64>("piece");
+    QTest::newRow("16-bit stereo, one frame past")
+        << 35 << qint64(4100) << qint64(4096) << qint64(4100);
+    QTest::newRow("8-bit mono, odd, crossing mid-write")
+        << 4 << qint64(5001) << qint64(3001) << qint64(700);
+    QTest::newRow("16-bit mono, long after the switch")
+        << 38 << qint64(3 << 20) << qint64(1000) << qint64(4096);
+}
+
+// Past the limit the file is a valid RF64 file holding every byte, with its 64-bit sizes.
+void TestFileStream::past_the_limit_the_file_is_rf64() {
+    QFETCH(int, type);
+    QFETCH(qint64, bytes);
+    QFETCH(qint64, limit);
+    QFETCH(qint64, piece);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("big.wav"));
+    FileStream file(limit);
+    file.Format().setType(type);
+    const AudioFormat format = file.Format();
+    QVERIFY(file.Open(path));
+    const QByteArray data = pattern(bytes);
+    QVERIFY(write_in_pieces(file, data, piece));
+    QVERIFY(file.Close());
+    QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("big.wav")});
+
+    const QByteArray b = file_bytes(path);
+    QCOMPARE(b.left(4), QByteArray("RF64"));
+    QCOMPARE(b.mid(8, 8), QByteArray("WAVEds64"));
+    auto u64 = [&](qint64 at) { return qFromLittleEndian<quint64>(b.constData() + at); };
+    QCOMPARE(u64(20), quint64(b.size() - 8));                 // RIFF size
+    QCOMPARE(u64(28), quint64(bytes));                        // data size
+    QCOMPARE(u64(36), quint64(bytes / format.block_align())); // frames
+    const qsizetype data_at = b.indexOf("data", 44) + 8;
+    QVERIFY(data_at > 8);
+    QCOMPARE(b.mid(data_at, bytes), data);
+
+    SF_INFO info{};
+    SNDFILE* f = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
+    QVERIFY(f);
+    sf_close(f);
+    QCOMPARE(info.format & SF_FORMAT_TYPEMASK, SF_FORMAT_RF64);
+    QCOMPARE(info.format & SF_FORMAT_SUBMASK,
+             format.bits() == 8 ? SF_FORMAT_PCM_U8 : SF_FORMAT_PCM_16);
+    QCOMPARE(info.samplerate, format.sample_rate());
+    QCOMPARE(info.channels, format.channels());
+    QCOMPARE(qint64(info.frames), bytes / format.block_align());
+}
+
+void TestFileStream::close_puts_the_file_where_asked_data() {
+    QTest::addColumn<QString>("target"); // relative to a fresh folder
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<bool>("opens");
+    QTest::addColumn<QString>("reason"); // in the message; empty: Close succeeds
+    QTest::newRow("new file") << QStringLiteral("out.wav") << QString() << true << QString();
+    QTest::newRow("replaces a file")
+        << QStringLiteral("old.wav") << QStringLiteral("old") << true << QString();
+    QTest::newRow("folder removed while open")
+        << QStringLiteral("sub/out.wav") << QStringLiteral("vanish") << true
+        << QStringLiteral("No such file or directory");
+    QTest::newRow("read-only folder") << QStringLiteral("ro/out.wav") << QStringLiteral("ro")
+                                      << false << QStringLiteral("Permission denied");
+    QTest::newRow("missing folder") << QStringLiteral("gone/out.wav") << QString() << false
+                                    << QStringLiteral("No such file or directory");
+    QTest::newRow("a folder") << QStringLiteral("sub") << QStringLiteral("folder") << false
+                              << QStringLiteral("it is a folder");
+}
+
+// The target holds nothing new until the file is whole; every failure names the file and the
+// reason, and leaves no temporary file behind.
+void TestFileStream::close_puts_the_file_where_asked() {
+    QFETCH(QString, target);
+    QFETCH(QString, fault);
+    QFETCH(bool, opens);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(target);
+    const QString folder = QFileInfo(path).absolutePath();
+    if (fault == QLatin1String("vanish") || fault == QLatin1String("folder"))
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("sub"))));
+    const QByteArray old = "an older file";
+    if (fault == QLatin1String("old")) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(old);
+    }
+    std::optional<ReadOnlyFolder> read_only;
+    if (fault == QLatin1String("ro"))
+        read_only.emplace(folder);
+
+    FileStream file;
+    file.Format().setType(18);
+    Status opened;
+    if (read_only) {
+        ReadOnlyFolder::Refusal as_user;
+        QVERIFY(as_user.ok());
+        opened = file.Open(path);
+    } else {
+        opened = file.Open(path);
+    }
+    QCOMPARE(bool(opened), opens);
+    const QByteArray data = pattern(32000);
+    Status closed = opened;
+    if (opened) {
+        QVERIFY(write_in_pieces(file, data, 4096));
+        QCOMPARE(file_bytes(path), fault == QLatin1String("old") ? old : QByteArray());
+        if (fault == QLatin1String("vanish"))
+            QVERIFY(QDir(folder).removeRecursively());
+        closed = file.Close();
+    }
+    QCOMPARE(bool(closed), reason.isEmpty());
+    if (!reason.isEmpty()) {
+        QVERIFY2(closed.message.contains(path) && closed.message.contains(reason),
+                 qPrintable(closed.message));
+        if (fault != QLatin1String("folder"))
+            QVERIFY(!QFileInfo::exists(path));
+    } else {
+        QCOMPARE(file_bytes(path), plain_wav(file.Format(), data));
+    }
+    QStringList left;
+    if (reason.isEmpty() || fault == QLatin1String("folder"))
+        left << QFileInfo(path).fileName();
+    if (QFileInfo::exists(folder))
+        QCOMPARE(entries(folder), left);
+    QVERIFY(file.Close()); // a closed stream closes again quietly
+}
+
+QTEST_GUILESS_MAIN(TestFileStream)
+#include "test_file_stream.moc"

@@ -1,0 +1,147 @@
+#include "tests/wordbook/tests.h"
+#include "wordbook/review_book.h"
+#include "wordbook/splitter.h"
+#include "wordbook/text_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <thread>
+
+using namespace wordbook;
+
+namespace {
+
+const QString abandon = QStringLiteral("abandon[2'b9nd2n]vt.丢弃；放弃，抛弃");
+const QString ability = QStringLiteral("ability[2'bIlItI]n.能力；本领");
+
+QByteArray file_bytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+QByteArray book_bytes(const QStringList& lines) {
+    QByteArray bytes("\xEF\xBB\xBF");
+    for (const QString& line : lines)
+        bytes += line.toUtf8() + "\r\n";
+    return bytes;
+}
+
+} // namespace
+
+class ReviewBookTest final : public QObject {
+    Q_OBJECT
+private slots:
+    void wrong_wrong_again_then_right();
+    void loads_as_a_word_book();
+    void two_writers_keep_every_word();
+    void unwritable_folder_is_reported();
+    void unreadable_file_is_never_replaced();
+};
+
+// The bytes after each step: a miss adds the line once, a right answer takes it out.
+void ReviewBookTest::wrong_wrong_again_then_right() {
+    QTemporaryDir dir;
+    ReviewBook book(dir.filePath(QStringLiteral("sub/错词本.txt")));
+    QCOMPARE(book.count(), 0);
+
+    ReviewBook::Change change = book.add(abandon);
+    QVERIFY2(change.ok, qPrintable(change.error));
+    QVERIFY(change.changed);
+    QCOMPARE(file_bytes(book.path()), book_bytes({abandon}));
+
+    change = book.add(abandon);
+    QVERIFY(change.ok);
+    QVERIFY(!change.changed);
+    QCOMPARE(file_bytes(book.path()), book_bytes({abandon}));
+
+    QVERIFY(book.add(ability).changed);
+    QCOMPARE(file_bytes(book.path()), book_bytes({abandon, ability}));
+    QCOMPARE(book.count(), 2);
+
+    change = book.remove(abandon);
+    QVERIFY(change.ok);
+    QVERIFY(change.changed);
+    QCOMPARE(file_bytes(book.path()), book_bytes({ability}));
+    QVERIFY(!book.remove(abandon).changed);
+    QCOMPARE(book.count(), 1);
+    QCOMPARE(ReviewBook::caption(book.count()), QStringLiteral("错词本 (1)"));
+}
+
+// The review book is read by the same intake as every external book.
+void ReviewBookTest::loads_as_a_word_book() {
+    QTemporaryDir dir;
+    ReviewBook book(dir.filePath(QStringLiteral("错词本.txt")));
+    QVERIFY(book.add(abandon).ok);
+    QVERIFY(book.add(ability).ok);
+
+    const TextResult text = read_text_file(book.path());
+    QVERIFY2(text.ok, qPrintable(text.error));
+    WordBook state;
+    const IntakeReport report = book_intake(state, text.text);
+    QVERIFY(report.clean());
+    QCOMPARE(state.word_total, 2);
+    QCOMPARE(state.en_list[0], QStringLiteral("abandon"));
+    QCOMPARE(state.en_list[1], QStringLiteral("ability"));
+}
+
+// Two copies of the program adding at the same time: every word of both ends up in the file.
+void ReviewBookTest::two_writers_keep_every_word() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("错词本.txt"));
+    constexpr int per_writer = 40;
+    auto writer = [&](QChar tag, bool* all_ok) {
+        ReviewBook book(path);
+        for (int i = 0; i < per_writer; ++i) {
+            const QString line = QStringLiteral("%1word%2[w]n.词").arg(tag).arg(i);
+            *all_ok = book.add(line).ok && *all_ok;
+        }
+    };
+    bool ok_a = true, ok_b = true;
+    std::thread a(writer, QChar(u'a'), &ok_a);
+    std::thread b(writer, QChar(u'b'), &ok_b);
+    a.join();
+    b.join();
+    QVERIFY(ok_a && ok_b);
+
+    const QStringList lines = ReviewBook(path).lines();
+    QCOMPARE(lines.size(), 2 * per_writer);
+    for (int i = 0; i < per_writer; ++i) {
+        QVERIFY(lines.contains(QStringLiteral("aword%1[w]n.词").arg(i)));
+        QVERIFY(lines.contains(QStringLiteral("bword%1[w]n.词").arg(i)));
+    }
+}
+
+// A folder that cannot be made (its parent is a file) fails with the file named, and writes
+// nothing.
+void ReviewBookTest::unwritable_folder_is_reported() {
+    QTemporaryDir dir;
+    QFile blocker(dir.filePath(QStringLiteral("data")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    ReviewBook book(dir.filePath(QStringLiteral("data/vocab-trainer/错词本.txt")));
+    const ReviewBook::Change change = book.add(abandon);
+    QVERIFY(!change.ok);
+    QVERIFY2(change.error.contains(QStringLiteral("错词本.txt")), qPrintable(change.error));
+    QCOMPARE(book.count(), 0);
+}
+
+// A file that is there but cannot be read (here: a folder by that name) keeps what it holds.
+void ReviewBookTest::unreadable_file_is_never_replaced() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("错词本.txt"));
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("错词本.txt")));
+    ReviewBook book(path);
+    QVERIFY(!book.add(abandon).ok);
+    QVERIFY(QFileInfo(path).isDir());
+}
+
+int run_review_book_tests(int argc, char** argv) {
+    ReviewBookTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_review_book.moc"

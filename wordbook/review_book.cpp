@@ -1,0 +1,119 @@
+#include "wordbook/review_book.h"
+
+#include "wordbook/text_file.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace wordbook {
+namespace {
+
+// Long enough for another copy to finish one small rewrite; a lock older than this is stale.
+constexpr int lock_wait_ms = 5000;
+
+QStringList word_lines(const QString& text) {
+    QStringList lines;
+    for (QStringView line : QStringView(text).split(u"\r\n")) {
+        if (!line.trimmed().isEmpty())
+            lines.append(line.toString());
+    }
+    return lines;
+}
+
+QString failure(const QString& path, const QString& why) {
+    return QStringLiteral("The review book %1 cannot be saved: %2.")
+        .arg(QDir::toNativeSeparators(path), why);
+}
+
+} // namespace
+
+QStringView headword_of(QStringView line) {
+    const qsizetype bracket = line.indexOf(u'[');
+    return (bracket < 0 ? line : line.first(bracket)).trimmed();
+}
+
+QString ReviewBook::default_path() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/vocab-trainer/错词本.txt");
+}
+
+QString ReviewBook::caption(int words) {
+    return QStringLiteral("错词本 (%1)").arg(words);
+}
+
+QStringList ReviewBook::lines() const {
+    QStringList lines;
+    (void)read(lines);
+    return lines;
+}
+
+bool ReviewBook::read(QStringList& lines) const {
+    lines.clear();
+    if (!QFileInfo::exists(m_path))
+        return true;
+    const TextResult text = read_text_file(m_path);
+    if (text.ok)
+        lines = word_lines(text.text);
+    return text.ok;
+}
+
+template <typename Edit> ReviewBook::Change ReviewBook::update(Edit edit) {
+    const QFileInfo info(m_path);
+    if (!QDir().mkpath(info.absolutePath()))
+        return {false, false, failure(m_path, QStringLiteral("its folder cannot be made"))};
+    QLockFile lock(m_path + QStringLiteral(".lock"));
+    lock.setStaleLockTime(lock_wait_ms);
+    if (!lock.tryLock(lock_wait_ms)) {
+        return {false, false,
+                failure(m_path, lock.error() == QLockFile::LockFailedError
+                                    ? QStringLiteral("another program holds it")
+                                    : QStringLiteral("its folder cannot be written"))};
+    }
+    // Re-read under the lock: another copy of the program may have written since.
+    // A file that exists but cannot be read is never replaced: its words would be lost.
+    QStringList lines;
+    if (!read(lines))
+        return {false, false, failure(m_path, QStringLiteral("it cannot be read"))};
+    if (!edit(lines))
+        return {};
+
+    QSaveFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly))
+        return {false, false, failure(m_path, file.errorString())};
+    QByteArray bytes("\xEF\xBB\xBF");
+    for (const QString& line : lines)
+        bytes += line.toUtf8() + "\r\n";
+    file.write(bytes);
+    if (!file.commit())
+        return {false, false, failure(m_path, file.errorString())};
+    return {true, true, {}};
+}
+
+ReviewBook::Change ReviewBook::add(QStringView line) {
+    const QString entry = line.trimmed().toString();
+    if (entry.isEmpty())
+        return {};
+    return update([&](QStringList& lines) {
+        const QStringView word = headword_of(entry);
+        for (const QString& existing : lines) {
+            if (headword_of(existing) == word)
+                return false;
+        }
+        lines.append(entry);
+        return true;
+    });
+}
+
+ReviewBook::Change ReviewBook::remove(QStringView line) {
+    const QString word = headword_of(line).toString();
+    if (!QFileInfo::exists(m_path))
+        return {};
+    return update([&](QStringList& lines) {
+        return lines.removeIf([&](const QString& l) { return headword_of(l) == word; }) > 0;
+    });
+}
+
+} // namespace wordbook

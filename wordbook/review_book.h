@@ -1,0 +1,51 @@
+#pragma once
+// The review book: the lines of the words a learner answered wrongly, kept in a word-book file of
+// its own (UTF-8 with a byte-order mark, CR LF after every line), so it loads like any book.
+//
+// Every change re-reads the file under a lock file and replaces it atomically, so two running
+// copies of the program never lose each other's words.
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <utility>
+
+namespace wordbook {
+
+class ReviewBook final {
+public:
+    explicit ReviewBook(QString path) : m_path(std::move(path)) {}
+
+    // "vocab-trainer/错词本.txt" in the user's data folder (XDG_DATA_HOME is honoured).
+    static QString default_path();
+    // The menu caption: "错词本 (N)".
+    static QString caption(int words);
+
+    const QString& path() const { return m_path; }
+
+    // The word lines now in the file; none when it does not exist or cannot be read.
+    QStringList lines() const;
+    int count() const { return static_cast<int>(lines().size()); }
+
+    struct Change {
+        bool ok = true;
+        bool changed = false;
+        QString error; // plain words naming the file and the reason
+    };
+    // Adds a word line as its book has it, unless a line with the same headword is there.
+    [[nodiscard]] Change add(QStringView line);
+    // Takes out the line with the headword of `line`, if there is one.
+    [[nodiscard]] Change remove(QStringView line);
+
+private:
+    bool read(QStringList& lines) const;
+    template <typename Edit> Change update(Edit edit);
+
+    QString m_path;
+};
+
+// The headword of a word line: the text before its first "[", or the whole line.
+QStringView headword_of(QStringView line);
+
+} // namespace wordbook
