@@ -98,25 +98,34 @@ void ParallelTest::sentence_cuts() {
 // The file of several workers holds exactly what one process gives for each piece on its own,
 // piece after piece: nothing lost, doubled or reordered at the joins, in every kind of format.
 void ParallelTest::joined_file_is_the_pieces_in_order_data() {
+    QTest::addColumn<QString>("voice");
     QTest::addColumn<QString>("format");
     QTest::addColumn<QStringList>("environment");
-    QTest::newRow("engine rate") << "22" << QStringList{};
-    QTest::newRow("resampled up, stereo") << "35" << QStringList{};
-    QTest::newRow("resampled down, 8-bit") << "4" << QStringList{};
+    const QString espeak = QStringLiteral("espeak-ng:gmw/en-US");
+    QTest::newRow("engine rate") << espeak << "22" << QStringList{};
+    QTest::newRow("resampled up, stereo") << espeak << "35" << QStringList{};
+    QTest::newRow("resampled down, 8-bit") << espeak << "4" << QStringList{};
     // Pieces that wait go through the disk when the memory for them is used up.
-    QTest::newRow("waiting pieces on disk") << "35" << QStringList{"VT_HOLD_BUDGET_KIB=64"};
+    QTest::newRow("waiting pieces on disk")
+        << espeak << "35" << QStringList{"VT_HOLD_BUDGET_KIB=64"};
+    // The other engine, the default voice A.
+    QTest::newRow("default voice") << "A"
+                                   << "16" << QStringList{};
 }
 
 void ParallelTest::joined_file_is_the_pieces_in_order() {
+    QFETCH(QString, voice);
     QFETCH(QString, format);
     QFETCH(QStringList, environment);
     const QString text = long_text();
     const QString text_path = m_dir.filePath("long.txt");
     QVERIFY(write_file(text_path, text.toUtf8()));
-    const QString joined =
-        m_dir.filePath(QStringLiteral("joined-%1-%2.wav").arg(format).arg(environment.size()));
+    const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-');
+    const QString joined = m_dir.filePath(tag + ".wav");
     const Run r = run_program(
-        m_dir.path(), {"speak", "--jobs", "3", "--format", format, "-o", joined, text_path});
+        m_dir.path(),
+        {"speak", "--voice", voice, "--jobs", "3", "--format", format, "-o", joined, text_path}, {},
+        0, environment);
     QVERIFY(r.finished);
     QVERIFY2(r.status == 0, r.err.constData());
     QVERIFY(r.err.isEmpty());
@@ -127,10 +136,11 @@ void ParallelTest::joined_file_is_the_pieces_in_order() {
     qsizetype start = 0;
     for (qsizetype i = 0; i <= cuts.size(); ++i) {
         const qsizetype end = i < cuts.size() ? cuts[i] : text.size();
-        const QString piece = m_dir.filePath(QStringLiteral("piece-%1.txt").arg(i));
+        const QString piece = m_dir.filePath(QStringLiteral("%1-piece-%2.txt").arg(tag).arg(i));
         QVERIFY(write_file(piece, text.mid(start, end - start).toUtf8()));
-        const Run one = run_program(m_dir.path(), {"speak", "--jobs", "1", "--format", format, "-o",
-                                                   piece + ".wav", piece});
+        const Run one =
+            run_program(m_dir.path(), {"speak", "--voice", voice, "--jobs", "1", "--format", format,
+                                       "-o", piece + ".wav", piece});
         QCOMPARE(one.status, 0);
         pieces += wav_data(piece + ".wav");
         start = end;
@@ -139,11 +149,15 @@ void ParallelTest::joined_file_is_the_pieces_in_order() {
     QVERIFY2(h.ok, qPrintable(h.problem));
     QCOMPARE(h.data_bytes, pieces.size());
     QVERIFY(wav_data(joined) == pieces);
+    // Nothing is left behind beside the output.
+    QCOMPARE(QDir(m_dir.path())
+                 .entryList({".vocab-trainer-*", tag + ".wav.*"}, QDir::Files | QDir::Hidden),
+             QStringList{});
 
     // Against one process for the whole text only the pauses at the joins differ.
-    const QString single = m_dir.filePath("single-" + format + ".wav");
-    QCOMPARE(run_program(m_dir.path(),
-                         {"speak", "--jobs", "1", "--format", format, "-o", single, text_path})
+    const QString single = m_dir.filePath(tag + "-single.wav");
+    QCOMPARE(run_program(m_dir.path(), {"speak", "--voice", voice, "--jobs", "1", "--format",
+                                        format, "-o", single, text_path})
                  .status,
              0);
     const double difference = std::abs(read_wav_header(single).seconds() - h.seconds());
@@ -161,8 +175,13 @@ void ParallelTest::words_as_from_one_process() {
     auto voice = speech::Voice::create(speech::make_speech_synthesizer(), &status,
                                        std::make_shared<speech::NullStream>());
     QVERIFY2(voice, qPrintable(status.message));
-    QVERIFY(voice->GetVoices().Count() > 0);
-    const QString voice_id = voice->GetVoices().Item(0).Id();
+    const QString voice_id = QStringLiteral("espeak-ng:gmw/en-US");
+    bool found = false;
+    for (const speech::VoiceToken& t : voice->GetVoices()) {
+        if (t.Id() == voice_id)
+            found = bool(voice->setVoice(t));
+    }
+    QVERIFY(found);
     voice->setAllowAudioOutputFormatChangesOnNextSet(false);
     QVERIFY(voice->setAudioOutputStream(file));
     std::vector<WordEvent> one;
