@@ -419,6 +419,7 @@ int ParallelExport::run(const ParallelRequest& request) {
 
     stopping = true;
     for (const auto& worker : workers) {
+        worker->disconnect(); // its handlers use this function's locals
         worker->kill();
         worker->waitForFinished(5000);
     }

@@ -11,6 +11,8 @@ gpl=/usr/share/common-licenses/GPL-3
 [ -x "$program" ] || { echo "parallel export: $program not built, skipped"; exit 0; }
 command -v espeak-ng >/dev/null || { echo "parallel export: no espeak-ng, skipped"; exit 0; }
 # Beside the build, on its disk: the export writes gigabytes.
+# espeak-ng's own default voice, so that both sides run the same engine.
+voice=${VOICE:-English (Great Britain), male}
 tmp=$(mktemp -d "$build/bench-cli.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 for _ in $(seq 10); do cat "$gpl"; done >"$tmp/text.txt"
@@ -31,10 +33,10 @@ report() { # cores taskset-prefix...
     shift
     local alone one many native goal
     alone=$(seconds "$@" espeak-ng -w "$tmp/espeak.wav" -f "$tmp/text.txt")
-    one=$(seconds "$@" "$program" speak --jobs 1 -o "$tmp/one.wav" "$tmp/text.txt")
-    many=$(seconds "$@" "$program" speak --jobs "$cores" -o "$tmp/many.wav" "$tmp/text.txt")
+    one=$(seconds "$@" "$program" speak --voice "$voice" --jobs 1 -o "$tmp/one.wav" "$tmp/text.txt")
+    many=$(seconds "$@" "$program" speak --voice "$voice" --jobs "$cores" -o "$tmp/many.wav" "$tmp/text.txt")
     # espeak-ng's own format: the same data to write, no resampling.
-    native=$(seconds "$@" "$program" speak --jobs "$cores" --format SAFT22kHz16BitMono \
+    native=$(seconds "$@" "$program" speak --voice "$voice" --jobs "$cores" --format SAFT22kHz16BitMono \
         -o "$tmp/native.wav" "$tmp/text.txt")
     goal=$(calc "0.7 * ($cores < 8 ? $cores : 8)")
     printf '%-52s %8s\n' "GPL-3 x10 ($(wc -c <"$tmp/text.txt") bytes), $cores cores" "seconds"
