@@ -9,15 +9,10 @@
 #include <QAction>
 #include <QDir>
 
-namespace {
-
-const QString box_title = QStringLiteral("Word Book");
-
-} // namespace
-
-BookMenu::BookMenu(WordBook& book, StudyIntents& study, BookMenuControls controls,
+BookMenu::BookMenu(WordBook& book, StudyIntents& study, BookMenuControls controls, Dialogs dialogs,
                    wordbook::ReviewBook review, QObject* parent)
-    : QObject(parent), m_book(book), m_study(study), m_c(controls), m_review(std::move(review)) {
+    : QObject(parent), m_book(book), m_study(study), m_c(controls), m_dialogs(dialogs),
+      m_review(std::move(review)) {
     show_review_count();
 }
 
@@ -46,7 +41,8 @@ void BookMenu::show_review_count() {
 }
 
 void BookMenu::tell(const QString& message) {
-    m_c.MsgBox->show(message, MessageBox::vbOKOnly, box_title, MessageBox::Icon::Warning);
+    m_dialogs.MsgBox->show(message, MessageBox::vbOKOnly, tr("Word Book"),
+                           MessageBox::Icon::Warning);
 }
 
 // The intake and the word count; `report` shows one box when lines were left out.
@@ -57,36 +53,41 @@ void BookMenu::take_in(const QString& text, bool report) {
         tell(wordbook::intake_message(result));
 }
 
-bool BookMenu::take_in_builtin(QStringView entry, QString* error) {
+// A file's text: one that holds no words leaves the current book as it is.
+wordbook::IntakeReport BookMenu::take_in_file(const QString& text) {
+    const wordbook::IntakeReport result = wordbook::book_intake_unless_empty(m_book, text);
+    if (result.words > 0) {
+        m_c.Label17->setText(leading_sign(m_book.word_total));
+        if (!result.clean())
+            tell(wordbook::intake_message(result));
+    }
+    return result;
+}
+
+Status BookMenu::take_in_builtin(QStringView entry) {
     const wordbook::BuiltinBook* book = wordbook::find_builtin_book(entry);
-    if (!book) {
-        if (error)
-            *error = QStringLiteral("There is no built-in word book %1.").arg(entry);
-        return false;
-    }
-    wordbook::TextResult text = wordbook::builtin_book_text(*book);
-    if (!text.ok) {
-        if (error)
-            *error = text.error;
-        return false;
-    }
+    if (!book)
+        return Status::failure(tr("There is no built-in word book %1.").arg(entry));
+    const wordbook::TextResult text = wordbook::builtin_book_text(*book);
+    if (!text)
+        return text;
     m_c.bookname->setText(book->title.toString());
     take_in(text.text, false);
     set_current({book->entry.toString(), {}});
-    return true;
+    return Status::success();
 }
 
 void BookMenu::choose_builtin(QStringView entry) {
-    QString error;
-    if (!take_in_builtin(entry, &error)) {
-        tell(error);
+    const Status taken = take_in_builtin(entry);
+    if (!taken) {
+        tell(taken.message);
         return;
     }
     m_study.start_over();
 }
 
 void BookMenu::other_lib_Click() {
-    FileDialog& dialog = *m_c.ComDlg;
+    FileDialog& dialog = *m_dialogs.ComDlg;
     prepare_open_text(dialog);
     dialog.InitDir = wordbook::wordlib_start_folder();
     // A cancel, or a dialog that could not be shown, changes nothing.
@@ -101,8 +102,8 @@ void BookMenu::other_lib_Click() {
 void BookMenu::review_Click() {
     const QStringList lines = m_review.lines();
     if (lines.isEmpty()) {
-        tell(QStringLiteral("The review book has no words yet. Every word answered wrongly in "
-                            "the quiz is kept there."));
+        tell(tr("The review book has no words yet. Every word answered wrongly in "
+                "the quiz is kept there."));
         return;
     }
     take_in(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"), true);
@@ -123,47 +124,50 @@ void BookMenu::record_answer(bool right, int word) {
     if (!change.ok && !m_review_failure_told) {
         // The quiz goes on; the learner hears of it once a run.
         m_review_failure_told = true;
-        tell(change.error);
+        tell(change.message);
     }
     if (change.changed)
         show_review_count();
 }
 
-bool BookMenu::load_saved_book(const CurrentBook& saved, QString* error) {
-    if (!saved.builtin.isEmpty() && take_in_builtin(saved.builtin, nullptr))
-        return true;
+Status BookMenu::load_saved_book(const CurrentBook& saved) {
+    if (!saved.builtin.isEmpty() && take_in_builtin(saved.builtin))
+        return Status::success();
     if (!saved.file.isEmpty()) {
         const wordbook::TextResult text = wordbook::read_text_file(saved.file);
-        if (text.ok) {
-            take_in(text.text, true);
+        if (text.ok && take_in_file(text.text).words > 0) {
             m_book.book_file = saved.file;
             m_c.bookname->setText(saved.file == m_review.path() ? QStringLiteral("错词本")
                                                                 : QString());
             set_current({{}, saved.file});
-            return true;
+            return Status::success();
         }
     }
     // A built-in name this program does not know is damage in the settings: the default
     // stands without a word. A file that went away is the learner's: say which.
     if (!saved.file.isEmpty()) {
-        tell(QStringLiteral("The word book of the last run, %1, cannot be read, so the default "
-                            "book is used.")
+        tell(tr("The word book of the last run, %1, cannot be read, so the default "
+                "book is used.")
                  .arg(QDir::toNativeSeparators(saved.file)));
     }
-    return load_default_book(error);
+    return load_default_book();
 }
 
 bool BookMenu::loadbook(const QString& path) {
     const wordbook::TextResult text = wordbook::read_text_file(path);
     if (!text.ok) {
-        tell(text.error);
+        tell(text.message);
         return false;
     }
-    take_in(text.text, true);
+    const wordbook::IntakeReport result = take_in_file(text.text);
+    if (result.words == 0) {
+        tell(wordbook::intake_message(result));
+        return false;
+    }
     set_current({{}, path});
     return true;
 }
 
-bool BookMenu::load_default_book(QString* error) {
-    return take_in_builtin(u"ZK_2", error);
+Status BookMenu::load_default_book() {
+    return take_in_builtin(u"ZK_2");
 }

@@ -5,8 +5,10 @@
 
 #include "app/controls.h"
 #include "app/study_intents.h"
+#include "state/status.h"
 #include "state/word_book.h"
 #include "wordbook/review_book.h"
+#include "wordbook/splitter.h"
 
 #include <QObject>
 #include <QString>
@@ -19,8 +21,6 @@ struct BookMenuControls {
     QAction* other_lib = nullptr;
     Label* Label17 = nullptr; // the word count
     Label* bookname = nullptr;
-    FileDialog* ComDlg = nullptr;
-    MessageBox* MsgBox = nullptr;
 };
 
 // The book in use, as a later run finds it again: a built-in book by its entry, or a file.
@@ -33,7 +33,7 @@ struct CurrentBook {
 class BookMenu final : public QObject {
     Q_OBJECT
 public:
-    BookMenu(WordBook& book, StudyIntents& study, BookMenuControls controls,
+    BookMenu(WordBook& book, StudyIntents& study, BookMenuControls controls, Dialogs dialogs,
              wordbook::ReviewBook review, QObject* parent = nullptr);
 
     // Connects the Click handlers to the built-in books' items and other_lib.
@@ -43,16 +43,17 @@ public:
     void choose_builtin(QStringView entry);
     void other_lib_Click();
 
-    // Takes in the word file at `path`. When it cannot be read, the current book stays, one box
-    // says why, and the result is false. Lines it left out are reported in one box.
+    // Takes in the word file at `path`. When it cannot be read or holds no words, the current
+    // book stays, one box says why, and the result is false. Lines it left out are reported in
+    // one box.
     bool loadbook(const QString& path);
 
     // Start-up: the default book ZK_2 with its title and count; the study is left alone.
-    // False with a message when its text is missing.
-    bool load_default_book(QString* error);
+    // Fails with a message when its text is missing.
+    Status load_default_book();
     // Start-up with the book of the last run; where it cannot be read, one box names it and
-    // the default book is taken. False with a message when the default is missing too.
-    bool load_saved_book(const CurrentBook& saved, QString* error);
+    // the default book is taken. Fails with a message when the default is missing too.
+    Status load_saved_book(const CurrentBook& saved);
 
     CurrentBook current() const { return m_current; }
 
@@ -68,8 +69,9 @@ signals:
     void book_changed();
 
 private:
-    bool take_in_builtin(QStringView entry, QString* error);
+    Status take_in_builtin(QStringView entry);
     void take_in(const QString& text, bool report);
+    wordbook::IntakeReport take_in_file(const QString& text);
     void tell(const QString& message);
     void set_current(CurrentBook book);
     void show_review_count();
@@ -77,6 +79,7 @@ private:
     WordBook& m_book;
     StudyIntents& m_study;
     BookMenuControls m_c;
+    Dialogs m_dialogs;
     wordbook::ReviewBook m_review;
     CurrentBook m_current;
     bool m_review_failure_told = false;

@@ -4,6 +4,7 @@
 
 #include "app/form_controls.h"
 #include "app/phonetic_label.h"
+#include "state/quiz_state.h"
 #include "study/display_lines.h"
 #include "study/quiz_modes.h"
 
@@ -45,7 +46,7 @@ struct DisplayStrip {
 
 // The answer buttons and the quiz mode row (option n + 1 and its caption at index n).
 struct QuizRow {
-    std::array<CommandButton*, 4> answers{};
+    std::array<CommandButton*, answer_count> answers{};
     std::array<OptionButton*, study::quiz_mode_count> options{};
     std::array<Label*, study::quiz_mode_count> captions{};
 
@@ -54,11 +55,43 @@ struct QuizRow {
     std::array<bool, study::quiz_mode_count> selected() const;
 };
 
+// The menu items of the window's own handling: on top, the transparency modes, exit.
+struct WindowMenu {
+    QAction* ontop = nullptr;
+    QAction* win_NTM = nullptr;
+    QAction* win_TM1 = nullptr;
+    QAction* win_TM2 = nullptr;
+    QAction* win_TM3 = nullptr;
+    QAction* win_TM4 = nullptr;
+    QAction* win_exit = nullptr;
+};
+
+// The speech panel's controls.
+struct SpeechPanelControls {
+    ComboBox* VoiceCB1 = nullptr; // voice A
+    ComboBox* VoiceCB2 = nullptr; // voice B
+    QSlider* RateSldr = nullptr;
+    QSlider* VolumeSldr = nullptr;
+    QAction* sound_on = nullptr;
+    TextBox* MainTxtBox = nullptr; // the reader's text; the quiz logs its words here too
+    CommandButton* openfile = nullptr;
+    CommandButton* SpeakBtn = nullptr;
+    ComboBox* FormatCB = nullptr;
+    CommandButton* txt2wav = nullptr;
+};
+
+// The shared file dialog and message box.
+struct Dialogs {
+    FileDialog* ComDlg = nullptr;
+    MessageBox* MsgBox = nullptr;
+};
+
 // Opens the menu at the pointer, the menu's top-left corner there.
 void popup_menu(QMenu* menu);
 
-// Every control of the window; the composition root hands out its groups.
-struct Controls : FormGeometry, DisplayStrip {
+// Every control of the window. The groups above are part of it, so the composition root hands a
+// controller its group by slicing; the rest it picks field by field.
+struct Controls : FormGeometry, DisplayStrip, WindowMenu, SpeechPanelControls, Dialogs {
     // Display strip
     Label* Label15 = nullptr;
     Label* Label17 = nullptr;
@@ -73,64 +106,44 @@ struct Controls : FormGeometry, DisplayStrip {
     CommandButton* answer2 = nullptr;
     CommandButton* answer3 = nullptr;
     CommandButton* answer4 = nullptr;
-    OptionButton* Option1 = nullptr;
-    OptionButton* Option2 = nullptr;
-    OptionButton* Option3 = nullptr;
-    OptionButton* Option4 = nullptr;
-    Label* Label8 = nullptr;
-    Label* Label9 = nullptr;
-    Label* Label10 = nullptr;
-    Label* Label11 = nullptr;
+    // Option1.., and their captions Label8.., one per quiz mode
+    std::array<OptionButton*, study::quiz_mode_count> mode_options{};
+    std::array<Label*, study::quiz_mode_count> mode_captions{};
 
-    // Speech panel
+    // Speech panel (its working controls are SpeechPanelControls)
     CommandButton* setup = nullptr;
-    TextBox* MainTxtBox = nullptr;
     Label* Label1 = nullptr;
     Label* Label20 = nullptr;
     Label* Label18 = nullptr;
-    ComboBox* VoiceCB1 = nullptr;
-    CommandButton* SpeakBtn = nullptr;
     Label* Label2 = nullptr;
-    ComboBox* VoiceCB2 = nullptr;
-    CommandButton* openfile = nullptr;
     Label* Label3 = nullptr;
-    QSlider* RateSldr = nullptr;
     Label* Label4 = nullptr;
-    QSlider* VolumeSldr = nullptr;
-    CommandButton* txt2wav = nullptr;
     Label* Label5 = nullptr;
-    ComboBox* FormatCB = nullptr;
 
     CommandButton* minikey = nullptr;
 
     // Components without a place on screen
     FormTimer* Timer1 = nullptr;
-    FileDialog* ComDlg = nullptr;
-    MessageBox* MsgBox = nullptr;
 
     // The popup menu
     QMenu* menu1 = nullptr;
-    QAction* ontop = nullptr;
     QMenu* sele_book = nullptr; // an item per built-in book, named by its entry, the review
                                 // book, then other_lib
     QAction* review_book = nullptr;
     QAction* other_lib = nullptr;
     QAction* win_min = nullptr;
     QAction* win_mini = nullptr;
-    QAction* sound_on = nullptr;
     QAction* dispyb = nullptr;
-    QMenu* win_trans = nullptr;
-    QAction* win_NTM = nullptr;
-    QAction* win_TM1 = nullptr;
-    QAction* win_TM2 = nullptr;
-    QAction* win_TM3 = nullptr;
-    QAction* win_TM4 = nullptr;
-    QAction* win_exit = nullptr;
+    QMenu* win_trans = nullptr; // holds win_NTM..win_TM4
 
-    std::array<CommandButton*, 4> answers() const { return {answer1, answer2, answer3, answer4}; }
-    std::array<OptionButton*, 4> options() const { return {Option1, Option2, Option3, Option4}; }
+    std::array<CommandButton*, answer_count> answers() const {
+        return {answer1, answer2, answer3, answer4};
+    }
+    const std::array<OptionButton*, study::quiz_mode_count>& options() const {
+        return mode_options;
+    }
     std::array<QLabel*, 3> display() const { return {disp_yb, disp_en, disp_cn}; }
-    QuizRow quiz_row() const { return {answers(), options(), {Label8, Label9, Label10, Label11}}; }
+    QuizRow quiz_row() const { return {answers(), mode_options, mode_captions}; }
     // Empty captions on the three display lines, and on the four answer buttons.
     void clear_display() const { DisplayStrip::clear(); }
     void clear_answers() const { quiz_row().clear_answers(); }

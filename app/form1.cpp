@@ -120,38 +120,57 @@ Form1::Form1(Services services) : m_services(std::move(services)) {
     const Controls& c = m_c;
     m_study_loop = new StudyLoop(
         m_book, m_quiz, m_toggles, m_speech_state,
-        {c.Timer1, c, c.quiz_row(), c.dispyb, c.setup, c.MainTxtBox, c.Label15, c.ProgressBar1,
-         c.menu1},
+        {.Timer1 = c.Timer1,
+         .display = c,
+         .quiz = c.quiz_row(),
+         .dispyb = c.dispyb,
+         .setup = c.setup,
+         .MainTxtBox = c.MainTxtBox,
+         .Label15 = c.Label15,
+         .ProgressBar1 = c.ProgressBar1,
+         .menu1 = c.menu1},
         [this] { m_view_modes->leave_full_view(); }, this);
     if (m_services.review_book_path.isEmpty())
         m_services.review_book_path = wordbook::ReviewBook::default_path();
-    m_book_menu = new BookMenu(
-        m_book, *m_study_loop,
-        {c.sele_book, c.review_book, c.other_lib, c.Label17, c.bookname, c.ComDlg, c.MsgBox},
-        wordbook::ReviewBook(m_services.review_book_path), this);
-    m_window_behaviour =
-        new WindowBehaviour(m_toggles,
-                            {c, c, c.ProgressBar1, c.menu1, c.ontop, c.win_NTM, c.win_TM1,
-                             c.win_TM2, c.win_TM3, c.win_TM4, c.win_exit},
-                            this);
-    m_view_modes =
-        new ViewModes(m_toggles, *m_study_loop,
-                      {c, c, c.quiz_row(), c.minikey, c.setup, c.win_min, c.win_mini}, this);
+    m_book_menu = new BookMenu(m_book, *m_study_loop,
+                               {c.sele_book, c.review_book, c.other_lib, c.Label17, c.bookname}, c,
+                               wordbook::ReviewBook(m_services.review_book_path), this);
+    m_window_behaviour = new WindowBehaviour(
+        m_toggles,
+        {.window = c, .display = c, .ProgressBar1 = c.ProgressBar1, .menu1 = c.menu1, .items = c},
+        this);
+    m_view_modes = new ViewModes(m_toggles, *m_study_loop,
+                                 {.win_min = c.win_min,
+                                  .win_mini = c.win_mini,
+                                  .minikey = c.minikey,
+                                  .setup = c.setup,
+                                  .window = c,
+                                  .display = c,
+                                  .quiz = c.quiz_row()},
+                                 this);
     m_speech_panel =
-        new SpeechPanel(m_speech_state, m_toggles, *m_study_loop,
-                        {c.VoiceCB1, c.VoiceCB2, c.RateSldr, c.VolumeSldr, c.sound_on, c.MainTxtBox,
-                         c.openfile, c.SpeakBtn, c.FormatCB, c.txt2wav, c.ComDlg, c.MsgBox},
-                        *m_services.Progress, this);
+        new SpeechPanel(m_speech_state, m_toggles, *m_study_loop, c, c, *m_services.Progress, this);
     if (m_services.settings_path.isEmpty())
         m_services.settings_path = settings::default_settings_path();
     m_settings = std::make_unique<settings::SettingsStore>(m_services.settings_path);
     connect(m_settings.get(), &settings::SettingsStore::failed, this, [this](const QString& why) {
-        m_c.MsgBox->show(why, MessageBox::vbOKOnly, QStringLiteral("Settings"),
-                         MessageBox::Icon::Warning);
+        m_c.MsgBox->show(why, MessageBox::vbOKOnly, tr("Settings"), MessageBox::Icon::Warning);
     });
     m_memory = new SessionMemory(*m_settings,
-                                 {this, &m_c, &m_quiz, &m_toggles, m_book_menu, m_speech_panel,
-                                  m_study_loop, m_view_modes, m_window_behaviour},
+                                 {.c = {.form1 = this,
+                                        .speech = c,
+                                        .quiz = c.quiz_row(),
+                                        .display = c,
+                                        .setup = c.setup,
+                                        .minikey = c.minikey,
+                                        .menu1 = c.menu1},
+                                  .quiz = &m_quiz,
+                                  .toggles = &m_toggles,
+                                  .book_menu = m_book_menu,
+                                  .speech_panel = m_speech_panel,
+                                  .study_loop = m_study_loop,
+                                  .view_modes = m_view_modes,
+                                  .window_behaviour = m_window_behaviour},
                                  m_services.reset_settings, this);
     bind_events();
 }
@@ -192,14 +211,12 @@ void Form1::build_controls() {
     m_c.answer2 = child<CommandButton>(this, "answer2");
     m_c.answer3 = child<CommandButton>(this, "answer3");
     m_c.answer4 = child<CommandButton>(this, "answer4");
-    m_c.Option1 = child<OptionButton>(this, "Option1");
-    m_c.Option2 = child<OptionButton>(this, "Option2");
-    m_c.Option3 = child<OptionButton>(this, "Option3");
-    m_c.Option4 = child<OptionButton>(this, "Option4");
-    m_c.Label8 = child<Label>(this, "Label8");
-    m_c.Label9 = child<Label>(this, "Label9");
-    m_c.Label10 = child<Label>(this, "Label10");
-    m_c.Label11 = child<Label>(this, "Label11");
+    const auto modes = quiz_mode_row();
+    for (std::size_t i = 0; i < modes.size(); ++i) {
+        m_c.mode_options[i] = child<OptionButton>(this, modes[i].option);
+        m_c.mode_captions[i] = child<Label>(this, modes[i].caption);
+        m_c.mode_captions[i]->setText(study::quiz_modes()[i].caption);
+    }
     m_c.setup = child<CommandButton>(this, "setup");
     m_c.MainTxtBox = child<TextBox>(this, "MainTxtBox");
     m_c.Label1 = child<Label>(this, "Label1");
@@ -237,7 +254,7 @@ void Form1::build_controls() {
     m_c.disp_cn->setLineJoiner(sense_joiner);
     for (CommandButton* b : m_c.answers())
         b->setLineJoiner(sense_joiner);
-    m_c.Option1->setChecked(true);
+    m_c.mode_options[0]->setChecked(true);
     m_c.RateSldr->setRange(-10, 10);
     m_c.VolumeSldr->setRange(0, 100);
     for (QSlider* s : {m_c.RateSldr, m_c.VolumeSldr})
@@ -303,7 +320,7 @@ void Form1::bind_events() {
     connect(m_study_loop, &StudyLoop::answered, m_book_menu, &BookMenu::record_answer);
 }
 
-bool Form1::Load(QString* error) {
+Status Form1::Load() {
     // A window without border or caption, kept out of the task bar; menu1 only ever pops up.
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
     setWindowTitle(QString());
@@ -317,13 +334,10 @@ bool Form1::Load(QString* error) {
     // The speech voice; the program cannot run without one.
     speech::Status status;
     m_voice = m_services.create_voice(&status);
-    if (!m_voice) {
-        if (error)
-            *error = QStringLiteral("The speech engine could not be started, so the program "
-                                    "cannot run.\n%1")
-                         .arg(status.message);
-        return false;
-    }
+    if (!m_voice)
+        return Status::failure(tr("The speech engine could not be started, so the "
+                                  "program cannot run.\n%1")
+                                   .arg(status.message));
     // Its voice lists, sliders and formats; then the last run's voices, rate, volume and format.
     m_speech_panel->start_up(m_voice);
     m_memory->apply_speech();
@@ -332,12 +346,12 @@ bool Form1::Load(QString* error) {
     m_view_modes->start_up();
 
     // The last run's book, or the default one.
-    if (!m_book_menu->load_saved_book(m_memory->saved_book(), error))
-        return false;
+    if (Status book = m_book_menu->load_saved_book(m_memory->saved_book()); !book)
+        return book;
 
     // The first quiz mode; the layout already selects it, so no mode change runs. Then the last
     // run's mode, chosen as the learner chooses it.
-    m_c.Option1->setChecked(true);
+    m_c.mode_options[0]->setChecked(true);
     m_memory->apply_quiz_mode();
 
     // Empty display lines in their start-up fonts and colours.
@@ -361,7 +375,7 @@ bool Form1::Load(QString* error) {
     m_memory->apply_toggles();
     m_memory->apply_view();
     m_memory->watch();
-    return true;
+    return Status::success();
 }
 
 void Form1::Unload() {

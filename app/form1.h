@@ -11,6 +11,7 @@
 #include "state/display_toggles.h"
 #include "state/quiz_state.h"
 #include "state/speech_state.h"
+#include "state/status.h"
 #include "state/word_book.h"
 
 #include <QWidget>
@@ -45,8 +46,8 @@ public:
     explicit Form1(Services services = {});
     ~Form1() override;
 
-    // Start-up. Returns false with a message in plain words when the program cannot run.
-    bool Load(QString* error);
+    // Start-up. Fails with a message in plain words when the program cannot run.
+    Status Load();
     void Unload();
 
     // The records, each written by one controller; tests read and arrange them here.

@@ -1,5 +1,8 @@
 #include "app/layout_table.h"
 
+#include "study/quiz_modes.h"
+
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -16,7 +19,18 @@ constexpr FontSpec panel{"MS Sans Serif", 8.25, true};
 constexpr FontSpec song_bold{"宋体", 9, true};
 
 // clang-format off
-constexpr std::array layout{
+// The quiz mode row: option n + 1 and its caption; the captions are the mode table's.
+constexpr std::array<ModeRowSpec, study::quiz_mode_count> mode_row{{
+    // option    left  width caption    left  width
+    {"Option1",  360,  255,  "Label8",  600,  735},
+    {"Option2",  1320, 255,  "Label9",  1560, 615},
+    {"Option3",  2253, 225,  "Label10", 2520, 615},
+    {"Option4",  3304, 255,  "Label11", 3600, 615},
+}};
+constexpr int mode_row_top = 3855;
+constexpr int first_option_tab = 20;
+
+constexpr std::array below_captions{
     // name           kind               left  top   width height text        font                       fore          back        align   tab hidden
     ControlSpec{"disp_yb", K::PhoneticLabel, 0,    0,    4365, 405,  "",          {"Kingsoft Phonetic Plain", 18}, 0x00C000, black, centre, -1, false},
     ControlSpec{"disp_en", K::Label,     0,    360,  4365, 525,  "",          {"BatangChe", 20.25, true}, 0x80C0FF,     black,      centre, -1, false},
@@ -27,10 +41,9 @@ constexpr std::array layout{
     ControlSpec{"Shape1",  K::Shape,     0,    1920, 4365, 1815, "",          toolkit,                   none,         none,       left,   -1, false},
     ControlSpec{"Line1",   K::Line,      0,    2835, 4400, 15,   "",          toolkit,                   none,         none,       left,   -1, false},
     ControlSpec{"Line2",   K::Line,      2175, 1920, 15,   1800, "",          toolkit,                   none,         none,       left,   -1, false},
-    ControlSpec{"Label8",  K::Label,     600,  3855, 735,  255,  "英选中",    toolkit,                   none,         none,       left,   -1, false},
-    ControlSpec{"Label9",  K::Label,     1560, 3855, 615,  255,  "中选英",    toolkit,                   none,         none,       left,   -1, false},
-    ControlSpec{"Label10", K::Label,     2520, 3855, 615,  255,  "听选英",    toolkit,                   none,         none,       left,   -1, false},
-    ControlSpec{"Label11", K::Label,     3600, 3855, 615,  255,  "听选中",    toolkit,                   none,         none,       left,   -1, false},
+};
+
+constexpr std::array below_options{
     ControlSpec{"Label1",  K::Label,     120,  5760, 1815, 255,  "朗读 · 导出 WAV", toolkit,        grey,         none,       left,   -1, false},
     ControlSpec{"Label20", K::Label,     3000, 5760, 1215, 255,  "右键: 菜单", toolkit,                 grey,         none,       right,  -1, false},
     ControlSpec{"Label18", K::Label,     120,  6000, 615,  255,  "语音A",     panel,                     none,         none,       left,   -1, false},
@@ -43,10 +56,9 @@ constexpr std::array layout{
     ControlSpec{"answer2", K::Button,    2220, 1965, 2152, 855,  "",          {"新宋体", 9},              none,         none,       centre, 5,  false},
     ControlSpec{"answer3", K::Button,    0,    2865, 2152, 855,  "",          {"新宋体", 9},              none,         none,       centre, 6,  false},
     ControlSpec{"answer4", K::Button,    2220, 2865, 2152, 855,  "",          {"新宋体", 9},              none,         none,       centre, 7,  false},
-    ControlSpec{"Option1", K::Option,    360,  3855, 255,  180,  "",          toolkit,                   none,         none,       left,   20, false},
-    ControlSpec{"Option2", K::Option,    1320, 3855, 255,  180,  "",          toolkit,                   none,         none,       left,   21, false},
-    ControlSpec{"Option3", K::Option,    2253, 3855, 225,  180,  "",          toolkit,                   none,         none,       left,   22, false},
-    ControlSpec{"Option4", K::Option,    3304, 3855, 255,  180,  "",          toolkit,                   none,         none,       left,   23, false},
+};
+
+constexpr std::array above_options{
     ControlSpec{"setup",   K::GraphicalButton, 0, 4080, 105, 120, "",          song_bold,                 none,         0x008000,   centre, 9,  false},
     ControlSpec{"MainTxtBox", K::TextBox, 120, 4080, 4095, 1695, "",          {"BatangChe", 10.5},       none,         none,       left,   0,  false},
     ControlSpec{"VoiceCB1", K::Combo,    720,  6000, 2340, 300,  "",          toolkit,                   none,         none,       left,   13, false},
@@ -61,8 +73,46 @@ constexpr std::array layout{
 };
 // clang-format on
 
+constexpr std::array<ControlSpec, study::quiz_mode_count> captions() {
+    std::array<ControlSpec, study::quiz_mode_count> rows{};
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const ModeRowSpec& m = mode_row[i];
+        rows[i] = {m.caption, K::Label, m.caption_left, mode_row_top, m.caption_width,
+                   255,       "",       toolkit,        none,         none,
+                   left,      -1,       false};
+    }
+    return rows;
+}
+
+constexpr std::array<ControlSpec, study::quiz_mode_count> options() {
+    std::array<ControlSpec, study::quiz_mode_count> rows{};
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const ModeRowSpec& m = mode_row[i];
+        rows[i] = {m.option,     K::Option,      m.option_left,
+                   mode_row_top, m.option_width, 180,
+                   "",           toolkit,        none,
+                   none,         left,           first_option_tab + int(i),
+                   false};
+    }
+    return rows;
+}
+
+// The parts in stacking order.
+template <std::size_t... N> constexpr auto join(const std::array<ControlSpec, N>&... parts) {
+    std::array<ControlSpec, (N + ...)> all{};
+    std::size_t at = 0;
+    ((std::copy(parts.begin(), parts.end(), all.begin() + at), at += N), ...);
+    return all;
+}
+
+constexpr auto layout = join(below_captions, captions(), below_options, options(), above_options);
+
 } // namespace
 
 std::span<const ControlSpec> form1_layout() {
     return layout;
+}
+
+std::span<const ModeRowSpec> quiz_mode_row() {
+    return mode_row;
 }

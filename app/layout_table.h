@@ -52,3 +52,14 @@ inline constexpr int form1_width = 4365;
 inline constexpr int form1_design_height = 8055;
 
 std::span<const ControlSpec> form1_layout();
+
+// The quiz mode row, one entry per quiz mode (study::quiz_modes() order): the names and places
+// of its option button and caption label, whose rows form1_layout() holds.
+struct ModeRowSpec {
+    const char* option;
+    int option_left, option_width;
+    const char* caption;
+    int caption_left, caption_width;
+};
+
+std::span<const ModeRowSpec> quiz_mode_row();

@@ -4,6 +4,7 @@
 #include "app/font_aliases.h"
 #include "app/form1.h"
 #include "app/pictures.h"
+#include "app/translations.h"
 #include "app/unix_signals.h"
 #include "app/window_system.h"
 #include "cli/cli.h"
@@ -24,6 +25,8 @@ int start_app(int argc, char** argv) {
     QApplication::setApplicationDisplayName(QStringLiteral("Vocab Trainer"));
     QApplication::setWindowIcon(heart_icon());
     QApplication::setQuitOnLastWindowClosed(false); // the window's unload ends the program
+    install_translation(app, translation_dirs(QCoreApplication::applicationDirPath()),
+                        english_locale());
     init_common_controls();
 
     Services services;
@@ -31,9 +34,8 @@ int start_app(int argc, char** argv) {
     services.reset_settings =
         QCoreApplication::arguments().contains(QStringLiteral("--reset-settings"));
     Form1 form1(std::move(services));
-    QString error;
-    if (!form1.Load(&error)) {
-        QMessageBox::critical(nullptr, QStringLiteral("Vocab Trainer"), error);
+    if (const Status loaded = form1.Load(); !loaded) {
+        QMessageBox::critical(nullptr, QStringLiteral("Vocab Trainer"), loaded.message);
         return 1;
     }
     close_on_termination_signals(&form1);

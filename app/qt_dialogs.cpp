@@ -1,5 +1,6 @@
 #include "app/qt_dialogs.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -22,6 +23,25 @@ QStringList qt_name_filters(const QString& filter) {
     return filters;
 }
 
+QIcon NameOnlyIconProvider::icon(const QFileInfo& info) const {
+    if (info.isRoot())
+        return icon(Drive);
+    return icon(info.isDir() ? Folder : File);
+}
+
+QString NameOnlyIconProvider::type(const QFileInfo& info) const {
+    if (info.isDir())
+        return QStringLiteral("Folder");
+    const QString suffix = info.suffix();
+    return suffix.isEmpty() ? QStringLiteral("File") : QStringLiteral("%1 File").arg(suffix);
+}
+
+void list_by_name(QFileDialog& dialog, QAbstractFileIconProvider& icons) {
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setIconProvider(&icons);
+    dialog.setOption(QFileDialog::DontUseCustomDirectoryIcons); // on `icons`, now in use
+}
+
 FileDialog::Result QtFileDialog::ShowOpen() {
     return show(false);
 }
@@ -31,7 +51,9 @@ FileDialog::Result QtFileDialog::ShowSave() {
 }
 
 FileDialog::Result QtFileDialog::show(bool save) {
+    NameOnlyIconProvider icons; // outlives the dialog and its listing thread
     QFileDialog dialog(m_parent, DialogTitle);
+    list_by_name(dialog, icons);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !(Flags & ofn::OFN_OVERWRITEPROMPT));
@@ -53,9 +75,11 @@ FileDialog::Result QtFileDialog::show(bool save) {
         const QString chosen = dialog.selectedFiles().constFirst();
         const QFileInfo info(chosen);
         if (save && (Flags & ofn::OFN_NOREADONLYRETURN) && info.exists() && !info.isWritable()) {
-            QMessageBox::warning(&dialog, DialogTitle,
-                                 QStringLiteral("%1\nThis file is read-only. Choose another name.")
-                                     .arg(info.fileName()));
+            QMessageBox::warning(
+                &dialog, DialogTitle,
+                QCoreApplication::translate("QtFileDialog",
+                                            "%1\nThis file is read-only. Choose another name.")
+                    .arg(info.fileName()));
             continue;
         }
         if ((Flags & ofn::OFN_PATHMUSTEXIST) && !info.absoluteDir().exists())
@@ -80,7 +104,8 @@ QtProgressDialog::~QtProgressDialog() {
 
 void QtProgressDialog::open(const QString& title, const QString& label, int maximum) {
     close();
-    m_dialog = new QProgressDialog(label, QStringLiteral("Cancel"), 0, qMax(1, maximum), m_parent);
+    m_dialog = new QProgressDialog(label, QCoreApplication::translate("QtProgressDialog", "Cancel"),
+                                   0, qMax(1, maximum), m_parent);
     m_dialog->setWindowTitle(title);
     m_dialog->setWindowModality(Qt::ApplicationModal);
     m_dialog->setAutoClose(false);

@@ -2,14 +2,29 @@
 
 #include "app/dialogs.h"
 
+#include <QFileIconProvider>
 #include <QPointer>
 #include <QStringList>
 
+class QFileDialog;
 class QProgressDialog;
 class QWidget;
 
 // "All Files (*.*)|*.*|Text Files (*.txt)|*.txt" as Qt name filters; "*.*" means every file.
 QStringList qt_name_filters(const QString& filter);
+
+// Icons and type names by a file's name and kind alone. Listing a folder then opens no file in
+// it: a read of some files (under /proc) never returns.
+class NameOnlyIconProvider final : public QFileIconProvider {
+public:
+    using QFileIconProvider::icon;
+    QIcon icon(const QFileInfo& info) const override;
+    QString type(const QFileInfo& info) const override;
+};
+
+// How every file dialog of the program lists folders: Qt's own dialog (a platform one may look
+// into files), through `icons`, which must outlive the dialog.
+void list_by_name(QFileDialog& dialog, QAbstractFileIconProvider& icons);
 
 class QtFileDialog final : public FileDialog {
 public:

@@ -52,14 +52,14 @@ void SessionMemory::apply_window() const {
             screens.append(s->availableGeometry());
         const QScreen* primary = QGuiApplication::primaryScreen();
         if (primary) {
-            m_p.form1->move(settings::onto_screens(*m_saved.position, m_p.form1->size(), screens,
-                                                   primary->availableGeometry()));
+            m_p.c.form1->move(settings::onto_screens(*m_saved.position, m_p.c.form1->size(),
+                                                     screens, primary->availableGeometry()));
         }
     }
 }
 
 void SessionMemory::apply_speech() const {
-    const Controls& c = *m_p.controls;
+    const SpeechPanelControls& c = m_p.c.speech;
     // A voice that is no longer installed keeps the default the scan chose.
     auto pick = [](ComboBox* list, const std::optional<QString>& name) {
         if (name)
@@ -87,7 +87,7 @@ void SessionMemory::apply_toggles() const {
 
 void SessionMemory::apply_quiz_mode() const {
     if (m_saved.quiz_mode && *m_saved.quiz_mode != 1)
-        m_p.controls->quiz_row().options[std::size_t(*m_saved.quiz_mode - 1)]->setValue(true);
+        m_p.c.quiz.options[std::size_t(*m_saved.quiz_mode - 1)]->setValue(true);
 }
 
 void SessionMemory::apply_view() const {
@@ -96,7 +96,7 @@ void SessionMemory::apply_view() const {
 }
 
 settings::SavedSettings SessionMemory::snapshot() const {
-    const Controls& c = *m_p.controls;
+    const SpeechPanelControls& c = m_p.c.speech;
     settings::SavedSettings s;
     const CurrentBook book = m_p.book_menu->current();
     if (!book.builtin.isEmpty())
@@ -111,13 +111,13 @@ settings::SavedSettings SessionMemory::snapshot() const {
     s.volume = c.VolumeSldr->value();
     if (c.FormatCB->ListIndex() >= 0)
         s.format = c.FormatCB->ItemData(c.FormatCB->ListIndex());
-    s.quiz_mode = study::selected_quiz_mode(c.quiz_row().selected()).option;
+    s.quiz_mode = study::selected_quiz_mode(m_p.c.quiz.selected()).option;
     s.quiz_view = !m_p.quiz->auto_mode;
     s.show_yb = m_p.toggles->show_yb;
     s.pronounce_on = m_p.toggles->pronounce_on;
     s.transparency = m_p.window_behaviour->transparency_mode();
     s.on_top = m_p.toggles->on_top;
-    s.position = m_p.form1->pos();
+    s.position = m_p.c.form1->pos();
     return s;
 }
 
@@ -128,25 +128,25 @@ void SessionMemory::watch() {
     m_last = snapshot();
     // Each control's own handler runs first (it was connected first), so the snapshot taken
     // here already holds the change.
-    const Controls& c = *m_p.controls;
+    const RememberedControls& c = m_p.c;
     for (QAction* item : c.menu1->findChildren<QAction*>())
         connect(item, &QAction::triggered, this, &SessionMemory::changed);
-    for (ComboBox* list : {c.VoiceCB1, c.VoiceCB2, c.FormatCB})
+    for (ComboBox* list : {c.speech.VoiceCB1, c.speech.VoiceCB2, c.speech.FormatCB})
         connect(list, &ComboBox::Click, this, &SessionMemory::changed);
-    for (QSlider* slider : {c.RateSldr, c.VolumeSldr})
+    for (QSlider* slider : {c.speech.RateSldr, c.speech.VolumeSldr})
         connect(slider, &QSlider::valueChanged, this, &SessionMemory::changed);
-    for (OptionButton* option : c.quiz_row().options)
+    for (OptionButton* option : c.quiz.options)
         connect(option, &OptionButton::Click, this, &SessionMemory::changed);
-    for (Label* line : c.lines())
+    for (Label* line : c.display.lines())
         connect(line, &Label::DblClick, this, &SessionMemory::changed);
     for (CommandButton* button : {c.setup, c.minikey})
         connect(button, &CommandButton::Click, this, &SessionMemory::changed);
     connect(m_p.book_menu, &BookMenu::book_changed, this, &SessionMemory::changed);
-    m_p.form1->installEventFilter(this);
+    c.form1->installEventFilter(this);
 }
 
 bool SessionMemory::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_p.form1 && event->type() == QEvent::Move)
+    if (watched == m_p.c.form1 && event->type() == QEvent::Move)
         changed();
     return QObject::eventFilter(watched, event);
 }

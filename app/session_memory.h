@@ -18,10 +18,21 @@ class StudyLoop;
 class ViewModes;
 class WindowBehaviour;
 
-// The parts whose state is kept; the window hands them over.
+// The controls whose state is kept, or whose use may change it.
+struct RememberedControls {
+    QWidget* form1 = nullptr;   // its place
+    SpeechPanelControls speech; // the voices, rate, volume and export format
+    QuizRow quiz;               // the mode row
+    DisplayStrip display;       // double-clicks switch the view
+    CommandButton* setup = nullptr;
+    CommandButton* minikey = nullptr;
+    QMenu* menu1 = nullptr; // every item may change what is kept
+};
+
+// The parts whose state is kept; the window hands them over. Saved values are applied through
+// the controllers' own handlers, as a learner's choice would be.
 struct RememberedParts {
-    QWidget* form1 = nullptr;
-    const Controls* controls = nullptr;
+    RememberedControls c;
     const QuizState* quiz = nullptr;
     const DisplayToggles* toggles = nullptr;
     BookMenu* book_menu = nullptr;

@@ -24,9 +24,10 @@ speech::Status purge_voice(speech::Voice& voice) {
 } // namespace
 
 SpeechPanel::SpeechPanel(SpeechState& state, DisplayToggles& toggles, StudyIntents& study,
-                         SpeechPanelControls controls, ProgressDialog& progress, QObject* parent)
+                         SpeechPanelControls controls, Dialogs dialogs, ProgressDialog& progress,
+                         QObject* parent)
     : QObject(parent), m_state(state), m_toggles(toggles), m_study(study), m_c(controls),
-      m_progress(progress) {}
+      m_dialogs(dialogs), m_progress(progress) {}
 
 void SpeechPanel::bind() {
     connect(m_c.VoiceCB1, &ComboBox::Change, this, &SpeechPanel::VoiceCB1_Change);
@@ -38,6 +39,7 @@ void SpeechPanel::bind() {
     connect(m_c.SpeakBtn, &CommandButton::Click, this, &SpeechPanel::SpeakBtn_Click);
     connect(m_c.FormatCB, &ComboBox::Click, this, &SpeechPanel::FormatCB_Click);
     connect(m_c.txt2wav, &CommandButton::Click, this, &SpeechPanel::txt2wav_Click);
+    m_focus = new FocusKeeper({m_c.txt2wav, m_c.openfile}, this);
 }
 
 void SpeechPanel::start_up(std::shared_ptr<speech::Voice> voice) {
@@ -136,9 +138,10 @@ void SpeechPanel::alternate_voice() {
         VoiceCB2_Change();
 }
 
+// Cutting off is best effort: what is being said ends either way once the voice goes.
 void SpeechPanel::purge() {
     if (m_voice)
-        purge_voice(*m_voice);
+        purge_voice(*m_voice).ignore_failure();
 }
 
 // A fresh token list, so the entry's position is the voice's position in it.
@@ -147,8 +150,9 @@ void SpeechPanel::apply_voice(const ComboBox* list) {
         return;
     const speech::VoiceTokens tokens = m_voice->GetVoices();
     const int i = list->ListIndex();
+    // A token of the fresh list is installed; should it vanish, the voice keeps the one it has.
     if (i >= 0 && i < tokens.Count())
-        m_voice->setVoice(tokens.Item(i));
+        m_voice->setVoice(tokens.Item(i)).ignore_failure();
 }
 
 void SpeechPanel::RateSldr_Change() {
@@ -162,8 +166,12 @@ void SpeechPanel::VolumeSldr_Change() {
 }
 
 void SpeechPanel::set_speaking(bool flag) {
+    if (flag && m_focus)
+        m_focus->before_disable();
     m_c.txt2wav->setEnabled(!flag);
     m_c.openfile->setEnabled(!flag);
+    if (!flag && m_focus)
+        m_focus->after_enable();
     m_c.SpeakBtn->setEnabled(true);
     m_state.speaking = flag;
 }
@@ -179,7 +187,7 @@ void SpeechPanel::sound_on_Click() {
 // ---- text reader ----
 
 void SpeechPanel::openfile_Click() {
-    FileDialog& dialog = *m_c.ComDlg;
+    FileDialog& dialog = *m_dialogs.ComDlg;
     prepare_open_text(dialog);
     const QString own_folder = QCoreApplication::applicationDirPath();
     if (!own_folder.isEmpty())
@@ -189,8 +197,8 @@ void SpeechPanel::openfile_Click() {
     const wordbook::TextResult read = wordbook::read_text_file(dialog.FileName);
     if (!read.ok) {
         // The box keeps its text; say why in plain words.
-        m_c.MsgBox->show(read.error, MessageBox::vbOKOnly, open_text_title,
-                         MessageBox::Icon::Warning);
+        m_dialogs.MsgBox->show(read.message, MessageBox::vbOKOnly, open_text_title,
+                               MessageBox::Icon::Warning);
         return;
     }
     m_c.MainTxtBox->setText(read.text);
@@ -241,7 +249,7 @@ void SpeechPanel::FormatCB_Click() {
         return;
     m_voice->setAllowAudioOutputFormatChangesOnNextSet(false);
     output->Format().setType(m_c.FormatCB->ItemData(m_c.FormatCB->ListIndex()));
-    m_voice->setAudioOutputStream(output);
+    m_voice->setAudioOutputStream(output).ignore_failure(); // taking a stream cannot fail
 }
 
 void SpeechPanel::txt2wav_Click() {
@@ -250,7 +258,7 @@ void SpeechPanel::txt2wav_Click() {
     // Kept alive even if the window unloads while the export waits.
     const std::shared_ptr<speech::Voice> voice = m_voice;
 
-    FileDialog& dialog = *m_c.ComDlg;
+    FileDialog& dialog = *m_dialogs.ComDlg;
     dialog.CancelError = true;
     dialog.DialogTitle = save_title;
     dialog.Flags = ofn::OFN_OVERWRITEPROMPT | ofn::OFN_PATHMUSTEXIST | ofn::OFN_NOREADONLYRETURN;
@@ -279,7 +287,7 @@ void SpeechPanel::txt2wav_Click() {
     m_export_done = 0;
     const std::shared_ptr<speech::AudioStream> previous = voice->AudioOutputStream();
     voice->setAllowAudioOutputFormatChangesOnNextSet(false);
-    voice->setAudioOutputStream(file);
+    voice->setAudioOutputStream(file).ignore_failure(); // taking a stream cannot fail
 
     const QString text = m_c.MainTxtBox->Text();
     int stream = 0;
@@ -290,7 +298,7 @@ void SpeechPanel::txt2wav_Click() {
     // Back to the stream the voice had, in the format it had, so that words, the reader and
     // the format list go on reaching the device.
     voice->setAllowAudioOutputFormatChangesOnNextSet(false);
-    voice->setAudioOutputStream(previous);
+    voice->setAudioOutputStream(previous).ignore_failure();
     // Closed in every case, so what was rendered is a whole WAV file.
     const speech::Status closed = close_live(*file);
     file.reset();
@@ -306,13 +314,12 @@ void SpeechPanel::txt2wav_Click() {
     if (!m_voice)
         return; // the window unloads: no box
     if (!spoken)
-        report_export_failure(
-            QStringLiteral("The file %1 could not be written: %2").arg(path, spoken.message));
+        report_export_failure(tr("The file %1 could not be written: %2").arg(path, spoken.message));
     else if (!closed)
         report_export_failure(closed.message);
     else if (complete)
-        m_c.MsgBox->show(QStringLiteral("WAV file successfully written!"), MessageBox::vbOKOnly,
-                         QStringLiteral("File Saved"));
+        m_dialogs.MsgBox->show(QStringLiteral("WAV file successfully written!"),
+                               MessageBox::vbOKOnly, QStringLiteral("File Saved"));
 }
 
 // Closing may wait for the file system, which can write out all of a large file's data when
@@ -325,7 +332,7 @@ speech::Status SpeechPanel::close_live(speech::FileStream& file) {
 }
 
 void SpeechPanel::report_export_failure(const QString& message) {
-    m_c.MsgBox->show(message, MessageBox::vbOKOnly, save_title, MessageBox::Icon::Warning);
+    m_dialogs.MsgBox->show(message, MessageBox::vbOKOnly, save_title, MessageBox::Icon::Warning);
 }
 
 // Blocks until the text is rendered. The window still repaints; input waits until the delay
@@ -339,12 +346,12 @@ bool SpeechPanel::wait_for_export(speech::Voice& voice, int text_length) {
     while (!voice.WaitUntilDone(slice_ms)) {
         if (!shown && clock.elapsed() >= m_progress_delay_ms) {
             shown = true;
-            m_progress.open(save_title, QStringLiteral("Writing the wave file..."), text_length);
+            m_progress.open(save_title, tr("Writing the wave file..."), text_length);
         }
         QCoreApplication::processEvents(
             shown ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents, slice_ms);
         if (!m_voice || (shown && !m_progress.setValue(m_export_done))) {
-            purge_voice(voice);
+            purge_voice(voice).ignore_failure(); // cancelled: the file is closed below either way
             voice.WaitUntilDone(-1);
             finished = false;
             break;

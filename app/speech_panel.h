@@ -6,6 +6,7 @@
 
 #include "app/controls.h"
 #include "app/dialogs.h"
+#include "app/focus_keeper.h"
 #include "app/study_intents.h"
 #include "app/word_speech.h"
 #include "speech/voice.h"
@@ -19,22 +20,6 @@
 #include <memory>
 #include <vector>
 
-// The controls of the speech panel.
-struct SpeechPanelControls {
-    ComboBox* VoiceCB1 = nullptr; // voice A
-    ComboBox* VoiceCB2 = nullptr; // voice B
-    QSlider* RateSldr = nullptr;
-    QSlider* VolumeSldr = nullptr;
-    QAction* sound_on = nullptr;
-    TextBox* MainTxtBox = nullptr;
-    CommandButton* openfile = nullptr;
-    CommandButton* SpeakBtn = nullptr;
-    ComboBox* FormatCB = nullptr;
-    CommandButton* txt2wav = nullptr;
-    FileDialog* ComDlg = nullptr;
-    MessageBox* MsgBox = nullptr;
-};
-
 class SpeechPanel final : public QObject {
     Q_OBJECT
 public:
@@ -42,7 +27,8 @@ public:
     static constexpr int progress_delay_ms = 500;
 
     SpeechPanel(SpeechState& state, DisplayToggles& toggles, StudyIntents& study,
-                SpeechPanelControls controls, ProgressDialog& progress, QObject* parent = nullptr);
+                SpeechPanelControls controls, Dialogs dialogs, ProgressDialog& progress,
+                QObject* parent = nullptr);
 
     // Connects the handlers to the lists, sliders, buttons and the sound_on menu item.
     void bind();
@@ -104,10 +90,13 @@ private:
     DisplayToggles& m_toggles;
     StudyIntents& m_study;
     SpeechPanelControls m_c;
+    Dialogs m_dialogs;
     ProgressDialog& m_progress;
     std::shared_ptr<speech::Voice> m_voice;
     std::vector<QMetaObject::Connection> m_voice_connections;
 
+    // txt2wav and openfile are disabled while the voice speaks; the focus stays put.
+    FocusKeeper* m_focus = nullptr;
     bool m_exporting = false;
     bool m_hold_events = false;
     struct Held {

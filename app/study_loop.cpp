@@ -9,7 +9,7 @@
 namespace {
 constexpr quint32 black = 0x000000;
 // Codes of answer1..answer4.
-constexpr std::array<quint8, 4> answer_codes{3, 2, 1, 0};
+constexpr std::array<quint8, answer_count> answer_codes{3, 2, 1, 0};
 } // namespace
 
 StudyLoop::StudyLoop(const WordBook& book, QuizState& quiz, DisplayToggles& toggles,
@@ -99,7 +99,7 @@ void StudyLoop::Timer1_Timer() {
 }
 
 void StudyLoop::DC_Test_auto() {
-    const study::BrowseStep step = study::DC_Test_auto(m_book, m_toggles, m_quiz, *m_random);
+    const study::BrowseStep step = study::DC_Test_auto(records(), *m_random);
     m_c.display.disp_yb->setText(step.display.yb);
     m_c.display.disp_en->setText(step.display.en);
     m_c.display.disp_cn->setText(step.display.cn);
@@ -112,7 +112,7 @@ void StudyLoop::DC_Test_auto() {
 
 quint8 StudyLoop::ask_question() {
     const study::QuizMode& mode = study::selected_quiz_mode(m_c.quiz.selected());
-    const study::Question q = mode.build(m_book, m_toggles, m_quiz, *m_random);
+    const study::Question q = mode.build(records(), *m_random);
     apply(q);
     return q.k;
 }
@@ -149,7 +149,7 @@ void StudyLoop::check_answer(quint8 code) {
     if (m_leave_full_view)
         m_leave_full_view();
 
-    const study::Judgement j = study::judge_answer(m_book, m_toggles, m_quiz, code);
+    const study::Judgement j = study::judge_answer(records(), code);
     if (!j.right)
         set_back_color(m_c.display.disp_en, study::wrong_mark_colour);
 

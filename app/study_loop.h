@@ -95,6 +95,7 @@ signals:
     void answered(bool right, int word);
 
 private:
+    study::Records records() const { return {m_book, m_toggles, m_quiz}; }
     void apply(const study::Question& q);
     void pronounce(const std::optional<QString>& text);
 

@@ -11,13 +11,13 @@
 
 // The controls of the views.
 struct ViewControls {
+    QAction* win_min = nullptr;
+    QAction* win_mini = nullptr;
+    CommandButton* minikey = nullptr;
+    CommandButton* setup = nullptr;
     FormGeometry window;
     DisplayStrip display; // double-clicks switch the view
     QuizRow quiz;
-    CommandButton* minikey = nullptr;
-    CommandButton* setup = nullptr;
-    QAction* win_min = nullptr;
-    QAction* win_mini = nullptr;
 };
 
 class ViewModes final : public QObject {

@@ -41,13 +41,13 @@ WindowBehaviour::WindowBehaviour(DisplayToggles& toggles, WindowControls c, QObj
 
 void WindowBehaviour::bind() {
     wsys::follow_true_position(m_c.window.form1);
-    connect(m_c.ontop, &QAction::triggered, this, &WindowBehaviour::ontop_Click);
-    connect(m_c.win_NTM, &QAction::triggered, this, &WindowBehaviour::win_NTM_Click);
-    connect(m_c.win_TM1, &QAction::triggered, this, &WindowBehaviour::win_TM1_Click);
-    connect(m_c.win_TM2, &QAction::triggered, this, &WindowBehaviour::win_TM2_Click);
-    connect(m_c.win_TM3, &QAction::triggered, this, &WindowBehaviour::win_TM3_Click);
-    connect(m_c.win_TM4, &QAction::triggered, this, &WindowBehaviour::win_TM4_Click);
-    connect(m_c.win_exit, &QAction::triggered, this, &WindowBehaviour::win_exit_Click);
+    connect(m_c.items.ontop, &QAction::triggered, this, &WindowBehaviour::ontop_Click);
+    connect(m_c.items.win_NTM, &QAction::triggered, this, &WindowBehaviour::win_NTM_Click);
+    connect(m_c.items.win_TM1, &QAction::triggered, this, &WindowBehaviour::win_TM1_Click);
+    connect(m_c.items.win_TM2, &QAction::triggered, this, &WindowBehaviour::win_TM2_Click);
+    connect(m_c.items.win_TM3, &QAction::triggered, this, &WindowBehaviour::win_TM3_Click);
+    connect(m_c.items.win_TM4, &QAction::triggered, this, &WindowBehaviour::win_TM4_Click);
+    connect(m_c.items.win_exit, &QAction::triggered, this, &WindowBehaviour::win_exit_Click);
     for (Label* line : m_c.display.lines()) {
         connect(line, &Label::MouseDown, this, &WindowBehaviour::disp_MouseDown);
         connect(line, &Label::MouseMove, this, &WindowBehaviour::disp_MouseMove);

@@ -19,13 +19,7 @@ struct WindowControls {
     DisplayStrip display; // dragged by
     ProgressBar* ProgressBar1 = nullptr;
     QMenu* menu1 = nullptr;
-    QAction* ontop = nullptr;
-    QAction* win_NTM = nullptr;
-    QAction* win_TM1 = nullptr;
-    QAction* win_TM2 = nullptr;
-    QAction* win_TM3 = nullptr;
-    QAction* win_TM4 = nullptr;
-    QAction* win_exit = nullptr;
+    WindowMenu items;
 };
 
 class WindowBehaviour final : public QObject {

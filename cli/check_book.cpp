@@ -16,8 +16,8 @@ namespace cli {
 
 int check_book(const QString& path) {
     const wordbook::TextResult read = wordbook::read_text_file(path);
-    if (!read.ok) {
-        print_error(read.error);
+    if (!read) {
+        print_error(read.message);
         return exit_usage;
     }
     auto book = std::make_unique<WordBook>();
@@ -29,12 +29,14 @@ int check_book(const QString& path) {
                    .arg(report.capacity_reached() ? QStringLiteral("yes") : QStringLiteral("no"))
                    .arg(word_list_capacity));
     print_line(QStringLiteral("Lines left out: %1").arg(report.lines_left_out()));
-    for (const wordbook::LeftOutLine& l : report.left_out)
-        print_line(QStringLiteral("  line %1: %2")
-                       .arg(l.line)
-                       .arg(l.over_capacity
-                                ? QStringLiteral("past the capacity")
-                                : QStringLiteral("not of the form word[phonetic]meaning")));
+    for (const wordbook::LeftOutLine& l : report.left_out) {
+        QString why = QStringLiteral("not of the form word[phonetic]meaning");
+        if (l.reason == wordbook::LeftOutLine::TooLong)
+            why = QStringLiteral("longer than %1 characters").arg(wordbook::max_line_length);
+        else if (l.reason == wordbook::LeftOutLine::OverCapacity)
+            why = QStringLiteral("past the capacity");
+        print_line(QStringLiteral("  line %1: %2").arg(l.line).arg(why));
+    }
     return report.clean() ? exit_ok : exit_failed;
 }
 

@@ -487,7 +487,8 @@ int render_pieces(const QStringList& args) {
             status = voice->Speak(QString::fromUtf8(utf8), speech::SVSFlagsAsync);
         if (status)
             voice->WaitUntilDone(-1);
-        voice->setAudioOutputStream(null_stream);
+        // A null stream always takes: this only lets go of the piece's stream.
+        (void)voice->setAudioOutputStream(null_stream);
         QCoreApplication::processEvents(); // the voice's queued events
         const speech::Status handed_on = stream->finish();
         if (!status) {

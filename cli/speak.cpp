@@ -39,8 +39,8 @@ Input read_input(const QString& name) {
         return {true, wordbook::decode_text(bytes)};
     }
     const wordbook::TextResult read = wordbook::read_text_file(name);
-    if (!read.ok) {
-        print_error(read.error);
+    if (!read) {
+        print_error(read.message);
         return {};
     }
     return {true, read.text};
@@ -103,7 +103,8 @@ int speak_plain(speech::Voice& voice, const QString& text, const SpeakSettings& 
             QCoreApplication::processEvents();
             if (interrupt_signal() != 0) {
                 interrupted = true;
-                voice.Speak(QString(), speech::SVSFPurgeBeforeSpeak);
+                // Stopping cannot fail in a way that would change the exit.
+                (void)voice.Speak(QString(), speech::SVSFPurgeBeforeSpeak);
                 voice.WaitUntilDone(stop_wait_ms);
                 break;
             }
@@ -185,7 +186,10 @@ int speak(const SpeakSettings& settings) {
         return voice->GetVoices().Count() == 0 ? exit_failed : exit_usage;
     }
     const speech::VoiceToken token = voice->GetVoices().Item(*chosen);
-    voice->setVoice(token);
+    if (const speech::Status chose = voice->setVoice(token); !chose) {
+        print_error(chose.message);
+        return exit_failed;
+    }
     voice->setRate(settings.rate);
     voice->setVolume(settings.volume);
 

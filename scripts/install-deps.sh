@@ -10,7 +10,11 @@ program=(
     # build
     cmake g++ make pkgconf
     qt6-base-dev qt6-multimedia-dev
-    libespeak-ng-dev espeak-ng-data flite1-dev libsoxr-dev libsndfile1-dev libfontconfig-dev libxcb1-dev
+    # lrelease builds the Chinese messages; lupdate collects them (LinguistTools for CMake)
+    qt6-l10n-tools qt6-tools-dev
+    # the toolkit's own texts (buttons of the message boxes, file dialogs) in Chinese
+    qt6-translations-l10n
+    libespeak-ng-dev espeak-ng-data flite1-dev libsoxr-dev libsndfile1-dev libfontconfig-dev libxcb1-dev libuchardet-dev
     # fonts the window asks for through its alias file
     fonts-dejavu-core fonts-arphic-uming fonts-arphic-ukai
     fonts-sil-charis fonts-sil-doulos fonts-wqy-zenhei

@@ -47,8 +47,8 @@ bool SettingsStore::flush() {
     if (store.status() == QSettings::AccessError) {
         if (!m_told) {
             m_told = true;
-            emit failed(QStringLiteral("The settings cannot be saved to %1; this run's choices "
-                                       "will not be remembered.")
+            emit failed(tr("The settings cannot be saved to %1; this run's choices "
+                           "will not be remembered.")
                             .arg(QDir::toNativeSeparators(m_path)));
         }
         return false;

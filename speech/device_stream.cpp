@@ -1,21 +1,41 @@
-// The one file that uses Qt Multimedia. Each paced stream has its own audio thread with an
-// event loop: it feeds the sink, reads the playback clock and fires the events that are due,
-// so playback never waits for the user-interface thread (which may block in WaitUntilDone).
+// The one file that uses Qt Multimedia. The paced streams share one audio thread with an event
+// loop: it feeds the sinks, reads the playback clocks and fires the events that are due, so
+// playback never waits for the user-interface thread (which may block in WaitUntilDone). The
+// thread lasts as long as the application: Qt Multimedia's link to the sound server lives on
+// the thread that first used it, and that thread's event loop is what connects it again after
+// the server went away and came back.
+//
+// How the threads meet:
+// - The shared state below (under m) is plain data. Nobody calls Qt Multimedia while holding
+//   m, so a call into Qt that spins a nested event loop can never meet a slot waiting for m.
+// - Only the audio thread touches the sinks, and all its work is one step() at a time: a nested
+//   event loop inside a Qt Multimedia call (a sink runs one when it is torn down) finds a step
+//   in progress, of any stream, and leaves at once. A sink is taken out of its member before it is
+//   deleted, so nothing reaches a sink that is being torn down.
+// - The speech stream moves through idle, starting, playing, draining and closing; every step
+//   and every call of the rendering side checks the state and the generation of the stream it
+//   belongs to, so a late step of a purged stream does nothing.
+// - The user-interface thread only takes m for moments, and stops the audio thread with a
+//   bounded wait.
 
 #include "speech/device_stream.h"
 
 #include "speech/sample_converter.h"
+#include "speech/tsan_annotations.h"
 
 #include <QAudioDevice>
 #include <QAudioSink>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QMediaDevices>
 #include <QThread>
 #include <QTimer>
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <optional>
 
 namespace speech {
 namespace {
@@ -23,7 +43,9 @@ namespace {
 constexpr int tick_ms = 5;
 constexpr double lead_seconds = 0.3; // audio written ahead of what is heard
 constexpr int sink_buffer_ms = 100;
-constexpr qint64 stall_limit_ns = 1'000'000'000; // a device clock that stands still this long
+constexpr qint64 stall_limit_ns = 1'000'000'000;    // a device clock that stands still this long
+constexpr auto open_wait = std::chrono::seconds(3); // a sink that takes longer is given up
+constexpr unsigned long stop_wait_ms = 3000;        // then the audio thread is left to itself
 
 QAudioFormat qt_format(const AudioFormat& f) {
     QAudioFormat q;
@@ -33,9 +55,29 @@ QAudioFormat qt_format(const AudioFormat& f) {
     return q;
 }
 
+bool step_running = false; // on the audio thread
+
+// Made on first use, ended when the application ends.
+QThread* audio_thread() {
+    static QThread* const thread = [] {
+        auto* t = new QThread;
+        t->setObjectName(QStringLiteral("speech-audio"));
+        t->start();
+        qAddPostRoutine([] {
+            audio_thread()->quit();
+            // A thread stuck in the sound system is left to the end of the process.
+            audio_thread()->wait(stop_wait_ms);
+        });
+        return t;
+    }();
+    return thread;
+}
+
 } // namespace
 
 struct PacedStream::Player {
+    enum class State { idle, starting, playing, draining, closing };
+
     struct Due {
         qint64 frame; // device frame
         qint64 position;
@@ -44,174 +86,290 @@ struct PacedStream::Player {
     };
 
     explicit Player(bool device) : use_device(device) {
-        thread.setObjectName(QStringLiteral("speech-audio"));
-        thread.start();
         home = new QObject;
-        home->moveToThread(&thread);
-        QMetaObject::invokeMethod(
-            home,
-            [this] {
-                timer = new QTimer(home);
-                timer->setTimerType(Qt::PreciseTimer);
-                timer->setInterval(tick_ms);
-                QObject::connect(timer, &QTimer::timeout, home, [this] { tick(); });
-            },
-            Qt::BlockingQueuedConnection);
+        home->moveToThread(audio_thread());
     }
 
-    ~Player() {
+    // Closes the sink and lets go of the audio thread. False when that did not happen in time
+    // (the audio thread is stuck in the sound system): the player must then be left alive.
+    bool stop() {
+        {
+            std::lock_guard lock(m);
+            quit = true;
+            cv.notify_all();
+        }
+        tsan_release(&quit);
         QMetaObject::invokeMethod(
             home,
             [this] {
-                close_sink();
-                delete home;
+                tsan_acquire(&quit);
+                teardown();
             },
-            Qt::BlockingQueuedConnection);
-        thread.quit();
-        thread.wait();
+            Qt::QueuedConnection);
+        std::unique_lock lock(m);
+        return cv.wait_for(lock, std::chrono::milliseconds(stop_wait_ms),
+                           [this] { return torn_down; });
+    }
+
+    bool live_locked(quint64 g) const {
+        return g == generation &&
+               (state == State::starting || state == State::playing || state == State::draining);
+    }
+
+    // Runs a step on the audio thread soon. Not under m.
+    void kick() {
+        {
+            std::lock_guard lock(m);
+            if (kick_posted || quit)
+                return;
+            kick_posted = true;
+        }
+        tsan_release(&kick_posted);
+        QMetaObject::invokeMethod(
+            home,
+            [this] {
+                tsan_acquire(&kick_posted);
+                tick();
+            },
+            Qt::QueuedConnection);
     }
 
     // --- audio thread ---
-    void open_sink(const AudioFormat& stream_format) {
+    void teardown() {
+        if (step_running) {
+            // Posted during a step's call into Qt Multimedia: not inside it, a little later.
+            QTimer::singleShot(1, home, [this] { teardown(); });
+            return;
+        }
+        step_running = true; // nested loops in the teardown of the sink run no step
         close_sink();
-        on_device = false;
-        device_format = stream_format;
-        if (use_device) {
-            const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-            std::optional<AudioFormat> chosen;
-            for (const AudioFormat& f : {stream_format, AudioFormat(39), AudioFormat(35)}) {
-                if (!device.isNull() && device.isFormatSupported(qt_format(f))) {
-                    chosen = f;
-                    break;
-                }
-            }
-            if (chosen) {
-                sink = new QAudioSink(device, qt_format(*chosen), home);
-                sink->setBufferSize(chosen->sample_rate() * chosen->block_align() * sink_buffer_ms /
-                                    1000);
-                io = sink->start();
-                // Without a sound server start() fails at once with OpenError.
-                if (io == nullptr || sink->error() != QAudio::NoError) {
-                    close_sink();
-                } else {
-                    on_device = true;
-                    device_format = *chosen;
-                }
-            }
-        }
-        wall.start();
-        last_tick_ns = 0;
-        clock_frames = 0;
-        last_usecs = -1;
-        stall_ns = 0;
-        timer->start();
-    }
-
-    void close_sink() {
-        if (sink) {
-            sink->reset();
-            sink->stop();
-            delete sink;
-        }
-        sink = nullptr;
-        io = nullptr;
-        if (timer)
-            timer->stop();
+        delete timer;
+        timer = nullptr;
+        step_running = false;
+        home->deleteLater();
+        std::lock_guard lock(m);
+        torn_down = true;
+        cv.notify_all();
     }
 
     void tick() {
+        if (step_running)
+            return; // a nested event loop inside a call of a step
+        step_running = true;
+        step();
+        step_running = false;
+    }
+
+    void step() {
         std::unique_lock lock(m);
-        if (!active)
+        kick_posted = false;
+        const State s = state;
+        const quint64 g = generation;
+        if (quit)
             return;
+        if (!timer) {
+            timer = new QTimer;
+            timer->setTimerType(Qt::PreciseTimer);
+            timer->setInterval(tick_ms);
+            QObject::connect(timer, &QTimer::timeout, timer, [this] { tick(); });
+        }
+        if (s == State::idle || s == State::closing) {
+            lock.unlock();
+            close_sink();
+            lock.lock();
+            if (state == State::closing && generation == g)
+                state = State::idle;
+            if (state == State::idle)
+                timer->stop();
+            cv.notify_all();
+            return;
+        }
+        if (!timer->isActive())
+            timer->start();
+        if (s == State::starting) {
+            const AudioFormat requested = stream_format;
+            lock.unlock();
+            close_sink();
+            const std::optional<AudioFormat> opened =
+                use_device ? open_sink(requested) : std::nullopt;
+            lock.lock();
+            if (!live_locked(g) || state != State::starting)
+                return; // purged while opening: the next step closes the sink
+            device_format = opened.value_or(requested);
+            on_device = opened.has_value();
+            feed.clear();
+            handed = 0;
+            wall.start();
+            last_tick_ns = 0;
+            clock_frames = 0;
+            last_usecs = -1;
+            stall_ns = 0;
+            state = State::playing;
+            cv.notify_all();
+            return;
+        }
+
+        // playing or draining
         const qint64 now = wall.nsecsElapsed();
         const qint64 dt = now - last_tick_ns;
         last_tick_ns = now;
         const int align = device_format.block_align();
         const int rate = device_format.sample_rate();
+        std::optional<qint64> heard;
         if (sink) {
-            const qint64 room = std::min<qint64>(sink->bytesFree(), pending.size()) / align * align;
+            feed.append(pending);
+            pending.clear();
+            const qint64 played_before = played;
+            lock.unlock();
+            const qint64 room = std::min<qint64>(sink->bytesFree(), feed.size()) / align * align;
             if (room > 0) {
-                const qint64 w = io->write(pending.constData(), room);
+                const qint64 w = io->write(feed.constData(), room);
                 if (w > 0) {
-                    pending.remove(0, w);
+                    feed.remove(0, w);
                     handed += w / align;
                 }
             }
             const qint64 usecs = sink->processedUSecs();
-            const qint64 heard = std::min(handed, usecs * rate / 1'000'000);
-            stall_ns = (usecs == last_usecs && handed > played) ? stall_ns + dt : 0;
+            // Rounded up: usecs was rounded down from frames, and a frame short would never
+            // reach what was written.
+            const qint64 frames = (usecs * rate + 999'999) / 1'000'000;
+            stall_ns = (usecs == last_usecs && handed > played_before) ? stall_ns + dt : 0;
             last_usecs = usecs;
-            played = std::max(played, heard);
+            heard = std::min(handed, frames);
             if (stall_ns > stall_limit_ns || sink->error() != QAudio::NoError) {
-                // The device stopped playing: keep speaking pace on the real-time clock.
+                // The device stopped playing (or its server went away): keep speaking pace on
+                // the real-time clock.
                 close_sink();
-                timer->start();
-                clock_frames = double(played);
+                clock_frames = double(std::max(played_before, *heard));
+                heard.reset();
+                feed.clear();
+                fell_back = true;
             }
+            lock.lock();
+            if (!live_locked(g))
+                return;
+            if (fell_back) {
+                fell_back = false;
+                on_device = false;
+            }
+        }
+        if (heard) {
+            played = std::max(played, *heard);
         } else {
             clock_frames = std::min(double(written), clock_frames + double(dt) * rate / 1e9);
             played = std::max(played, qint64(clock_frames));
             pending.clear();
-            handed = written;
         }
         while (!due.empty() && due.front().frame <= played) {
             events->word(due.front().position, due.front().character, due.front().length);
             due.pop_front();
         }
-        if (ending && played >= written) {
+        if (state == State::draining && played >= written)
             finish_locked();
-            close_sink();
-        }
         cv.notify_all();
     }
 
-    // --- under m ---
-    void finish_locked() {
-        if (!active)
+    std::optional<AudioFormat> open_sink(const AudioFormat& stream_format_) {
+        const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+        if (device.isNull())
+            return std::nullopt;
+        std::optional<AudioFormat> chosen;
+        for (const AudioFormat& f : {stream_format_, AudioFormat(39), AudioFormat(35)}) {
+            if (device.isFormatSupported(qt_format(f))) {
+                chosen = f;
+                break;
+            }
+        }
+        if (!chosen)
+            return std::nullopt;
+        sink = std::make_unique<QAudioSink>(device, qt_format(*chosen));
+        sink->setBufferSize(chosen->sample_rate() * chosen->block_align() * sink_buffer_ms / 1000);
+        io = sink->start();
+        // Without a sound server start() fails at once with OpenError.
+        if (io == nullptr || sink->error() != QAudio::NoError) {
+            close_sink();
+            return std::nullopt;
+        }
+        return chosen;
+    }
+
+    // Takes the sink out of its member first: whatever runs during its teardown finds none.
+    void close_sink() {
+        std::unique_ptr<QAudioSink> old = std::move(sink);
+        io = nullptr;
+        if (!old)
             return;
+        old->reset();
+        old->stop();
+        old.reset();
+    }
+
+    // --- under m ---
+    // Raises end for the live speech stream; the audio thread then closes its sink.
+    void finish_locked() {
         due.clear();
         pending.clear();
-        events->end(base_bytes + stream_frames * stream_format.block_align());
-        base_bytes += stream_frames * stream_format.block_align();
-        active = false;
+        const qint64 bytes = stream_frames * stream_format.block_align();
+        events->end(base_bytes + bytes);
+        base_bytes += bytes;
+        events = nullptr;
+        state = State::closing;
         cv.notify_all();
     }
 
     const bool use_device;
-    QThread thread;
-    QObject* home = nullptr;
+
+    // Shared, under m.
+    std::mutex m;
+    std::condition_variable cv;
+    State state = State::idle;
+    quint64 generation = 0; // of the latest speech stream
+    bool quit = false;
+    bool torn_down = false;
+    bool kick_posted = false;
+    StreamEvents* events = nullptr; // only while the stream is live
+    const std::atomic<bool>* cancelled = nullptr;
+    AudioFormat stream_format;
+    AudioFormat device_format;
+    QByteArray pending; // device bytes not yet taken by the audio thread
+    qint64 written = 0; // device frames of this speech stream
+    qint64 played = 0;
+    qint64 stream_frames = 0;
+    qint64 base_bytes = 0; // stream position where this speech stream began
+    std::deque<Due> due;
+    bool on_device = false;
+
+    // The rendering (output) thread's own.
+    std::unique_ptr<SampleConverter> to_device;
+    AudioFormat out_stream_format;
+    AudioFormat out_device_format;
+    std::vector<float> scratch;
+
+    // The audio thread's own.
+    QObject* home = nullptr; // lives on the audio thread; posted steps go to it
     QTimer* timer = nullptr;
-    QAudioSink* sink = nullptr;
+    std::unique_ptr<QAudioSink> sink;
     QIODevice* io = nullptr;
+    QByteArray feed; // taken from pending, not yet accepted by the sink
+    qint64 handed = 0;
+    bool fell_back = false;
     QElapsedTimer wall;
     qint64 last_tick_ns = 0;
     qint64 last_usecs = -1;
     qint64 stall_ns = 0;
     double clock_frames = 0;
-
-    std::mutex m;
-    std::condition_variable cv;
-    StreamEvents* events = nullptr;
-    const std::atomic<bool>* cancelled = nullptr;
-    AudioFormat stream_format;
-    AudioFormat device_format;
-    std::unique_ptr<SampleConverter> to_device;
-    QByteArray pending; // device bytes not yet handed to the sink
-    qint64 written = 0; // device frames of this speech stream
-    qint64 handed = 0;
-    qint64 played = 0;
-    qint64 stream_frames = 0;
-    qint64 base_bytes = 0; // stream position where this speech stream began
-    std::deque<Due> due;
-    bool active = false;
-    bool ending = false;
-    bool on_device = false;
-    std::vector<float> scratch;
 };
 
 PacedStream::PacedStream(bool use_device) : m_player(std::make_unique<Player>(use_device)) {}
 
-PacedStream::~PacedStream() = default;
+PacedStream::~PacedStream() {
+    if (!m_player->stop()) {
+        // The audio thread is stuck inside the sound system and may still use the player:
+        // leave it to the end of the process.
+        qWarning("speech: the audio thread did not let go of a stream; it is left as it is");
+        (void)m_player.release();
+    }
+}
 
 bool PacedStream::played_on_device() const {
     std::lock_guard lock(m_player->m);
@@ -221,77 +379,95 @@ bool PacedStream::played_on_device() const {
 Status PacedStream::begin(const AudioFormat& requested, StreamEvents& events,
                           const std::atomic<bool>& cancelled, AudioFormat& actual) {
     Player& p = *m_player;
-    QMetaObject::invokeMethod(
-        p.home,
-        [&] {
-            std::lock_guard lock(p.m);
-            p.open_sink(requested);
-        },
-        Qt::BlockingQueuedConnection);
-    std::lock_guard lock(p.m);
-    p.events = &events;
-    p.cancelled = &cancelled;
-    p.stream_format = requested;
-    p.to_device.reset();
-    if (p.device_format != requested)
-        p.to_device = std::make_unique<SampleConverter>(requested.sample_rate(), p.device_format);
-    p.pending.clear();
-    p.due.clear();
-    p.written = p.handed = p.played = p.stream_frames = 0;
-    p.ending = false;
-    p.active = true;
+    quint64 g = 0;
+    {
+        std::lock_guard lock(p.m);
+        g = ++p.generation;
+        p.state = Player::State::starting;
+        p.events = &events;
+        p.cancelled = &cancelled;
+        p.stream_format = requested;
+        p.pending.clear();
+        p.due.clear();
+        p.written = p.played = p.stream_frames = 0;
+    }
+    p.kick();
+    std::unique_lock lock(p.m);
+    p.cv.wait_for(lock, open_wait, [&] {
+        return p.state != Player::State::starting || p.generation != g || p.quit ||
+               cancelled.load();
+    });
     actual = requested;
     events.start(p.base_bytes);
+    if (p.state == Player::State::starting)
+        return Status::failure(QStringLiteral("The audio device did not open."));
+    p.out_stream_format = requested;
+    p.out_device_format = p.device_format;
+    lock.unlock();
+    p.to_device.reset();
+    if (p.out_device_format != requested)
+        p.to_device =
+            std::make_unique<SampleConverter>(requested.sample_rate(), p.out_device_format);
     return Status::success();
 }
 
 Status PacedStream::write(const char* data, qint64 bytes) {
     Player& p = *m_player;
-    const qint64 frames = bytes / p.stream_format.block_align();
+    const qint64 frames = bytes / p.out_stream_format.block_align();
     QByteArray device_bytes;
     if (p.to_device) {
         p.scratch.clear();
-        decode_to_mono(data, frames, p.stream_format, p.scratch);
+        decode_to_mono(data, frames, p.out_stream_format, p.scratch);
         p.to_device->process(p.scratch, device_bytes);
     } else {
         device_bytes = QByteArray(data, bytes);
     }
     std::unique_lock lock(p.m);
+    const quint64 g = p.generation;
+    if (!p.live_locked(g))
+        return Status::success();
     p.stream_frames += frames;
     p.pending.append(device_bytes);
-    p.written += device_bytes.size() / p.device_format.block_align();
-    const qint64 lead = qint64(lead_seconds * p.device_format.sample_rate());
-    p.cv.wait(lock, [&] { return p.written - p.played <= lead || p.cancelled->load(); });
+    p.written += device_bytes.size() / p.out_device_format.block_align();
+    const qint64 lead = qint64(lead_seconds * p.out_device_format.sample_rate());
+    p.cv.wait(lock, [&] {
+        return p.written - p.played <= lead || p.cancelled->load() || p.quit || !p.live_locked(g);
+    });
     return Status::success();
 }
 
 void PacedStream::word(qint64 frame, int character_position, int length) {
     Player& p = *m_player;
     std::lock_guard lock(p.m);
+    if (!p.live_locked(p.generation))
+        return;
     const qint64 device_frame =
-        frame * p.device_format.sample_rate() / p.stream_format.sample_rate();
-    p.due.push_back({device_frame, p.base_bytes + frame * p.stream_format.block_align(),
+        frame * p.out_device_format.sample_rate() / p.out_stream_format.sample_rate();
+    p.due.push_back({device_frame, p.base_bytes + frame * p.out_stream_format.block_align(),
                      character_position, length});
 }
 
 void PacedStream::end(bool purged) {
     Player& p = *m_player;
+    QByteArray tail;
+    if (!purged && p.to_device)
+        p.to_device->flush(tail);
+    p.to_device.reset();
     {
         std::unique_lock lock(p.m);
-        if (!purged && p.to_device) {
-            QByteArray tail;
-            p.to_device->flush(tail);
+        const quint64 g = p.generation;
+        if (!p.live_locked(g))
+            return;
+        if (!purged && p.state != Player::State::starting) {
             p.pending.append(tail);
-            p.written += tail.size() / p.device_format.block_align();
+            p.written += tail.size() / p.out_device_format.block_align();
+            p.state = Player::State::draining;
+            p.cv.wait(lock, [&] { return !p.live_locked(g) || p.cancelled->load() || p.quit; });
         }
-        if (!purged) {
-            p.ending = true;
-            p.cv.wait(lock, [&] { return !p.active || p.cancelled->load(); });
-        }
-        p.finish_locked(); // purged, or cancelled while waiting
+        if (p.live_locked(g))
+            p.finish_locked(); // purged, or cancelled while waiting
     }
-    QMetaObject::invokeMethod(
-        p.home, [&p] { p.close_sink(); }, Qt::QueuedConnection);
+    p.kick(); // closes the sink now, not at the next tick
 }
 
 void PacedStream::wake() {

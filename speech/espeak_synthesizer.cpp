@@ -3,6 +3,7 @@
 
 #include "speech/synthesizer.h"
 
+#include <QCoreApplication>
 #include <espeak-ng/espeak_ng.h>
 #include <espeak-ng/speak_lib.h>
 
@@ -78,20 +79,23 @@ public:
             espeak_ng_STATUS status = espeak_ng_Initialize(&context);
             if (status != ENS_OK) {
                 espeak_ng_ClearErrorContext(&context);
-                return Status::failure(QStringLiteral("The speech engine could not start: %1")
-                                           .arg(error_text(status)));
+                return Status::failure(
+                    QCoreApplication::translate("speech", "The speech engine could not start: %1")
+                        .arg(error_text(status)));
             }
             status = espeak_ng_InitializeOutput(ENOUTPUT_MODE_SYNCHRONOUS, 0, nullptr);
             if (status != ENS_OK)
                 return Status::failure(
-                    QStringLiteral("The speech engine has no output: %1").arg(error_text(status)));
+                    QCoreApplication::translate("speech", "The speech engine has no output: %1")
+                        .arg(error_text(status)));
             espeak_SetSynthCallback(synth_callback);
             engine_ready = true;
         }
         m_rate = espeak_ng_GetSampleRate();
         m_voices = list_voices();
         if (m_voices.empty())
-            return Status::failure(QStringLiteral("The speech engine has no English voice."));
+            return Status::failure(
+                QCoreApplication::translate("speech", "The speech engine has no English voice."));
         m_voice = m_voices.front().Id();
         return Status::success();
     }
@@ -103,7 +107,8 @@ public:
         const bool found = std::any_of(m_voices.begin(), m_voices.end(),
                                        [&](const VoiceToken& t) { return t.Id() == id; });
         if (!found)
-            return Status::failure(QStringLiteral("There is no voice \"%1\".").arg(id));
+            return Status::failure(
+                QCoreApplication::translate("speech", "There is no voice \"%1\".").arg(id));
         m_voice = id;
         return Status::success();
     }
@@ -119,7 +124,8 @@ public:
             if (espeak_SetVoiceByName(m_voice.toUtf8().constData()) != EE_OK) {
                 engine_voice.clear();
                 return Status::failure(
-                    QStringLiteral("The voice \"%1\" could not be loaded.").arg(m_voice));
+                    QCoreApplication::translate("speech", "The voice \"%1\" could not be loaded.")
+                        .arg(m_voice));
             }
             engine_voice = m_voice;
             engine_wpm = 0;
@@ -141,7 +147,8 @@ public:
                          espeakCHARS_UTF8, nullptr, nullptr);
         current_sink = nullptr;
         if (result != EE_OK && !current_stopped)
-            return Status::failure(QStringLiteral("The speech engine failed to speak."));
+            return Status::failure(
+                QCoreApplication::translate("speech", "The speech engine failed to speak."));
         return Status::success();
     }
 

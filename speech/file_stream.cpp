@@ -1,6 +1,7 @@
 // The one file that uses libsndfile.
 #include "speech/file_stream.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -36,7 +37,7 @@ std::unique_ptr<QFile> reserve_beside(const QString& target, QString& why) {
     const QFileInfo info(target);
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString name = QStringLiteral("%1/%2.%3.part")
-                                 .arg(info.absolutePath(), info.fileName())
+                                 .arg(info.absolutePath(), info.fileName().left(200))
                                  .arg(QRandomGenerator::global()->generate(), 8, 16, QChar(u'0'));
         auto file = std::make_unique<QFile>(name);
         if (file->open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
@@ -46,7 +47,7 @@ std::unique_ptr<QFile> reserve_beside(const QString& target, QString& why) {
             return nullptr;
         }
     }
-    why = QStringLiteral("no free temporary name");
+    why = QCoreApplication::translate("speech", "no free temporary name");
     return nullptr;
 }
 
@@ -64,7 +65,9 @@ QString error_text(const std::error_code& error) {
 }
 
 Status not_written(const QString& path, const QString& why) {
-    return Status::failure(QStringLiteral("The file %1 could not be written: %2").arg(path, why));
+    return Status::failure(
+        QCoreApplication::translate("speech", "The file %1 could not be written: %2")
+            .arg(path, why));
 }
 
 } // namespace
@@ -79,7 +82,7 @@ struct FileStream::File {
 FileStream::FileStream(qint64 plain_wav_data_limit) : m_plain_limit(plain_wav_data_limit) {}
 
 FileStream::~FileStream() {
-    Close();
+    Close().ignore_failure(); // nobody is left to tell
 }
 
 bool FileStream::is_open() const {
@@ -90,12 +93,21 @@ bool FileStream::is_open() const {
 Status FileStream::Open(const QString& path, int mode, bool do_events) {
     Q_UNUSED(do_events);
     if (mode != SSFMCreateForWrite)
-        return Status::failure(QStringLiteral("Only files created for writing are supported."));
+        return Status::failure(
+            QCoreApplication::translate("speech", "Only files created for writing are supported."));
     Status closed = Close();
     if (!closed)
         return closed;
-    if (QFileInfo(path).isDir())
-        return not_written(path, QStringLiteral("it is a folder"));
+    const QFileInfo target(path);
+    if (target.isDir())
+        return not_written(path, QCoreApplication::translate("speech", "it is a folder"));
+    // The rename would replace a file that may not be written (opened to append, it stays
+    // as it is).
+    if (target.exists()) {
+        QFile existing(path);
+        if (!existing.open(QIODevice::Append | QIODevice::ExistingOnly))
+            return not_written(path, QCoreApplication::translate("speech", "it is read-only"));
+    }
     QString why;
     std::unique_ptr<QFile> temp = reserve_beside(path, why);
     if (!temp)
@@ -124,7 +136,7 @@ Status FileStream::Close() {
         const int error = sf_close(file->handle);
         if (error != 0 && result)
             result = Status::failure(
-                QStringLiteral("The file %1 could not be finished: %2")
+                QCoreApplication::translate("speech", "The file %1 could not be finished: %2")
                     .arg(file->path, QString::fromLocal8Bit(sf_error_number(error))));
     }
     file->temp->close();
@@ -133,8 +145,9 @@ Status FileStream::Close() {
     if (error) {
         file->temp->remove();
         // What was not put where it was wanted is the failure the user needs to hear of.
-        return Status::failure(QStringLiteral("The file %1 could not be saved: %2")
-                                   .arg(file->path, error_text(error)));
+        return Status::failure(
+            QCoreApplication::translate("speech", "The file %1 could not be saved: %2")
+                .arg(file->path, error_text(error)));
     }
     return result;
 }
@@ -148,7 +161,8 @@ Status FileStream::begin(const AudioFormat& requested, StreamEvents& events,
     m_begin_frame = m_frames;
     events.start(m_frames * m_open_format.block_align());
     if (!m_file)
-        return Status::failure(QStringLiteral("The file stream is not open."));
+        return Status::failure(
+            QCoreApplication::translate("speech", "The file stream is not open."));
     actual = m_open_format;
     return Status::success();
 }
@@ -163,7 +177,8 @@ Status FileStream::write(const char* data, qint64 bytes) {
 
 Status FileStream::write_locked(const char* data, qint64 bytes) {
     if (!m_file)
-        return Status::failure(QStringLiteral("The file stream was closed."));
+        return Status::failure(
+            QCoreApplication::translate("speech", "The file stream was closed."));
     if (!m_file->rf64 && m_file->handle != nullptr &&
         m_frames * m_open_format.block_align() + bytes > m_plain_limit) {
         Status switched = switch_to_rf64();
@@ -171,12 +186,13 @@ Status FileStream::write_locked(const char* data, qint64 bytes) {
             return switched;
     }
     if (m_file->handle == nullptr)
-        return not_written(m_file->path, QStringLiteral("it could not grow past 4 GiB"));
+        return not_written(m_file->path,
+                           QCoreApplication::translate("speech", "it could not grow past 4 GiB"));
     const sf_count_t written = sf_write_raw(m_file->handle, data, bytes);
     m_frames += written / m_open_format.block_align();
     if (written != bytes)
         return Status::failure(
-            QStringLiteral("Writing %1 failed: %2")
+            QCoreApplication::translate("speech", "Writing %1 failed: %2")
                 .arg(m_file->path, QString::fromLocal8Bit(sf_strerror(m_file->handle))));
     return Status::success();
 }
@@ -214,7 +230,7 @@ Status FileStream::switch_to_rf64() {
             copied += got;
         }
         if (copied != expected && why.isEmpty())
-            why = QStringLiteral("its audio could not be read back");
+            why = QCoreApplication::translate("speech", "its audio could not be read back");
     }
     if (in != nullptr)
         sf_close(in);

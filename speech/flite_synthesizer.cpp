@@ -8,6 +8,7 @@
 
 #include "speech/synthesizer.h"
 
+#include <QCoreApplication>
 #include <flite/flite.h>
 
 #include <algorithm>
@@ -202,7 +203,8 @@ public:
                 m_voices.emplace_back(QLatin1String(known[i].id),
                                       QLatin1String(known[i].description), engine_name);
         if (m_voices.empty())
-            return Status::failure(QStringLiteral("The flite speech engine has no voice."));
+            return Status::failure(
+                QCoreApplication::translate("speech", "The flite speech engine has no voice."));
         m_voice = 0;
         while (!engine_voices[m_voice])
             ++m_voice;
@@ -219,7 +221,8 @@ public:
                 m_voice = i;
                 return Status::success();
             }
-        return Status::failure(QStringLiteral("There is no voice \"%1\".").arg(id));
+        return Status::failure(
+            QCoreApplication::translate("speech", "There is no voice \"%1\".").arg(id));
     }
 
     Status set_rate(int rate) override {

@@ -1,6 +1,7 @@
 // The one file that uses libsoxr.
 #include "speech/sample_converter.h"
 
+#include <QCoreApplication>
 #include <soxr.h>
 
 #include <algorithm>
@@ -22,7 +23,8 @@ SampleConverter::SampleConverter(int input_rate, AudioFormat output)
     if (error != nullptr) {
         m_soxr = nullptr;
         m_status = Status::failure(
-            QStringLiteral("The resampler could not start: %1").arg(QString::fromLatin1(error)));
+            QCoreApplication::translate("speech", "The resampler could not start: %1")
+                .arg(QString::fromLatin1(error)));
     }
 }
 

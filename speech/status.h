@@ -1,19 +1,10 @@
 #pragma once
-// The result of a speech operation: success, or failure with a message a person can read.
+// The result of a speech operation: the program's one status type.
 
-#include <QString>
-
-#include <utility>
+#include "state/status.h"
 
 namespace speech {
 
-struct Status {
-    bool ok = true;
-    QString message;
-
-    static Status success() { return {}; }
-    static Status failure(QString why) { return {false, std::move(why)}; }
-    explicit operator bool() const { return ok; }
-};
+using Status = ::Status;
 
 } // namespace speech

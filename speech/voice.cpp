@@ -1,8 +1,10 @@
 #include "speech/voice.h"
 
 #include "speech/sample_converter.h"
+#include "speech/tsan_annotations.h"
 #include "speech/word_locator.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
@@ -39,44 +41,133 @@ struct Piece {
     Status status;
 };
 
-// Posts a stream's events to the voice's thread. The end is held until the voice has counted
-// the speech as done (post_end), so that WaitUntilDone(0) holds once EndStream arrives.
-class PostedEvents final : public StreamEvents {
+// Words the voice's thread has not taken yet, beyond which only the latest one is kept: a
+// listener that was blocked for a while still gets every word of a short backlog, and memory
+// stays the same however long the text is.
+constexpr int max_queued_words = 512;
+
+// The events of the voice's streams, waiting for the voice's thread. One posted task at a time
+// delivers them in order; starts and ends are never dropped.
+class EventQueue {
 public:
-    PostedEvents(Voice* voice, int stream_number) : m_voice(voice), m_number(stream_number) {}
-    void start(qint64 position) override {
-        QMetaObject::invokeMethod(
-            m_voice, [v = m_voice, n = m_number, position] { emit v->StartStream(n, position); },
-            Qt::QueuedConnection);
+    struct Event {
+        enum Kind { Start, Word, End } kind;
+        int stream = 0;
+        qint64 position = 0;
+        int character = 0;
+        int length = 0;
+    };
+
+    explicit EventQueue(Voice* voice) : m_voice(voice) {}
+
+    // Any thread.
+    void post(const Event& e) {
+        {
+            std::lock_guard lock(m_mutex);
+            if (e.kind == Event::Word && m_words >= max_queued_words &&
+                m_events.back().kind == Event::Word && m_events.back().stream == e.stream) {
+                m_events.back() = e;
+                return;
+            }
+            if (m_events.empty() || m_events.back().stream != e.stream)
+                m_words = 0;
+            m_events.push_back(e);
+            m_words += e.kind == Event::Word;
+            if (m_posted)
+                return;
+            m_posted = true;
+        }
+        post_delivery();
     }
-    void word(qint64 position, int character, int length) override {
+
+private:
+    void post_delivery() {
+        tsan_release(this);
         QMetaObject::invokeMethod(
             m_voice,
-            [v = m_voice, n = m_number, position, character, length] {
-                emit v->Word(n, position, character, length);
+            [this] {
+                tsan_acquire(this);
+                deliver();
             },
             Qt::QueuedConnection);
+    }
+
+    // The voice's thread. One event at a time, so that a handler that runs the event loop
+    // finds the rest still in order; at most what was there at the start, so that a fast
+    // stream cannot keep the thread here.
+    void deliver() {
+        size_t left = 0;
+        {
+            std::lock_guard lock(m_mutex);
+            left = m_events.size();
+        }
+        for (; left > 0; --left) {
+            Event e;
+            {
+                std::lock_guard lock(m_mutex);
+                if (m_events.empty())
+                    break;
+                e = m_events.front();
+                m_events.pop_front();
+                if (m_events.empty())
+                    m_words = 0;
+                else if (e.kind == Event::Word && e.stream == m_events.back().stream)
+                    --m_words;
+            }
+            switch (e.kind) {
+            case Event::Start:
+                emit m_voice->StartStream(e.stream, e.position);
+                break;
+            case Event::Word:
+                emit m_voice->Word(e.stream, e.position, e.character, e.length);
+                break;
+            case Event::End:
+                emit m_voice->EndStream(e.stream, e.position);
+                break;
+            }
+        }
+        std::lock_guard lock(m_mutex);
+        m_posted = !m_events.empty();
+        if (m_posted)
+            post_delivery();
+    }
+
+    Voice* m_voice;
+    std::mutex m_mutex;
+    std::deque<Event> m_events;
+    int m_words = 0;       // queued words of the stream at the back of the queue
+    bool m_posted = false; // a delivery task is on its way
+};
+
+// One speech stream's events. The end is held until release_end(), which the output thread
+// calls once the voice counts the speech as done: a handler of EndStream sees it idle.
+class PostedEvents final : public StreamEvents {
+public:
+    PostedEvents(EventQueue& queue, int stream_number) : m_queue(queue), m_number(stream_number) {}
+    void start(qint64 position) override {
+        m_queue.post({EventQueue::Event::Start, m_number, position});
+    }
+    void word(qint64 position, int character, int length) override {
+        m_queue.post({EventQueue::Event::Word, m_number, position, character, length});
     }
     void end(qint64 position) override {
         std::lock_guard lock(m_mutex);
         m_end = position;
     }
-    void post_end() {
+    void release_end() {
         std::optional<qint64> end;
         {
             std::lock_guard lock(m_mutex);
             end = std::exchange(m_end, std::nullopt);
         }
         if (end)
-            QMetaObject::invokeMethod(
-                m_voice, [v = m_voice, n = m_number, p = *end] { emit v->EndStream(n, p); },
-                Qt::QueuedConnection);
+            m_queue.post({EventQueue::Event::End, m_number, *end});
     }
 
 private:
-    Voice* m_voice;
+    EventQueue& m_queue;
     int m_number;
-    std::mutex m_mutex; // end() may come from the stream's own thread
+    std::mutex m_mutex;
     std::optional<qint64> m_end;
 };
 
@@ -85,6 +176,7 @@ private:
 struct Voice::Engine {
     std::unique_ptr<Synthesizer> synth;
     Voice* voice = nullptr;
+    std::unique_ptr<EventQueue> queue;
 
     std::mutex m;
     std::condition_variable jobs_cv, pieces_cv, done_cv;
@@ -206,13 +298,14 @@ struct Voice::Engine {
             case Piece::Begin: {
                 live = false;
                 current = job;
+                events.reset();
                 if (job->cancelled)
                     break;
                 {
                     std::lock_guard lock(m);
                     active_stream = job->stream;
                 }
-                events = std::make_unique<PostedEvents>(voice, job->stream_number);
+                events = std::make_unique<PostedEvents>(*queue, job->stream_number);
                 AudioFormat actual = job->format;
                 live = true;
                 if (!job->stream->begin(job->format, *events, job->cancelled, actual)) {
@@ -261,13 +354,15 @@ struct Voice::Engine {
                         stop(job, true);
                 }
                 stop(job, job->cancelled || !piece.status);
-                std::lock_guard lock(m);
-                std::erase(in_flight, job);
-                active_stream.reset();
-                --pending;
-                done_cv.notify_all();
+                {
+                    std::lock_guard lock(m);
+                    std::erase(in_flight, job);
+                    active_stream.reset();
+                    --pending;
+                    done_cv.notify_all();
+                }
                 if (events)
-                    events->post_end();
+                    events->release_end();
                 break;
             }
             }
@@ -277,7 +372,7 @@ struct Voice::Engine {
         if (current)
             stop(current, true);
         if (events)
-            events->post_end();
+            events->release_end();
     }
 
     void purge() {
@@ -328,7 +423,8 @@ std::unique_ptr<Voice> Voice::create(std::unique_ptr<Synthesizer> synthesizer, S
             *status = std::move(s);
     };
     if (!synthesizer) {
-        report(Status::failure(QStringLiteral("No speech engine was given.")));
+        report(
+            Status::failure(QCoreApplication::translate("speech", "No speech engine was given.")));
         return nullptr;
     }
     auto engine = std::make_unique<Engine>();
@@ -336,6 +432,7 @@ std::unique_ptr<Voice> Voice::create(std::unique_ptr<Synthesizer> synthesizer, S
     std::unique_ptr<Voice> voice(new Voice(std::move(engine)));
     Engine& e = *voice->m_engine;
     e.voice = voice.get();
+    e.queue = std::make_unique<EventQueue>(voice.get());
     std::promise<std::pair<Status, std::vector<VoiceToken>>> opened;
     auto result = opened.get_future();
     e.synth_thread =
@@ -349,7 +446,7 @@ std::unique_ptr<Voice> Voice::create(std::unique_ptr<Synthesizer> synthesizer, S
     voice->m_tokens = VoiceTokens(std::move(tokens));
     if (voice->m_tokens.Count() > 0)
         voice->m_voice = voice->m_tokens.Item(0);
-    voice->setAudioOutputStream(std::move(output));
+    voice->setAudioOutputStream(std::move(output)).ignore_failure(); // taking a stream cannot fail
     report(Status::success());
     return voice;
 }
@@ -362,7 +459,8 @@ Status Voice::setVoice(const VoiceToken& token) {
     const auto found = std::find(m_tokens.begin(), m_tokens.end(), token);
     if (found == m_tokens.end())
         return Status::failure(
-            QStringLiteral("The voice \"%1\" is not installed.").arg(token.GetDescription()));
+            QCoreApplication::translate("speech", "The voice \"%1\" is not installed.")
+                .arg(token.GetDescription()));
     m_voice = *found;
     return Status::success();
 }
@@ -383,14 +481,15 @@ Status Voice::Speak(const QString& text, int flags, int* stream_number) {
     if (stream_number)
         *stream_number = 0;
     if (flags & ~(SVSFlagsAsync | SVSFPurgeBeforeSpeak))
-        return Status::failure(QStringLiteral("Unknown speak flags %1.").arg(flags));
+        return Status::failure(
+            QCoreApplication::translate("speech", "Unknown speak flags %1.").arg(flags));
     if (flags & SVSFPurgeBeforeSpeak) {
         m_engine->purge();
         if (text.isEmpty())
             return Status::success();
     }
     if (m_tokens.Count() == 0)
-        return Status::failure(QStringLiteral("No voice is installed."));
+        return Status::failure(QCoreApplication::translate("speech", "No voice is installed."));
     auto job = std::make_shared<Job>();
     job->stream_number = m_next_stream++;
     job->text = text;

@@ -59,10 +59,13 @@ WordLocator::WordLocator(QString text) : m_text(std::move(text)) {
         m_offsets.push_back(i);
 }
 
+WordLocator::~WordLocator() = default;
+
 std::optional<WordSpan> WordLocator::locate(int code_point) const {
-    const int index = code_point - 1;
-    if (index < 0 || index >= static_cast<int>(m_offsets.size()))
+    // Compared before any arithmetic: the engine's position may be anything.
+    if (code_point < 1 || code_point > static_cast<int>(m_offsets.size()))
         return std::nullopt;
+    const int index = code_point - 1;
     const int n = static_cast<int>(m_offsets.size());
     auto cp = [&](int k) { return code_point_at(m_text, m_offsets[size_t(k)]); };
     auto end_of = [&](int k) { return k + 1 < n ? m_offsets[size_t(k) + 1] : int(m_text.size()); };
@@ -86,15 +89,31 @@ std::optional<WordSpan> WordLocator::locate(int code_point) const {
             ++last;
         return WordSpan{m_offsets[size_t(first)], end_of(last) - m_offsets[size_t(first)]};
     }
-    // Anything else (ideographs, symbols, emoji) is one user-perceived character.
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, m_text);
-    int start = m_offsets[size_t(index)];
-    finder.setPosition(start);
+    // Anything else (ideographs, symbols, emoji) is one user-perceived character. One finder
+    // for the whole text, made at the first such mark: each mark then costs only the length of
+    // its character, never that of the text.
+    if (!m_graphemes)
+        m_graphemes = std::make_unique<QTextBoundaryFinder>(QTextBoundaryFinder::Grapheme, m_text);
+    QTextBoundaryFinder& finder = *m_graphemes;
+    const int own_start = m_offsets[size_t(index)];
+    const int own_end = end_of(index);
+    finder.setPosition(own_start);
+    qsizetype start = own_start;
     if (!finder.isAtBoundary())
-        start = static_cast<int>(finder.toPreviousBoundary());
+        start = finder.toPreviousBoundary();
+    if (start < 0 || start > own_start)
+        start = own_start;
     finder.setPosition(start);
-    const int end = static_cast<int>(finder.toNextBoundary());
-    return WordSpan{start, (end > start ? end : end_of(index)) - start};
+    qsizetype end = finder.toNextBoundary();
+    if (end < own_end)
+        end = own_end;
+    // Whole code points only, whatever the finder makes of unpaired surrogates.
+    if (start > 0 && m_text.at(start).isLowSurrogate() && m_text.at(start - 1).isHighSurrogate())
+        --start;
+    if (end < m_text.size() && m_text.at(end).isLowSurrogate() &&
+        m_text.at(end - 1).isHighSurrogate())
+        ++end;
+    return WordSpan{int(start), int(end - start)};
 }
 
 } // namespace speech

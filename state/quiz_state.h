@@ -6,11 +6,15 @@
 #include <QtGlobal>
 
 #include <array>
+#include <cstddef>
+
+// The answer buttons of a question: the right word and three others.
+inline constexpr std::size_t answer_count = 4;
 
 struct QuizState {
     bool auto_mode = false; // browse mode; false: the quiz
     qint16 cur_word = 0;
-    std::array<qint16, 4> slot_order{}; // slots 1..4 at indices 0..3: answer1..answer4
+    std::array<qint16, answer_count> slot_order{}; // slots 1..4 at indices 0..3: answer1..answer4
     quint8 answer_slot = 0;
     qint16 right_count = 0;
     qint16 wrong_count = 0;

@@ -21,8 +21,9 @@ int progress_value(qint16 right, qint16 wrong, qint16 word_total) {
     return static_cast<int>(std::clamp(value, 0.0, 100.0));
 }
 
-Judgement judge_answer(const WordBook& book, const DisplayToggles& toggles, QuizState& quiz,
-                       quint8 code) {
+Judgement judge_answer(const Records& r, quint8 code) {
+    const WordBook& book = r.book;
+    QuizState& quiz = r.quiz;
     Judgement j;
     j.right = quiz.answer_slot == code;
     qint16& count = j.right ? quiz.right_count : quiz.wrong_count;
@@ -31,7 +32,7 @@ Judgement judge_answer(const WordBook& book, const DisplayToggles& toggles, Quiz
     j.interval_ms = j.right ? right_pause_ms : wrong_pause_ms;
 
     const int w = quiz.cur_word;
-    if (toggles.show_yb)
+    if (r.toggles.show_yb)
         j.reveal_yb = entry(book.yb_list, w);
     j.reveal_en = entry(book.en_list, w);
     j.reveal_cn = entry(book.cn_list, w);

@@ -2,10 +2,8 @@
 // Judging one click on an answer button against the stored answer_slot: the counts, the pause
 // before the next question, the revealed word, the score and the progress through the book.
 
-#include "state/display_toggles.h"
-#include "state/quiz_state.h"
-#include "state/word_book.h"
 #include "study/display_lines.h"
+#include "study/records.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -36,7 +34,6 @@ int score_percent(qint16 right, qint16 wrong);
 int progress_value(qint16 right, qint16 wrong, qint16 word_total);
 
 // Counts the answer in quiz (each count stops at count_limit) and returns what to show.
-Judgement judge_answer(const WordBook& book, const DisplayToggles& toggles, QuizState& quiz,
-                       quint8 code);
+Judgement judge_answer(const Records& r, quint8 code);
 
 } // namespace study

@@ -2,8 +2,9 @@
 
 namespace study {
 
-BrowseStep DC_Test_auto(const WordBook& book, const DisplayToggles& toggles, QuizState& quiz,
-                        RandomSource& random) {
+BrowseStep DC_Test_auto(const Records& r, RandomSource& random) {
+    const WordBook& book = r.book;
+    QuizState& quiz = r.quiz;
     BrowseStep step;
     random.reseed();
     if (book.word_total <= 0)
@@ -13,7 +14,7 @@ BrowseStep DC_Test_auto(const WordBook& book, const DisplayToggles& toggles, Qui
     const int w = quiz.cur_word;
     step.has_word = true;
     step.word = quiz.cur_word;
-    step.display.yb = toggles.show_yb ? entry(book.yb_list, w) : QString();
+    step.display.yb = r.toggles.show_yb ? entry(book.yb_list, w) : QString();
     step.display.en = entry(book.en_list, w);
     step.display.cn = entry(book.cn_list, w);
 

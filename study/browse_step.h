@@ -1,11 +1,9 @@
 #pragma once
 // One step of browse mode: a random word of the book in a random colour pair, always spoken.
 
-#include "state/display_toggles.h"
-#include "state/quiz_state.h"
-#include "state/word_book.h"
 #include "study/display_lines.h"
 #include "study/random_source.h"
+#include "study/records.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -41,7 +39,6 @@ struct BrowseStep {
 };
 
 // Draws the word (writing cur_word) and then its colour pair.
-BrowseStep DC_Test_auto(const WordBook& book, const DisplayToggles& toggles, QuizState& quiz,
-                        RandomSource& random);
+BrowseStep DC_Test_auto(const Records& r, RandomSource& random);
 
 } // namespace study

@@ -1,5 +1,6 @@
 #pragma once
-// What a study step puts on the three display lines, and the word-list lookup they share.
+// What a study step puts on the three display lines, their colours, and the word-list lookup
+// the steps share.
 
 #include <QString>
 #include <QtGlobal>

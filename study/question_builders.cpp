@@ -26,7 +26,7 @@ QString log_line_for(const QString& headword) {
 
 void fill_random_choices(qint16 word_total, QuizState& quiz, RandomSource& random) {
     quiz.slot_order[0] = quiz.cur_word;
-    for (std::size_t slot = 1; slot < 4; ++slot) {
+    for (std::size_t slot = 1; slot < answer_count; ++slot) {
         qint16 w = draw_index(word_total, random.next());
         while (w == quiz.cur_word)
             w = draw_index(word_total, random.next());
@@ -36,13 +36,15 @@ void fill_random_choices(qint16 word_total, QuizState& quiz, RandomSource& rando
 
 void fill_following_block(qint16 word_total, QuizState& quiz) {
     // Near the end of the book the block wraps to its start, so all four are words of it.
-    for (std::size_t slot = 0; slot < 4; ++slot)
+    for (std::size_t slot = 0; slot < answer_count; ++slot)
         quiz.slot_order[slot] =
             static_cast<qint16>((quiz.cur_word + static_cast<int>(slot)) % word_total);
 }
 
-Question build(const WordBook& book, const DisplayToggles& toggles, QuizState& quiz,
-               RandomSource& random, const ModeRules& rules) {
+Question build(const Records& r, RandomSource& random, const ModeRules& rules) {
+    const WordBook& book = r.book;
+    const DisplayToggles& toggles = r.toggles;
+    QuizState& quiz = r.quiz;
     const qint16 needed =
         rules.choices == Choices::random_words ? min_words_random_choices : min_words_block_choices;
     if (book.word_total < needed)
@@ -74,12 +76,12 @@ Question build(const WordBook& book, const DisplayToggles& toggles, QuizState& q
     if (rules.choices == Choices::random_words)
         fill_random_choices(book.word_total, quiz, random);
 
-    q.k = static_cast<quint8>(4.0 * static_cast<double>(random.next()));
+    q.k = static_cast<quint8>(double(answer_count) * static_cast<double>(random.next()));
     rotate_slots(quiz.slot_order, q.k);
 
     const std::vector<QString>& shown =
         rules.answers == Answers::chinese ? book.cn_list : book.en_list;
-    for (std::size_t slot = 0; slot < 4; ++slot)
+    for (std::size_t slot = 0; slot < answer_count; ++slot)
         q.answers[slot] = entry(shown, quiz.slot_order[slot]);
 
     q.cur_word = quiz.cur_word;
@@ -89,29 +91,25 @@ Question build(const WordBook& book, const DisplayToggles& toggles, QuizState& q
 
 } // namespace
 
-void rotate_slots(std::array<qint16, 4>& slot_order, quint8 k) {
+void rotate_slots(std::array<qint16, answer_count>& slot_order, quint8 k) {
     for (int step = 0; step <= k; ++step)
         std::rotate(slot_order.begin(), slot_order.begin() + 1, slot_order.end());
 }
 
-Question DC_Test1(const WordBook& book, const DisplayToggles& toggles, QuizState& quiz,
-                  RandomSource& random) {
-    return build(book, toggles, quiz, random, {Choices::random_words, Answers::chinese, false});
+Question DC_Test1(const Records& r, RandomSource& random) {
+    return build(r, random, {Choices::random_words, Answers::chinese, false});
 }
 
-Question DC_Test2(const WordBook& book, const DisplayToggles& toggles, QuizState& quiz,
-                  RandomSource& random) {
-    return build(book, toggles, quiz, random, {Choices::following_block, Answers::english, false});
+Question DC_Test2(const Records& r, RandomSource& random) {
+    return build(r, random, {Choices::following_block, Answers::english, false});
 }
 
-Question DC_Test3(const WordBook& book, const DisplayToggles& toggles, QuizState& quiz,
-                  RandomSource& random) {
-    return build(book, toggles, quiz, random, {Choices::following_block, Answers::english, true});
+Question DC_Test3(const Records& r, RandomSource& random) {
+    return build(r, random, {Choices::following_block, Answers::english, true});
 }
 
-Question DC_Test4(const WordBook& book, const DisplayToggles& toggles, QuizState& quiz,
-                  RandomSource& random) {
-    return build(book, toggles, quiz, random, {Choices::random_words, Answers::chinese, true});
+Question DC_Test4(const Records& r, RandomSource& random) {
+    return build(r, random, {Choices::random_words, Answers::chinese, true});
 }
 
 } // namespace study

@@ -9,11 +9,10 @@
 // Mode 4 (DC_Test4): nothing shown, always spoken, Chinese answers, three random other words.
 // Modes 1 and 2 speak only while pronounce_on.
 
-#include "state/display_toggles.h"
 #include "state/quiz_state.h"
-#include "state/word_book.h"
 #include "study/display_lines.h"
 #include "study/random_source.h"
+#include "study/records.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -31,27 +30,24 @@ struct Question {
     // nothing was drawn or written, the display shows the notice, the buttons stay empty.
     bool asked = false;
     qint16 cur_word = 0;
-    std::array<qint16, 4> slot_order{}; // after the rotation: the words on answer1..answer4
+    std::array<qint16, answer_count>
+        slot_order{}; // after the rotation: the words on answer1..answer4
     DisplayLines display;
-    std::array<QString, 4> answers; // captions of answer1..answer4
-    QString log_line;               // appended to MainTxtBox: headword, ";", CR LF
-    std::optional<QString> spoken;  // speak_word then alternate_voice with this text
-    quint8 k = 0;                   // code of the right button, for answer_slot
+    std::array<QString, answer_count> answers; // captions of answer1..answer4
+    QString log_line;                          // appended to MainTxtBox: headword, ";", CR LF
+    std::optional<QString> spoken;             // speak_word then alternate_voice with this text
+    quint8 k = 0;                              // code of the right button, for answer_slot
 };
 
 inline constexpr qint16 min_words_random_choices = 2;
 inline constexpr qint16 min_words_block_choices = 4;
 
-Question DC_Test1(const WordBook& book, const DisplayToggles& toggles, QuizState& quiz,
-                  RandomSource& random);
-Question DC_Test2(const WordBook& book, const DisplayToggles& toggles, QuizState& quiz,
-                  RandomSource& random);
-Question DC_Test3(const WordBook& book, const DisplayToggles& toggles, QuizState& quiz,
-                  RandomSource& random);
-Question DC_Test4(const WordBook& book, const DisplayToggles& toggles, QuizState& quiz,
-                  RandomSource& random);
+Question DC_Test1(const Records& r, RandomSource& random);
+Question DC_Test2(const Records& r, RandomSource& random);
+Question DC_Test3(const Records& r, RandomSource& random);
+Question DC_Test4(const Records& r, RandomSource& random);
 
 // One rotation pass as the form does it: k + 1 steps, slot 1 moving to the end each step.
-void rotate_slots(std::array<qint16, 4>& slot_order, quint8 k);
+void rotate_slots(std::array<qint16, answer_count>& slot_order, quint8 k);
 
 } // namespace study

@@ -11,8 +11,7 @@
 
 namespace study {
 
-using QuestionBuilder = Question (*)(const WordBook&, const DisplayToggles&, QuizState&,
-                                     RandomSource&);
+using QuestionBuilder = Question (*)(const Records&, RandomSource&);
 
 struct AnswerFont {
     QString name;
@@ -25,7 +24,7 @@ const AnswerFont& chinese_answer_font();
 const AnswerFont& english_answer_font();
 
 struct QuizMode {
-    int option;            // 1..4: Option1..Option4
+    int option;            // 1..quiz_mode_count: Option1..
     QString caption;       // Label8..Label11
     QuestionBuilder build; // DC_Test1..DC_Test4
     AnswerFont font;

@@ -4,9 +4,7 @@
 
 #include <QtGlobal>
 
-#include <cstddef>
 #include <random>
-#include <vector>
 
 namespace study {
 
@@ -32,25 +30,6 @@ public:
 
 private:
     std::mt19937 m_engine;
-};
-
-// Replays given r values in order. Past the end of the script it goes on with an evenly
-// spread sequence (so a redraw loop still ends) and counts those draws as overruns, which a
-// test checks to see that it scripted every draw.
-class ScriptedRandomSource final : public RandomSource {
-public:
-    explicit ScriptedRandomSource(std::vector<float> values = {});
-    void reseed() override;
-    float next() override;
-
-    int reseeds() const { return m_reseeds; }
-    std::size_t drawn() const { return m_pos; }
-    std::size_t overruns() const { return m_pos > m_values.size() ? m_pos - m_values.size() : 0; }
-
-private:
-    std::vector<float> m_values;
-    std::size_t m_pos = 0;
-    int m_reseeds = 0;
 };
 
 } // namespace study

@@ -42,8 +42,10 @@ const BuiltinBook* find_builtin_book(QStringView entry) {
 TextResult builtin_resource_text(int id) {
     QFile file(QStringLiteral(":/wordbooks/%1.txt").arg(id));
     if (!file.open(QIODevice::ReadOnly))
-        return {false, {}, QStringLiteral("The built-in word list %1 is missing.").arg(id)};
-    return {true, QString::fromUtf8(file.readAll()), {}};
+        return TextResult::failure(
+            QCoreApplication::translate("wordbook", "The built-in word list %1 is missing.")
+                .arg(id));
+    return TextResult::success(QString::fromUtf8(file.readAll()));
 }
 
 TextResult builtin_book_text(const BuiltinBook& book) {
@@ -56,7 +58,7 @@ TextResult builtin_book_text(const BuiltinBook& book) {
         if (!text.endsWith(u"\r\n"))
             text += u"\r\n";
     }
-    return {true, text, {}};
+    return TextResult::success(text);
 }
 
 QString wordlib_folder(const QString& program_dir, const QStringList& data_dirs) {

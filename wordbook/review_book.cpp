@@ -2,6 +2,7 @@
 
 #include "wordbook/text_file.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
@@ -23,9 +24,10 @@ QStringList word_lines(const QString& text) {
     return lines;
 }
 
-QString failure(const QString& path, const QString& why) {
-    return QStringLiteral("The review book %1 cannot be saved: %2.")
-        .arg(QDir::toNativeSeparators(path), why);
+Status cannot_save(const QString& path, const QString& why) {
+    return Status::failure(
+        QCoreApplication::translate("wordbook", "The review book %1 cannot be saved: %2.")
+            .arg(QDir::toNativeSeparators(path), why));
 }
 
 } // namespace
@@ -63,33 +65,34 @@ bool ReviewBook::read(QStringList& lines) const {
 template <typename Edit> ReviewBook::Change ReviewBook::update(Edit edit) {
     const QFileInfo info(m_path);
     if (!QDir().mkpath(info.absolutePath()))
-        return {false, false, failure(m_path, QStringLiteral("its folder cannot be made"))};
+        return {cannot_save(m_path,
+                            QCoreApplication::translate("wordbook", "its folder cannot be made"))};
     QLockFile lock(m_path + QStringLiteral(".lock"));
     lock.setStaleLockTime(lock_wait_ms);
     if (!lock.tryLock(lock_wait_ms)) {
-        return {false, false,
-                failure(m_path, lock.error() == QLockFile::LockFailedError
-                                    ? QStringLiteral("another program holds it")
-                                    : QStringLiteral("its folder cannot be written"))};
+        return {cannot_save(
+            m_path, lock.error() == QLockFile::LockFailedError
+                        ? QCoreApplication::translate("wordbook", "another program holds it")
+                        : QCoreApplication::translate("wordbook", "its folder cannot be written"))};
     }
     // Re-read under the lock: another copy of the program may have written since.
     // A file that exists but cannot be read is never replaced: its words would be lost.
     QStringList lines;
     if (!read(lines))
-        return {false, false, failure(m_path, QStringLiteral("it cannot be read"))};
+        return {cannot_save(m_path, QCoreApplication::translate("wordbook", "it cannot be read"))};
     if (!edit(lines))
         return {};
 
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly))
-        return {false, false, failure(m_path, file.errorString())};
+        return {cannot_save(m_path, file.errorString())};
     QByteArray bytes("\xEF\xBB\xBF");
     for (const QString& line : lines)
         bytes += line.toUtf8() + "\r\n";
     file.write(bytes);
     if (!file.commit())
-        return {false, false, failure(m_path, file.errorString())};
-    return {true, true, {}};
+        return {cannot_save(m_path, file.errorString())};
+    return {Status::success(), true};
 }
 
 ReviewBook::Change ReviewBook::add(QStringView line) {

@@ -5,6 +5,8 @@
 // Every change re-reads the file under a lock file and replaces it atomically, so two running
 // copies of the program never lose each other's words.
 
+#include "state/status.h"
+
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -28,15 +30,14 @@ public:
     QStringList lines() const;
     int count() const { return static_cast<int>(lines().size()); }
 
-    struct Change {
-        bool ok = true;
+    // Whether the file changed; on failure the message names the file and the reason.
+    struct [[nodiscard]] Change : Status {
         bool changed = false;
-        QString error; // plain words naming the file and the reason
     };
     // Adds a word line as its book has it, unless a line with the same headword is there.
-    [[nodiscard]] Change add(QStringView line);
+    Change add(QStringView line);
     // Takes out the line with the headword of `line`, if there is one.
-    [[nodiscard]] Change remove(QStringView line);
+    Change remove(QStringView line);
 
 private:
     bool read(QStringList& lines) const;

@@ -2,6 +2,8 @@
 
 #include "wordbook/phonetic.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 
 namespace wordbook {
@@ -70,8 +72,57 @@ void assign_senses(QString& dst, const char16_t* rest, qsizetype n) {
     }
 }
 
-QString plural(int n, const char* one, const char* many) {
-    return QString::number(n) + QLatin1Char(' ') + QLatin1String(n == 1 ? one : many);
+// One source text per count form, so that the English stays right without a translation.
+QString counted(int n, const char* one, const char* many) {
+    return QCoreApplication::translate("wordbook", n == 1 ? one : many).arg(n);
+}
+
+// Calls `line(start, length)` for every line of `text` that ends with a line end, in order,
+// until it returns false; returns where the text after the last line end starts. The line end is
+// CR LF; a text without any CR LF ends its lines at every LF and at every CR instead.
+template <typename Line> qsizetype each_line(const QString& text, Line line) {
+    const auto* const s = reinterpret_cast<const char16_t*>(text.constData());
+    const qsizetype n = text.size();
+    qsizetype start = 0;
+    // The first CR LF, found by the single-character search (much faster than a string search).
+    qsizetype first = text.indexOf(u'\r');
+    while (first >= 0 && (first + 1 == n || s[first + 1] != u'\n'))
+        first = text.indexOf(u'\r', first + 1);
+    if (first >= 0) {
+        for (qsizetype i = first; i >= 0 && i + 1 < n; i = text.indexOf(u'\r', i + 1)) {
+            if (s[i + 1] != u'\n')
+                continue;
+            if (!line(start, i - start))
+                return start;
+            start = i + 2;
+        }
+        return start;
+    }
+    // Each search runs once over the text: a text without CR costs one scan for it.
+    qsizetype lf = text.indexOf(u'\n'), cr = text.indexOf(u'\r');
+    while (lf >= 0 || cr >= 0) {
+        const qsizetype i = lf < 0 ? cr : cr < 0 ? lf : std::min(lf, cr);
+        if (!line(start, i - start))
+            return start;
+        start = i + 1;
+        if (i == lf)
+            lf = text.indexOf(u'\n', start);
+        else
+            cr = text.indexOf(u'\r', start);
+    }
+    return start;
+}
+
+// What a line of the text is to the intake.
+enum class LineKind { Word, Blank, Malformed, TooLong };
+
+LineKind kind_of(const char16_t* line, qsizetype n) {
+    if (n > max_line_length)
+        return LineKind::TooLong;
+    qsizetype a = 0, b = 0;
+    if (find_brackets(line, n, a, b))
+        return LineKind::Word;
+    return is_blank(QStringView(line, n)) ? LineKind::Blank : LineKind::Malformed;
 }
 
 } // namespace
@@ -86,34 +137,58 @@ IntakeReport book_intake(WordBook& book, const QString& book_text) {
     // Word lines are rarely shorter than eight characters.
     lines.reserve(qMin<qsizetype>(word_list_capacity + 1, text.size() / 8 + 1));
     const auto* const s = reinterpret_cast<const char16_t*>(text.constData());
-    const qsizetype n = text.size();
-    qsizetype start = 0;
     int line = 0;
-    for (qsizetype i = text.indexOf(u'\r'); i >= 0 && i + 1 < n; i = text.indexOf(u'\r', i + 1)) {
-        if (s[i + 1] != u'\n')
-            continue;
+    const qsizetype tail = each_line(text, [&](qsizetype start, qsizetype length) {
         ++line;
-        qsizetype a = 0, b = 0;
-        if (!find_brackets(s + start, i - start, a, b)) {
-            if (!is_blank(QStringView(s + start, i - start))) {
-                ++report.skipped_lines;
-                report.left_out.push_back({line, false});
+        switch (kind_of(s + start, length)) {
+        case LineKind::TooLong:
+            ++report.long_lines;
+            report.left_out.push_back({line, LeftOutLine::TooLong});
+            break;
+        case LineKind::Malformed:
+            ++report.skipped_lines;
+            report.left_out.push_back({line, LeftOutLine::Malformed});
+            break;
+        case LineKind::Blank:
+            break;
+        case LineKind::Word:
+            if (kept == word_list_capacity) {
+                ++report.over_capacity;
+                report.left_out.push_back({line, LeftOutLine::OverCapacity});
+                break;
             }
-        } else if (kept == word_list_capacity) {
-            ++report.over_capacity;
-            report.left_out.push_back({line, true});
-        } else {
             if (kept == lines.size())
                 lines.emplace_back();
-            assign(lines[kept++], s + start, i - start);
+            assign(lines[kept++], s + start, length);
+            break;
         }
-        start = i + 2;
-    }
+        return true;
+    });
     report.words = int(kept);
     lines.resize(kept);
-    lines.append(text.sliced(start)); // the text after the last CR LF is never a word
+    // The text after the last line end is never a word; an overlong one is not kept either.
+    lines.append(text.size() - tail > max_line_length ? QString() : text.sliced(tail));
     book.word_total = qint16(report.words);
     Spara_YEC(book);
+    return report;
+}
+
+IntakeReport book_intake_unless_empty(WordBook& book, const QString& text) {
+    const auto* const s = reinterpret_cast<const char16_t*>(text.constData());
+    bool any = false;
+    each_line(text, [&](qsizetype start, qsizetype length) {
+        any = kind_of(s + start, length) == LineKind::Word;
+        return !any;
+    });
+    if (any)
+        return book_intake(book, text);
+    IntakeReport report;
+    each_line(text, [&](qsizetype start, qsizetype length) {
+        const LineKind kind = kind_of(s + start, length);
+        report.long_lines += kind == LineKind::TooLong;
+        report.skipped_lines += kind == LineKind::Malformed;
+        return true;
+    });
     return report;
 }
 
@@ -142,19 +217,42 @@ void Spara_YEC(WordBook& book) {
 }
 
 QString intake_message(const IntakeReport& report) {
-    if (report.clean())
+    if (report.words > 0 && report.clean())
         return {};
-    QString message = QStringLiteral("Loaded %1.").arg(plural(report.words, "word", "words"));
+    QString message = report.words > 0
+                          ? counted(report.words, QT_TRANSLATE_NOOP("wordbook", "Loaded %1 word."),
+                                    QT_TRANSLATE_NOOP("wordbook", "Loaded %1 words."))
+                          : QCoreApplication::translate(
+                                "wordbook", "The file holds no words, so the current book stays.");
+    if (report.words == 0 && report.clean())
+        message += QLatin1Char(' ') +
+                   QCoreApplication::translate(
+                       "wordbook", "Each line of a word book reads word[phonetic]meaning.");
     if (report.skipped_lines > 0) {
-        const bool one = report.skipped_lines == 1;
-        message += QLatin1Char(' ') + plural(report.skipped_lines, "line was", "lines were") +
-                   QLatin1String(one ? " left out because it is" : " left out because they are") +
-                   QStringLiteral(" not of the form word[phonetic]meaning.");
+        message += QLatin1Char(' ') +
+                   counted(report.skipped_lines,
+                           QT_TRANSLATE_NOOP("wordbook", "%1 line was left out because it is not "
+                                                         "of the form word[phonetic]meaning."),
+                           QT_TRANSLATE_NOOP("wordbook", "%1 lines were left out because they "
+                                                         "are not of the form "
+                                                         "word[phonetic]meaning."));
+    }
+    if (report.long_lines > 0) {
+        message += QLatin1Char(' ') +
+                   counted(report.long_lines,
+                           QT_TRANSLATE_NOOP("wordbook", "%1 line was left out because it is "
+                                                         "longer than %2 characters."),
+                           QT_TRANSLATE_NOOP("wordbook", "%1 lines were left out because they "
+                                                         "are longer than %2 characters."))
+                       .arg(max_line_length);
     }
     if (report.over_capacity > 0) {
         message += QLatin1Char(' ') +
-                   plural(report.over_capacity, "more word was", "more words were") +
-                   QStringLiteral(" left out: a word book holds at most %1 words.")
+                   counted(report.over_capacity,
+                           QT_TRANSLATE_NOOP("wordbook", "%1 more word was left out: a word book "
+                                                         "holds at most %2 words."),
+                           QT_TRANSLATE_NOOP("wordbook", "%1 more words were left out: a word "
+                                                         "book holds at most %2 words."))
                        .arg(word_list_capacity);
     }
     return message;

@@ -1,12 +1,21 @@
 #include "wordbook/text_file.h"
 
+#include "wordbook/charset_detector.h"
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <optional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace wordbook {
 namespace {
@@ -139,10 +148,170 @@ QString decode_utf16(QStringConverter::Encoding encoding, const QByteArray& byte
     return decoder(QByteArrayView(bytes).sliced(2));
 }
 
-QString failure(const QString& path, const QString& reason) {
-    return QStringLiteral("The file \"%1\" could not be read: %2.")
+// Every surrogate that is not half of a pair becomes U+FFFD, so the text is valid UTF-16.
+void replace_unpaired_surrogates(QString& text) {
+    const auto* s = reinterpret_cast<const char16_t*>(text.constData());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = s[i];
+        if (!QChar::isSurrogate(c))
+            continue;
+        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(s[i + 1])) {
+            ++i;
+            continue;
+        }
+        text[i] = QChar::ReplacementCharacter;
+        s = reinterpret_cast<const char16_t*>(text.constData()); // detached by the write
+    }
+}
+
+// How much the code-page reading of `bytes` looks like Chinese text, counted per byte: the
+// common characters count for it, the less common ones not at all, rare ones, symbols and
+// private characters against. Nothing when the code page rejects a byte.
+std::optional<int> chinese_score(const QByteArray& bytes) {
+    const PairTable& table = pair_table();
+    const auto* p = reinterpret_cast<const uchar*>(bytes.constData());
+    const qsizetype n = bytes.size();
+    int score = 0;
+    for (qsizetype i = 0; i < n;) {
+        const uchar c = p[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        if (!is_lead(c) || i + 1 >= n || !is_pair_trail(p[i + 1]) ||
+            !table[pair_index(c, p[i + 1])])
+            return std::nullopt;
+        const uchar t = p[i + 1];
+        if (t < 0xA1 || c < 0xA1)
+            score -= 1; // the rare characters outside the older national set
+        else if (c == 0xA1 || c == 0xA3 || (c >= 0xB0 && c <= 0xD7))
+            score += 2; // punctuation and the common characters
+        else if (c < 0xD8 || c > 0xF7)
+            score -= 2; // symbols, foreign letters and private characters
+        i += 2;
+    }
+    return score;
+}
+
+bool in(char16_t c, char16_t lo, char16_t hi) {
+    return c >= lo && c <= hi;
+}
+bool is_ascii_letter(char16_t c) {
+    return (c | 0x20) >= u'a' && (c | 0x20) <= u'z';
+}
+bool is_accented_letter(char16_t c) {
+    return in(c, 0xC0, 0x24F) && c != 0xD7 && c != 0xF7;
+}
+bool is_latin_letter(char16_t c) {
+    return is_ascii_letter(c) || is_accented_letter(c);
+}
+// Modern Greek (1) and Cyrillic (2) letters; 0 for anything else.
+int greek_or_cyrillic(char16_t c) {
+    if (QChar::isLetter(c) && in(c, 0x386, 0x3CE))
+        return 1;
+    return in(c, 0x400, 0x45F) ? 2 : 0;
+}
+int utf8_length(char16_t c) {
+    return c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+}
+
+// The same for the UTF-8 reading: Chinese, punctuation, accented letters in words of plain
+// letters and Greek or Cyrillic letters among their own count for it; anything else against.
+int utf8_score(const QString& text) {
+    const auto* s = reinterpret_cast<const char16_t*>(text.constData());
+    const qsizetype n = text.size();
+    int score = 0;
+    qsizetype word_end = -1; // end of the run of Latin letters around i
+    bool word_has_ascii = false;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = s[i];
+        if (c < 0x80)
+            continue;
+        const int bytes = utf8_length(c);
+        const char16_t before = i > 0 ? s[i - 1] : u' ';
+        const char16_t after = i + 1 < n ? s[i + 1] : u' ';
+        if (in(c, 0x4E00, 0x9FFF) || in(c, 0x3400, 0x4DBF) || in(c, 0x3000, 0x303F) ||
+            in(c, 0xFF00, 0xFFEF) || in(c, 0x2000, 0x206F)) {
+            score += bytes;
+        } else if (in(c, 0xA0, 0xBF) || c == 0xD7 || c == 0xF7) {
+            score += bytes / 2;
+        } else if (is_accented_letter(c)) {
+            if (i >= word_end) {
+                qsizetype first = i, last = i;
+                while (first > 0 && is_latin_letter(s[first - 1]))
+                    --first;
+                while (last + 1 < n && is_latin_letter(s[last + 1]))
+                    ++last;
+                word_end = last + 1;
+                word_has_ascii = std::any_of(s + first, s + word_end, is_ascii_letter);
+            }
+            // A letter inside a word of plain letters ("café") is strong evidence.
+            score += word_has_ascii ? bytes + 1 : -bytes;
+        } else if (const int script = greek_or_cyrillic(c)) {
+            // Among letters of its own script, as in a word.
+            score += greek_or_cyrillic(before) == script || greek_or_cyrillic(after) == script
+                         ? bytes
+                         : -bytes;
+        } else if (QChar::category(c) == QChar::Other_Control ||
+                   QChar::category(c) == QChar::Other_NotAssigned ||
+                   QChar::category(c) == QChar::Other_PrivateUse) {
+            score -= 2 * bytes; // never text
+        } else {
+            score -= bytes;
+        }
+    }
+    return score;
+}
+
+// Bytes that are valid UTF-8 may be Chinese code-page text all the same (a short book often
+// is): the reading that looks more like text wins, and the detector settles a tie.
+QString decode_valid_utf8(const QByteArray& bytes, TextEncoding& encoding) {
+    QString utf8 = QString::fromUtf8(bytes);
+    encoding = TextEncoding::Utf8;
+    if (utf8.size() == bytes.size())
+        return utf8; // plain ASCII
+    const std::optional<int> chinese = chinese_score(bytes);
+    if (!chinese)
+        return utf8;
+    const int other = utf8_score(utf8);
+    if (*chinese > other || (*chinese == other && is_chinese_charset(detect_charset(bytes)))) {
+        encoding = TextEncoding::Chinese;
+        return decode_chinese(bytes.constData(), bytes.size());
+    }
+    return utf8;
+}
+
+QString cannot_read(const QString& path, const QString& reason) {
+    return QCoreApplication::translate("wordbook", "The file \"%1\" could not be read: %2.")
         .arg(QDir::toNativeSeparators(path), reason);
 }
+
+QString system_reason(int error) {
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        return QCoreApplication::translate("wordbook", "it no longer exists");
+    case EACCES:
+    case EPERM:
+        return QCoreApplication::translate("wordbook", "you have no permission to read it");
+    case ENXIO:
+        return QCoreApplication::translate("wordbook", "it is not a regular file");
+    case EAGAIN:
+        return QCoreApplication::translate("wordbook", "it gives no data without waiting");
+    default:
+        return qt_error_string(error);
+    }
+}
+
+// Closes the descriptor on every way out.
+struct Descriptor {
+    int fd = -1;
+    ~Descriptor() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
 
 } // namespace
 
@@ -151,6 +320,16 @@ bool is_valid_utf8(const QByteArray& bytes) {
     const qsizetype n = bytes.size();
     qsizetype i = 0;
     while (i < n) {
+        // Plain ASCII eight bytes at a time: most of a book's bytes are.
+        while (i + 8 <= n) {
+            quint64 word;
+            std::memcpy(&word, p + i, 8);
+            if (word & 0x8080808080808080ULL)
+                break;
+            i += 8;
+        }
+        if (i >= n)
+            break;
         const uchar c = p[i];
         if (c < 0x80) {
             ++i;
@@ -188,16 +367,36 @@ bool is_valid_utf8(const QByteArray& bytes) {
     return true;
 }
 
+QString decode_text(const QByteArray& bytes, TextEncoding* encoding) {
+    TextEncoding taken = TextEncoding::Chinese;
+    QString text;
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        taken = TextEncoding::Utf8Bom;
+        text = QString::fromUtf8(QByteArrayView(bytes).sliced(3));
+    } else if (bytes.startsWith("\xFF\xFE")) {
+        taken = TextEncoding::Utf16LE;
+        text = decode_utf16(QStringConverter::Utf16LE, bytes);
+    } else if (bytes.startsWith("\xFE\xFF")) {
+        taken = TextEncoding::Utf16BE;
+        text = decode_utf16(QStringConverter::Utf16BE, bytes);
+    } else if (is_valid_utf8(bytes)) {
+        text = decode_valid_utf8(bytes, taken);
+        if (encoding)
+            *encoding = taken;
+        return text;
+    } else {
+        text = decode_chinese(bytes.constData(), bytes.size());
+    }
+    replace_unpaired_surrogates(text);
+    if (encoding)
+        *encoding = taken;
+    return text;
+}
+
 TextEncoding detect_encoding(const QByteArray& bytes) {
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        return TextEncoding::Utf8Bom;
-    if (bytes.startsWith("\xFF\xFE"))
-        return TextEncoding::Utf16LE;
-    if (bytes.startsWith("\xFE\xFF"))
-        return TextEncoding::Utf16BE;
-    if (is_valid_utf8(bytes))
-        return TextEncoding::Utf8;
-    return TextEncoding::Chinese;
+    TextEncoding encoding = TextEncoding::Utf8;
+    (void)decode_text(bytes, &encoding);
+    return encoding;
 }
 
 QString encoding_name(TextEncoding encoding) {
@@ -216,45 +415,63 @@ QString encoding_name(TextEncoding encoding) {
     return QStringLiteral("GBK/GB18030");
 }
 
-QString decode_text(const QByteArray& bytes) {
-    switch (detect_encoding(bytes)) {
-    case TextEncoding::Utf8Bom:
-        return QString::fromUtf8(QByteArrayView(bytes).sliced(3));
-    case TextEncoding::Utf16LE:
-        return decode_utf16(QStringConverter::Utf16LE, bytes);
-    case TextEncoding::Utf16BE:
-        return decode_utf16(QStringConverter::Utf16BE, bytes);
-    case TextEncoding::Utf8:
-        return QString::fromUtf8(bytes);
-    case TextEncoding::Chinese:
-        break;
-    }
-    return decode_chinese(bytes.constData(), bytes.size());
-}
-
 TextResult read_text_file(const QString& path) {
     if (path.isEmpty())
-        return {false, {}, QStringLiteral("No file was chosen.")};
-    const QFileInfo info(path);
-    if (!info.exists())
-        return {false, {}, failure(path, QStringLiteral("it no longer exists"))};
-    if (info.isDir())
-        return {false, {}, failure(path, QStringLiteral("it is a folder, not a file"))};
-    if (!info.isFile())
-        return {false, {}, failure(path, QStringLiteral("it is not a regular file"))};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (file.error() == QFileDevice::PermissionsError || !info.isReadable())
-            return {false, {}, failure(path, QStringLiteral("you have no permission to read it"))};
-        return {false, {}, failure(path, file.errorString())};
+        return TextResult::failure(QCoreApplication::translate("wordbook", "No file was chosen."));
+    // Opened without waiting, and then checked through the descriptor itself: a FIFO or a device
+    // put at the path can neither block the open nor be read.
+    Descriptor file;
+    file.fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (file.fd < 0)
+        return TextResult::failure(cannot_read(path, system_reason(errno)));
+    struct stat info {};
+    if (::fstat(file.fd, &info) != 0)
+        return TextResult::failure(cannot_read(path, system_reason(errno)));
+    if (S_ISDIR(info.st_mode))
+        return TextResult::failure(cannot_read(
+            path, QCoreApplication::translate("wordbook", "it is a folder, not a file")));
+    if (!S_ISREG(info.st_mode))
+        return TextResult::failure(
+            cannot_read(path, QCoreApplication::translate("wordbook", "it is not a regular file")));
+    const QString too_large =
+        cannot_read(path, QCoreApplication::translate("wordbook", "it is larger than 256 MB"));
+    if (info.st_size > max_text_file_bytes)
+        return TextResult::failure(too_large);
+
+    // Read in pieces into a buffer of the size the file says. Past that, a probe read tells the
+    // end from more data: a file may grow while it is read, and files under /proc say 0. The
+    // buffer then grows, never past the limit.
+    constexpr qsizetype piece = 1 << 20;
+    QByteArray bytes(qsizetype(info.st_size), Qt::Uninitialized);
+    qsizetype at = 0;
+    char probe[64 * 1024];
+    for (;;) {
+        const bool full = at == bytes.size();
+        char* const into = full ? probe : bytes.data() + at;
+        const qsizetype room = full ? qsizetype(sizeof probe) : qMin(piece, bytes.size() - at);
+        const ssize_t got = ::read(file.fd, into, size_t(room));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return TextResult::failure(cannot_read(path, system_reason(errno)));
+        }
+        if (got == 0)
+            break;
+        if (full) {
+            if (at + got > max_text_file_bytes)
+                return TextResult::failure(too_large);
+            bytes.resize(qMin<qsizetype>(max_text_file_bytes, at + qMax(at / 2, piece)));
+            std::memcpy(bytes.data() + at, probe, size_t(got));
+        }
+        at += got;
     }
-    if (file.size() > max_text_file_bytes)
-        return {false, {}, failure(path, QStringLiteral("it is larger than 256 MB"))};
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return {false, {}, failure(path, file.errorString())};
-    file.close();
-    return {true, decode_text(bytes), {}, detect_encoding(bytes)};
+    bytes.truncate(at);
+    ::close(file.fd);
+    file.fd = -1;
+    TextEncoding encoding = TextEncoding::Utf8;
+    QString text = decode_text(bytes, &encoding);
+    return TextResult::success(std::move(text), encoding);
 }
 
 } // namespace wordbook

@@ -108,9 +108,8 @@ int main(int argc, char** argv) {
     services.settings_path = home.filePath(QStringLiteral("vocab-trainer.conf"));
     services.review_book_path = home.filePath(QStringLiteral("review.txt"));
     Form1 form(std::move(services));
-    QString error;
-    if (!form.Load(&error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
+    if (const Status loaded = form.Load(); !loaded) {
+        std::fprintf(stderr, "%s\n", qPrintable(loaded.message));
         return 1;
     }
     form.move(60, 60);
@@ -119,7 +118,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the window did not show\n");
     const Controls& c = form.controls();
     Shooter shots(form, QString::fromLocal8Bit(argv[1]));
-    auto still = [&] { c.Timer1->setEnabled(false); }; // the words are set here
+    auto still = [&] { form.study_loop().pause(); }; // the words are set here
 
     c.sele_book->findChild<QAction*>(QStringLiteral("CET_4"))
         ->trigger(); // the book with "English" and "sing"
@@ -128,6 +127,20 @@ int main(int argc, char** argv) {
     shots.shoot(QStringLiteral("browse-strip.png"));
     shots.show_word(shots.find(QStringLiteral("sing")), 4);
     shots.shoot(QStringLiteral("browse-strip-sing.png"));
+    // A long headword and a meaning of three senses, each shrunk only as far as it must.
+    c.sele_book->findChild<QAction*>(QStringLiteral("ZK_2"))->trigger();
+    still();
+    shots.show_word(shots.find(QStringLiteral("leave to one's own devices")), 6);
+    const WordBook& book = form.book();
+    for (int i = 0; i < book.word_total; ++i)
+        if (book.cn_list[std::size_t(i)].count(QLatin1Char('\n')) == 2 &&
+            book.cn_list[std::size_t(i)].size() > 24) {
+            c.disp_cn->setText(book.cn_list[std::size_t(i)]);
+            break;
+        }
+    shots.shoot(QStringLiteral("browse-strip-long.png"));
+    c.sele_book->findChild<QAction*>(QStringLiteral("CET_4"))->trigger();
+    still();
 
     // Transparency: mode 1 over the light page, mode 3 over it and over a dark one.
     shots.show_word(shots.find(QStringLiteral("pleasure")), 2);

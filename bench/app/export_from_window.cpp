@@ -52,18 +52,17 @@ int main(int argc, char** argv) {
         return speech::Voice::create(speech::make_espeak_synthesizer(), status);
     };
     Form1 form(std::move(services));
-    QString error;
-    if (!form.Load(&error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
+    if (const Status loaded = form.Load(); !loaded) {
+        std::fprintf(stderr, "%s\n", qPrintable(loaded.message));
         return 1;
     }
     form.show();
     const Controls& c = form.controls();
-    c.Timer1->setEnabled(false); // no browse words during the measurement
+    form.study_loop().pause(); // no browse words during the measurement
     speech::Voice* voice = form.voice();
     for (const speech::VoiceToken& t : voice->GetVoices())
         if (t.GetDescription() == QLatin1String("English (America), male"))
-            voice->setVoice(t);
+            voice->setVoice(t).ignore_failure(); // a token of its own list
     c.MainTxtBox->setText(text);
     QCoreApplication::processEvents();
 

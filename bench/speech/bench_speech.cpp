@@ -29,6 +29,13 @@ QString read_gpl() {
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
+// A failed step spoils the measurement: the run is reported as skipped, with the reason.
+bool done(benchmark::State& state, const Status& status) {
+    if (!status)
+        state.SkipWithError(qPrintable(status.message));
+    return bool(status);
+}
+
 double rss_mb() {
     std::ifstream statm("/proc/self/statm");
     long pages = 0, resident = 0;
@@ -58,8 +65,8 @@ std::unique_ptr<Voice> engine_voice(int engine, Status* status,
         return voice;
     for (const VoiceToken& t : voice->GetVoices())
         if (t.GetDescription() == QLatin1String(engine_voices[engine].description)) {
-            voice->setVoice(t);
-            return voice;
+            *status = voice->setVoice(t);
+            return *status ? std::move(voice) : nullptr;
         }
     *status = Status::failure(QStringLiteral("voice not installed"));
     return nullptr;
@@ -81,12 +88,14 @@ void BM_GplEngineAlone(benchmark::State& state) {
     }
     const int engine = int(state.range(0));
     auto synth = engine_alone(engine);
-    synth->open();
-    synth->select_voice(QLatin1String(engine_voices[engine].id));
+    if (!done(state, synth->open()) ||
+        !done(state, synth->select_voice(QLatin1String(engine_voices[engine].id))))
+        return;
     double audio_s = 0;
     for (auto _ : state) {
         Discard sink;
-        synth->synthesize(text, sink);
+        if (!done(state, synth->synthesize(text, sink)))
+            break;
         audio_s = double(sink.samples) / synth->sample_rate();
     }
     state.counters["audio_s"] = audio_s;
@@ -109,12 +118,15 @@ void BM_GplToFile44kHz16BitStereo(benchmark::State& state) {
     for (auto _ : state) {
         auto file = std::make_shared<FileStream>();
         file->Format().setType(35);
-        file->Open(dir.filePath(QStringLiteral("gpl.wav")), 3, false);
+        if (!done(state, file->Open(dir.filePath(QStringLiteral("gpl.wav")), 3, false)))
+            break;
         voice->setAllowAudioOutputFormatChangesOnNextSet(false);
-        voice->setAudioOutputStream(file);
-        voice->Speak(text, SVSFlagsAsync);
+        voice->setAudioOutputStream(file).ignore_failure(); // taking a stream cannot fail
+        if (!done(state, voice->Speak(text, SVSFlagsAsync)))
+            break;
         voice->WaitUntilDone(-1);
-        file->Close();
+        if (!done(state, file->Close()))
+            break;
         bytes = QFileInfo(dir.filePath(QStringLiteral("gpl.wav"))).size();
         state.PauseTiming();
         QCoreApplication::removePostedEvents(voice.get());
@@ -176,7 +188,9 @@ void BM_SpeakToFirstSample(benchmark::State& state) {
     std::vector<double> ms;
     for (auto _ : state) {
         const auto t0 = Clock::now();
-        voice->Speak(QStringLiteral("pronunciation"), SVSFlagsAsync | SVSFPurgeBeforeSpeak);
+        if (!done(state, voice->Speak(QStringLiteral("pronunciation"),
+                                      SVSFlagsAsync | SVSFPurgeBeforeSpeak)))
+            break;
         const auto t1 = stream->wait_first();
         state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
         ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
@@ -204,10 +218,12 @@ void BM_SpeakPurgeCycles(benchmark::State& state) {
         double after_warm_up = 0;
         for (int i = 0; i < cycles; ++i) {
             const int started = starts;
-            voice->Speak(QStringLiteral("word number %1").arg(i), SVSFlagsAsync);
+            if (!done(state, voice->Speak(QStringLiteral("word number %1").arg(i), SVSFlagsAsync)))
+                return;
             while (starts == started)
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-            voice->Speak(QString(), SVSFPurgeBeforeSpeak);
+            if (!done(state, voice->Speak(QString(), SVSFPurgeBeforeSpeak)))
+                return;
             if (i == cycles / 10) {
                 voice->WaitUntilDone(-1);
                 QCoreApplication::processEvents();

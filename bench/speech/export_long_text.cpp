@@ -2,7 +2,7 @@
 // the voice's events taken on this thread the way the window takes them during an export
 // (a 20 ms wait, then the event loop for up to 20 ms). Prints one line of key=value pairs:
 // seconds, audio seconds, file bytes, word events and this process's peak RSS.
-// Usage: export_long_text COPIES OUT.wav
+// Usage: export_long_text COPIES OUT.wav [TYPE]   (TYPE: a format type, 35 by default)
 
 #include "speech/voice.h"
 
@@ -18,8 +18,8 @@ using namespace speech;
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s COPIES OUT.wav\n", argv[0]);
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: %s COPIES OUT.wav [TYPE]\n", argv[0]);
         return 2;
     }
     const int copies = std::atoi(argv[1]);
@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
     }
     for (const VoiceToken& t : voice->GetVoices())
         if (t.GetDescription() == QLatin1String("English (America), male"))
-            voice->setVoice(t);
+            voice->setVoice(t).ignore_failure(); // a token of its own list
 
     // What the window keeps of each event while it exports.
     qint64 words = 0, done = 0, ends = 0;
@@ -52,14 +52,17 @@ int main(int argc, char** argv) {
     QElapsedTimer clock;
     clock.start();
     auto file = std::make_shared<FileStream>();
-    file->Format().setType(default_format_type);
+    file->Format().setType(argc == 4 ? std::atoi(argv[3]) : default_format_type);
     if (const Status opened = file->Open(out); !opened) {
         std::fprintf(stderr, "%s\n", qPrintable(opened.message));
         return 1;
     }
     voice->setAllowAudioOutputFormatChangesOnNextSet(false);
-    voice->setAudioOutputStream(file);
-    voice->Speak(text, SVSFlagsAsync);
+    voice->setAudioOutputStream(file).ignore_failure(); // taking a stream cannot fail
+    if (const Status spoken = voice->Speak(text, SVSFlagsAsync); !spoken) {
+        std::fprintf(stderr, "%s\n", qPrintable(spoken.message));
+        return 1;
+    }
     while (!voice->WaitUntilDone(20))
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     const Status closed = file->Close();
@@ -74,10 +77,12 @@ int main(int argc, char** argv) {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     const qint64 bytes = QFileInfo(out).size();
+    const AudioFormat& f = file->Format();
     std::printf("seconds=%.3f audio_s=%.1f bytes=%lld words=%lld progress=%lld/%lld "
                 "peak_rss_mb=%.1f\n",
-                seconds, double(bytes - 44) / (44100.0 * 4), static_cast<long long>(bytes),
-                static_cast<long long>(words), static_cast<long long>(done),
-                static_cast<long long>(text.size()), double(usage.ru_maxrss) / 1024.0);
+                seconds, double(bytes - 44) / (f.sample_rate() * f.block_align()),
+                static_cast<long long>(bytes), static_cast<long long>(words),
+                static_cast<long long>(done), static_cast<long long>(text.size()),
+                double(usage.ru_maxrss) / 1024.0);
     return 0;
 }

@@ -1,5 +1,6 @@
 // Book intake and decoding speed: CET-4 and a full 10,001-word book through the intake, a 10 MB
-// GBK file through the decoder, and 50 MB of random bytes from disk to the word lists.
+// GBK file through the decoder, 50 MB of random bytes from disk to the word lists, and a 255 MB
+// book of one line (no words: the current book stays) with the peak memory it takes.
 
 #include "wordbook/catalogue.h"
 #include "wordbook/splitter.h"
@@ -12,7 +13,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <fstream>
 #include <memory>
+#include <string>
 
 using namespace wordbook;
 
@@ -116,6 +119,48 @@ void BM_load_random_50mb(benchmark::State& bench) {
     bench.counters["words"] = state->word_total;
 }
 
+// The process's peak resident memory so far, in MB.
+double peak_rss_mb() {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        if (key == "VmHWM:") {
+            double kb = 0;
+            status >> kb;
+            return kb / 1024.0;
+        }
+    }
+    return 0;
+}
+
+void BM_load_single_line_255mb(benchmark::State& bench) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("one-line.txt"));
+    constexpr qsizetype size = 255LL * 1024 * 1024;
+    {
+        QFile file(path);
+        const QByteArray piece(1 << 20, 'x');
+        if (!file.open(QIODevice::WriteOnly)) {
+            bench.SkipWithError("cannot write the file");
+            return;
+        }
+        for (qsizetype written = 0; written < size; written += piece.size())
+            file.write(piece);
+    }
+    auto book = std::make_unique<WordBook>();
+    book_intake(*book, book_text(u"ZK_2"));
+    const double before = peak_rss_mb();
+    for (auto _ : bench) {
+        const TextResult read = read_text_file(path);
+        IntakeReport report = book_intake_unless_empty(*book, read.text);
+        benchmark::DoNotOptimize(report);
+    }
+    bench.counters["words_kept"] = book->word_total;
+    bench.counters["peak_MB"] = peak_rss_mb();
+    bench.counters["peak_growth_MB"] = peak_rss_mb() - before;
+    bench.counters["file_MB"] = double(size) / (1024 * 1024);
+}
+
 } // namespace
 
 BENCHMARK(BM_intake_cet4)->Unit(benchmark::kMicrosecond);
@@ -124,5 +169,6 @@ BENCHMARK(BM_intake_cet4_first)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_intake_10001_words_first)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_decode_gbk_10mb)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_load_random_50mb)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_load_single_line_255mb)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK_MAIN();

@@ -30,9 +30,9 @@ struct FormFixture {
         services.ComDlg = std::move(d);
         services.MsgBox = std::move(m);
         form = std::make_unique<Form1>(std::move(services));
-        QString error;
-        loaded = form->Load(&error);
-        load_error = error;
+        const Status status = form->Load();
+        loaded = status.ok;
+        load_error = status.message;
         if (show)
             form->show();
     }

@@ -19,7 +19,7 @@ void study_in_progress(FormFixture& f) {
     f.quiz().right_count = 3;
     f.quiz().wrong_count = 2;
     f.quiz().auto_mode = false;
-    c.Option3->setChecked(true);
+    c.options()[2]->setChecked(true);
     c.Label15->setText(QStringLiteral(" 60%"));
     c.ProgressBar1->setValue(40);
     c.disp_yb->setText(QStringLiteral("[5bAnd[n"));
@@ -60,6 +60,8 @@ private slots:
     void builtin_book();
     void external_file_data();
     void external_file();
+    void file_without_words_data();
+    void file_without_words();
     void nothing_chosen_data();
     void nothing_chosen();
     void unreadable_file_data();
@@ -122,7 +124,7 @@ void TestBookMenu::builtin_book() {
     QVERIFY(c.Timer1->Enabled());
     QCOMPARE(c.Timer1->Interval(), 100);
     QVERIFY(!f.quiz().auto_mode);
-    QVERIFY(c.Option3->Value());
+    QVERIFY(c.options()[2]->Value());
     QCOMPARE(f.book().book_file, QStringLiteral("/somewhere/else.txt"));
     QVERIFY(f.dialog->uses.empty());
     QVERIFY(f.msgbox->shown.empty());
@@ -140,7 +142,13 @@ void TestBookMenu::external_file_data() {
         << QByteArray("a[]x\r\nnot a word\r\nb[]\xE8\x83\xBD\r\n") << 2 << QStringLiteral("能")
         << QStringLiteral("Loaded 2 words. 1 line was left out because it is not of the form "
                           "word[phonetic]meaning.");
-    QTest::newRow("empty file") << QByteArray() << 0 << QString() << QString();
+    QTest::newRow("LF book") << QByteArray("a[]x\nable['eibl]a.\xC4\xDC\n") << 2
+                             << QStringLiteral("a.能") << QString();
+    QTest::newRow("CR book with an overlong line")
+        << QByteArray("a[]x\r") + QByteArray(70000, 'y') + QByteArray("\rb[]z\r") << 2
+        << QStringLiteral("z")
+        << QStringLiteral("Loaded 2 words. 1 line was left out because it is longer than 65536 "
+                          "characters.");
 }
 
 void TestBookMenu::external_file() {
@@ -183,6 +191,49 @@ void TestBookMenu::external_file() {
     QCOMPARE(f.msgbox->shown.size(), box.isEmpty() ? 0u : 1u);
     if (!box.isEmpty())
         QCOMPARE(f.msgbox->shown[0].prompt, box);
+}
+
+// A file that yields no words says so in one box and keeps the current book and its title.
+void TestBookMenu::file_without_words_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("box");
+    const QString none = QStringLiteral("The file holds no words, so the current book stays.");
+    QTest::newRow("empty file") << QByteArray()
+                                << none + " Each line of a word book reads word[phonetic]meaning.";
+    QTest::newRow("blank lines") << QByteArray("\r\n  \r\n\n")
+                                 << none + " Each line of a word book reads word[phonetic]meaning.";
+    QTest::newRow("malformed lines")
+        << QByteArray("one\ntwo\n")
+        << none + " 2 lines were left out because they are not of the form word[phonetic]meaning.";
+    QTest::newRow("one line of 1 MB")
+        << QByteArray("a[]") + QByteArray(1 << 20, 'x') + "\r\n"
+        << none + " 1 line was left out because it is longer than 65536 characters.";
+    QTest::newRow("1 MB without a line end") << QByteArray("a[]") + QByteArray(1 << 20, 'x')
+                                             << none + " Each line of a word book reads "
+                                                       "word[phonetic]meaning.";
+}
+
+void TestBookMenu::file_without_words() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, box);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("book.txt"));
+    QVERIFY(write_file(path, bytes));
+
+    FormFixture f;
+    study_in_progress(f);
+    const QStringList lines = f.book().book_lines;
+    f.dialog->pick(path);
+    f.c().other_lib->trigger();
+
+    QCOMPARE(f.c().bookname->text(), zk2_title);
+    QCOMPARE(f.c().Label17->text(), QStringLiteral(" 1082"));
+    QCOMPARE(f.book().word_total, qint16(1082));
+    QCOMPARE(f.book().book_lines, lines);
+    verify_study_untouched(f);
+    QCOMPARE(f.msgbox->shown.size(), 1u);
+    QCOMPARE(f.msgbox->shown[0].prompt, box);
 }
 
 void TestBookMenu::nothing_chosen_data() {

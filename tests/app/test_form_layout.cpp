@@ -17,6 +17,7 @@ private slots:
     void controls_data();
     void controls();
     void stacking();
+    void mode_row_captions();
     void tab_order_data();
     void tab_order();
     void menu();
@@ -114,12 +115,24 @@ void TestFormLayout::stacking() {
     for (QWidget* small : {static_cast<QWidget*>(c.Label15), static_cast<QWidget*>(c.Label17),
                            static_cast<QWidget*>(c.bookname)})
         QVERIFY(above(small, c.disp_cn));
-    QVERIFY(above(c.ProgressBar1, c.Label11));
+    QVERIFY(above(c.ProgressBar1, c.mode_captions[3]));
     QVERIFY(above(c.minikey, c.Label15));
     // A press on a small label over the strip goes to that label, not to a display line.
     QCOMPARE(f.form->childAt(c.Label15->geometry().center()), c.Label15);
     // Shapes and lines let presses through to the window.
     QVERIFY(c.Shape1->testAttribute(Qt::WA_TransparentForMouseEvents));
+}
+
+// The mode row names the modes in their order.
+void TestFormLayout::mode_row_captions() {
+    FormFixture f;
+    QStringList captions;
+    for (const char* name : {"Label8", "Label9", "Label10", "Label11"}) {
+        auto* label = f.form->findChild<QLabel*>(QString::fromLatin1(name));
+        QVERIFY2(label, name);
+        captions << label->text();
+    }
+    QCOMPARE(captions, (QStringList{"英选中", "中选英", "听选英", "听选中"}));
 }
 
 // Of the option buttons only the selected one is a tab stop.
@@ -134,7 +147,7 @@ void TestFormLayout::tab_order() {
     QFETCH(int, selected);
     FormFixture f;
     if (selected == 4)
-        f.c().Option4->setValue(true);
+        f.c().options()[3]->setValue(true);
     else
         f.c().options()[std::size_t(selected - 1)]->setChecked(true);
     const QString option = QStringLiteral("Option%1").arg(selected);
@@ -202,7 +215,7 @@ void TestFormLayout::startup_state() {
     QVERIFY(c.Timer1->Enabled());
     QCOMPARE(c.Timer1->Interval(), 100);
     QCOMPARE(c.ProgressBar1->value(), 0);
-    QVERIFY(c.Option1->Value());
+    QVERIFY(c.options()[0]->Value());
     QVERIFY(f.toggles().on_top && f.speech_state().voice_toggle && f.toggles().pronounce_on &&
             f.toggles().show_yb && f.quiz().auto_mode);
     QVERIFY(!f.toggles().view_expanded && !f.toggles().minimised && !f.speech_state().speaking);

@@ -6,8 +6,8 @@
 #include "app/session_memory.h"
 #include "app/study_loop.h"
 #include "app/window_behaviour.h"
-#include "study/random_source.h"
 #include "tests/app/form_fixture.h"
+#include "tests/study/scripted_random_source.h"
 
 #include <QApplication>
 #include <QFile>
@@ -113,6 +113,7 @@ class TestSessionMemory final : public QObject {
 private slots:
     void saved_values_after_load_data();
     void saved_values_after_load();
+    void missing_book_falls_back_with_one_box_data();
     void missing_book_falls_back_with_one_box();
     void choices_survive_a_second_run();
     void unwritable_settings_folder_is_told_once();
@@ -185,9 +186,21 @@ void TestSessionMemory::saved_values_after_load() {
     QVERIFY(f->msgbox->shown.empty());
 }
 
+// A saved book that went away, or that holds no words now.
+void TestSessionMemory::missing_book_falls_back_with_one_box_data() {
+    QTest::addColumn<QByteArray>("bytes"); // empty: no file
+    QTest::newRow("gone") << QByteArray();
+    QTest::newRow("no words") << QByteArray("\n\n");
+}
+
 void TestSessionMemory::missing_book_falls_back_with_one_box() {
+    QFETCH(QByteArray, bytes);
     auto home = std::make_shared<QTemporaryDir>();
     const QString gone = home->filePath(QStringLiteral("gone.txt"));
+    if (!bytes.isEmpty()) {
+        QFile file(gone);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    }
     auto f = form_at(home, "[book]\nfile=" + gone.toUtf8() + "\n");
     QVERIFY2(f->loaded, qPrintable(f->load_error));
     QCOMPARE(probe(*f, QStringLiteral("book")), QStringLiteral("大学英语自学教程(下)| 1082"));

@@ -6,10 +6,10 @@
 #include "app/qt_dialogs.h"
 #include "app/speech_panel.h"
 #include "speech/device_stream.h"
-#include "study/random_source.h"
 #include "tests/app/form_fixture.h"
 #include "tests/app/speech_fakes.h"
 #include "tests/speech/read_only_folder.h"
+#include "tests/study/scripted_random_source.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -166,6 +166,8 @@ private slots:
     void export_formats_data();
     void export_formats();
     void export_cancelled_in_dialog();
+    void focus_after_export_data();
+    void focus_after_export();
     void export_failures_data();
     void export_failures();
     void long_export_shows_progress();
@@ -610,6 +612,47 @@ void TestSpeechPanel::export_formats() {
     QVERIFY(p.wait_ends(1));
     QCOMPARE(p.speech_state().speaking, false);
     QCOMPARE(p.c().MainTxtBox->SelStart(), int(p.c().MainTxtBox->Text().size()));
+}
+
+void TestSpeechPanel::focus_after_export_data() {
+    QTest::addColumn<QString>("before"); // where the focus was before the press
+    QTest::addColumn<bool>("by_key");    // pressed with the space bar, else clicked
+    QTest::newRow("clicked from the text box") << "MainTxtBox" << false;
+    QTest::newRow("clicked from the rate slider") << "RateSldr" << false;
+    QTest::newRow("space bar on the button") << "txt2wav" << true;
+}
+
+// When the export ends the focus is where it was before TXT2WAV was pressed; at no time does
+// it reach the voice A list, whose keys would change the voice.
+void TestSpeechPanel::focus_after_export() {
+    QFETCH(QString, before);
+    QFETCH(bool, by_key);
+    QTemporaryDir dir;
+    QStringList visited; // outlives the window, whose end moves the focus too
+    PanelFixture p;
+    const Controls& c = p.c();
+    p.f.form->resize(p.f.form->width(), 539); // the full view, where the panel shows
+    p.f.form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(p.f.form.get()));
+    auto* start = p.f.form->findChild<QWidget*>(before);
+    start->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), start);
+    QObject::connect(qApp, &QApplication::focusChanged, p.panel(),
+                     [&](QWidget*, QWidget* now) { visited << (now ? now->objectName() : "-"); });
+
+    c.MainTxtBox->setText(QStringLiteral("Written to a file, then the focus comes back."));
+    p.f.dialog->pick(dir.filePath(QStringLiteral("out.wav")));
+    if (by_key) {
+        QTest::keyClick(c.txt2wav, Qt::Key_Space);
+    } else {
+        c.txt2wav->setFocus(Qt::MouseFocusReason); // as a real click gives it
+        QTest::mouseClick(c.txt2wav, Qt::LeftButton);
+    }
+    QCOMPARE(p.f.msgbox->shown.size(), std::size_t(1));
+    QVERIFY(p.wait_ends(1));
+    QVERIFY(c.txt2wav->isEnabled());
+    QCOMPARE(QApplication::focusWidget(), start);
+    QVERIFY2(!visited.contains(QStringLiteral("VoiceCB1")), qPrintable(visited.join(' ')));
 }
 
 void TestSpeechPanel::export_cancelled_in_dialog() {

@@ -3,8 +3,8 @@
 
 #include "app/form_controls.h"
 #include "app/units.h"
-#include "study/random_source.h"
 #include "tests/app/form_fixture.h"
+#include "tests/study/scripted_random_source.h"
 
 #include <QMenu>
 #include <QTest>

@@ -4,10 +4,10 @@
 // Qt is not built with the detector, so the lock that guards its event queue is invisible: the
 // functor is built on one thread and run on another with no ordering the detector can see, and
 // every such hand-off is reported as a race. This file, compiled into each program of the build,
-// stands in for Qt's invokeMethodImpl: it wraps the functor so that running it (or dropping it
-// unrun) acquires what the posting thread released, and a blocking call's caller acquires what
-// the functor did. Nothing is hidden: every access is still checked, only the ordering Qt gives
-// is made known.
+// stands in for Qt's invokeMethodImpl: it wraps the functor so that running it acquires what the
+// posting thread released, dropping it acquires what the post and the call released, and a
+// blocking call's caller acquires what the functor did. Nothing is hidden: every access is still
+// checked, only the ordering Qt gives is made known.
 
 #include <QObject>
 
@@ -48,11 +48,14 @@ private:
         case Call:
             __tsan_acquire(self);
             self->m_inner->call(receiver, args);
-            if (self->m_done)
-                __tsan_release(self->m_done);
+            if (char* const done = self->m_done)
+                __tsan_release(done);
+            // Whichever thread drops the functor afterwards (for a blocking call, the caller's)
+            // acquires this; nothing of it is read after.
+            __tsan_release(self);
             break;
         case Destroy:
-            __tsan_acquire(self); // the functor may be dropped unrun, on the receiving thread
+            __tsan_acquire(self); // after the post, or after the call
             self->m_inner->destroyIfLastRef();
             delete self;
             break;

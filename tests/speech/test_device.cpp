@@ -1,5 +1,11 @@
 // The audio device path, against a private sound server with a null sink that plays in real
-// time. Skipped where no sound server program is installed.
+// time, and the same life cycles on the null stream. Skipped where no sound server program is
+// installed.
+//
+// Built twice. test_speech_device starts the server itself and also looks at it from outside
+// (its open streams, killing it, the real program). test_speech_device_path starts no process,
+// so that the thread sanitizer can follow it: with_sound_server.sh starts the server and sets
+// PULSE_SERVER, and the checks that need another process are left out.
 
 #include "speech_fixture.h"
 
@@ -10,10 +16,69 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
+#include <thread>
+
 using namespace speech;
 using speech_test::CountingSynthesizer;
 using speech_test::Event;
+using speech_test::FakeSynthesizer;
 using speech_test::Recorder;
+
+namespace {
+
+QString long_text(int sentences) {
+    QString text;
+    for (int i = 0; i < sentences; ++i)
+        text += QStringLiteral("This is spoken on the device for a long time. ");
+    return text.trimmed();
+}
+
+// Ends the test program if a call that must return does not: a hang fails instead of
+// stalling the run.
+class Watchdog {
+public:
+    explicit Watchdog(int seconds, const char* what) {
+        m_thread = std::thread([this, seconds, what] {
+            std::unique_lock lock(m_mutex);
+            if (!m_cv.wait_for(lock, std::chrono::seconds(seconds), [this] { return m_done; }))
+                qFatal("hang: %s did not return within %d s", what, seconds);
+        });
+    }
+    ~Watchdog() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_done = true;
+        }
+        m_cv.notify_all();
+        m_thread.join();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    bool m_done = false;
+    std::thread m_thread;
+};
+
+// Every stream that started ended once, and nothing of it came after its end.
+void verify_paired(const std::vector<Event>& events) {
+    QSet<int> started, ended;
+    for (const Event& e : events) {
+        if (e.kind == Event::Start) {
+            QVERIFY2(!started.contains(e.stream), "a second start");
+            started.insert(e.stream);
+        } else {
+            QVERIFY2(started.contains(e.stream), "an event before its start");
+            QVERIFY2(!ended.contains(e.stream), "an event after its end");
+            if (e.kind == Event::End)
+                ended.insert(e.stream);
+        }
+    }
+    QCOMPARE(ended, started);
+}
+
+} // namespace
 
 class TestDevice final : public QObject {
     Q_OBJECT
@@ -21,18 +86,22 @@ class TestDevice final : public QObject {
     QTemporaryDir m_dir;
     QProcess m_server;
     QProcess m_keep_alive;
+    QSet<QString> m_keep_alive_inputs; // the keep-alive player's streams on the server
     std::atomic<qint64> m_samples{0};
 
     // Each helper process ends by itself after this long, even if the test dies.
-    static constexpr int helper_seconds = 120;
+    static constexpr int helper_seconds = 600;
 
-    void start_helper(QProcess& process, const QString& program, const QStringList& args) {
+    QProcessEnvironment helper_environment() const {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), m_dir.path());
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.path());
         env.insert(QStringLiteral("PULSE_RUNTIME_PATH"), m_dir.path());
         env.insert(QStringLiteral("PULSE_SERVER"), server_address());
-        process.setProcessEnvironment(env);
+        return env;
+    }
+    void start_helper(QProcess& process, const QString& program, const QStringList& args) {
+        process.setProcessEnvironment(helper_environment());
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process.setStandardOutputFile(QProcess::nullDevice());
         process.start(QStringLiteral("timeout"),
@@ -51,14 +120,46 @@ class TestDevice final : public QObject {
         }
     }
 
-private slots:
-    void initTestCase() {
-        const QString pulseaudio = QStandardPaths::findExecutable(QStringLiteral("pulseaudio"));
-        const QString pacat = QStandardPaths::findExecutable(QStringLiteral("pacat"));
-        if (pulseaudio.isEmpty() || pacat.isEmpty())
-            QSKIP("pulseaudio is not installed");
-        QVERIFY(m_dir.isValid());
-        start_helper(m_server, pulseaudio,
+#ifdef SPEECH_TEST_NO_FORK
+    static constexpr bool may_fork = false;
+#else
+    static constexpr bool may_fork = true;
+#endif
+
+    // The server's playback streams, one line each.
+    QStringList sink_inputs() const {
+        QProcess pactl;
+        pactl.setProcessEnvironment(helper_environment());
+        pactl.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"),
+                                              QStringLiteral("sink-inputs")});
+        if (!pactl.waitForFinished(5000)) {
+            pactl.kill();
+            pactl.waitForFinished(1000);
+            return {QStringLiteral("pactl did not answer")};
+        }
+        return QString::fromLocal8Bit(pactl.readAllStandardOutput())
+            .split(u'\n', Qt::SkipEmptyParts);
+    }
+    // The streams on the server that are not the keep-alive player's (0 when they cannot be
+    // counted).
+    int open_streams() const {
+        if (!may_fork)
+            return 0;
+        int n = 0;
+        for (const QString& line : sink_inputs())
+            n += !m_keep_alive_inputs.contains(line.section(u'\t', 0, 0));
+        return n;
+    }
+    bool wait_streams_closed(int timeout_ms = 10000) const {
+        QElapsedTimer t;
+        t.start();
+        while (open_streams() != 0 && t.elapsed() < timeout_ms)
+            QTest::qWait(50);
+        return open_streams() == 0;
+    }
+
+    bool start_server() {
+        start_helper(m_server, QStandardPaths::findExecutable(QStringLiteral("pulseaudio")),
                      {QStringLiteral("-n"), QStringLiteral("--daemonize=no"),
                       QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--use-pid-file=no"),
                       QStringLiteral("--log-level=error"), QStringLiteral("-L"),
@@ -67,18 +168,80 @@ private slots:
                           .arg(socket_path())});
         QElapsedTimer t;
         t.start();
-        while (!QFileInfo::exists(socket_path()) && t.elapsed() < 5000 &&
-               m_server.state() != QProcess::NotRunning)
-            QTest::qWait(20);
-        if (!QFileInfo::exists(socket_path())) {
-            stop(m_server);
-            QSKIP("the private sound server did not start");
+        while (sink_inputs().value(0) == QStringLiteral("pactl did not answer") ||
+               !QFileInfo::exists(socket_path())) {
+            if (t.elapsed() > 10000 || m_server.state() == QProcess::NotRunning)
+                return false;
+            QTest::qWait(50);
         }
         // An idle null sink is suspended and delays a new stream by seconds: keep it playing.
         m_keep_alive.setStandardInputFile(QStringLiteral("/dev/zero"));
-        start_helper(m_keep_alive, pacat,
+        start_helper(m_keep_alive, QStandardPaths::findExecutable(QStringLiteral("pacat")),
                      {QStringLiteral("--playback"), QStringLiteral("--format=s16le"),
                       QStringLiteral("--rate=44100"), QStringLiteral("--channels=2")});
+        m_keep_alive_inputs.clear();
+        while (m_keep_alive_inputs.isEmpty() && t.elapsed() < 10000) {
+            for (const QString& line : sink_inputs())
+                m_keep_alive_inputs.insert(line.section(u'\t', 0, 0));
+            QTest::qWait(20);
+        }
+        return !m_keep_alive_inputs.isEmpty();
+    }
+    // SIGKILL for the server itself, not the timeout command that runs it.
+    void kill_server() {
+        const qint64 pid = m_server.processId();
+        QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(pid));
+        if (children.open(QIODevice::ReadOnly))
+            for (const QByteArray& child : children.readAll().split(' '))
+                if (child.toInt() > 0)
+                    ::kill(pid_t(child.toInt()), SIGKILL);
+        if (!m_server.waitForFinished(3000)) {
+            m_server.kill();
+            m_server.waitForFinished(3000);
+        }
+        stop(m_keep_alive);
+        QFile::remove(socket_path());
+    }
+
+    std::unique_ptr<Voice> voice_on(const QString& output, FakeSynthesizer** fake = nullptr) {
+        Status status;
+        std::unique_ptr<Synthesizer> synth;
+        if (fake) {
+            auto f = std::make_unique<FakeSynthesizer>();
+            *fake = f.get();
+            synth = std::move(f);
+        } else {
+            synth = std::make_unique<CountingSynthesizer>(make_espeak_synthesizer(), m_samples);
+        }
+        std::shared_ptr<AudioStream> stream;
+        if (output == QLatin1String("null"))
+            stream = std::make_shared<NullStream>();
+        return Voice::create(std::move(synth), &status, stream);
+    }
+    static void add_output_rows() {
+        QTest::addColumn<QString>("output");
+        QTest::newRow("device") << QStringLiteral("device");
+        QTest::newRow("null") << QStringLiteral("null");
+    }
+
+private slots:
+    void initTestCase() {
+        const QString pulseaudio = QStandardPaths::findExecutable(QStringLiteral("pulseaudio"));
+        const QString pacat = QStandardPaths::findExecutable(QStringLiteral("pacat"));
+        const QString pactl = QStandardPaths::findExecutable(QStringLiteral("pactl"));
+        if (!may_fork) {
+            if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
+                QSKIP("PULSE_SERVER names no sound server (run through with_sound_server.sh)");
+            return;
+        }
+        if (pulseaudio.isEmpty() || pacat.isEmpty() || pactl.isEmpty())
+            QSKIP("pulseaudio is not installed");
+        QVERIFY(m_dir.isValid());
+        if (!start_server()) {
+            stop(m_keep_alive);
+            stop(m_server);
+            QSKIP("the private sound server did not start");
+        }
         qputenv("PULSE_SERVER", server_address().toLocal8Bit());
         qputenv("PULSE_RUNTIME_PATH", m_dir.path().toLocal8Bit());
         QTest::qWait(200);
@@ -87,6 +250,11 @@ private slots:
     void cleanupTestCase() {
         stop(m_keep_alive);
         stop(m_server);
+    }
+
+    void cleanup() {
+        // Whatever a test did, it leaves no stream open on the server.
+        QVERIFY(wait_streams_closed());
     }
 
     void events_arrive_as_the_device_plays_data() {
@@ -110,13 +278,15 @@ private slots:
         QVERIFY(device);
         v->setAllowAudioOutputFormatChangesOnNextSet(false);
         device->Format().setType(type);
-        v->setAudioOutputStream(device);
+        QVERIFY(v->setAudioOutputStream(device));
         Recorder log(*v);
         m_samples = 0;
         int n = 0;
         const QString text = QStringLiteral("one two three four five six seven eight");
         QVERIFY(v->Speak(text, SVSFlagsAsync, &n));
         QVERIFY(log.wait_end(n, 30000));
+        // Still on the device at the end: the stream ended because the device played all that
+        // was written, not because its clock stood still and the stream gave up on it.
         QVERIFY(device->played_on_device());
         QCOMPARE(log.count(Event::Word, n), 8);
 
@@ -148,12 +318,12 @@ private slots:
         auto v = Voice::create(&status);
         QVERIFY(v);
         Recorder log(*v);
-        QString text;
-        for (int i = 0; i < 20; ++i)
-            text += QStringLiteral("This is spoken on the device for a long time. ");
+        const QString text = long_text(20);
         int n = 0;
         QVERIFY(v->Speak(text, SVSFlagsAsync, &n));
         QTRY_VERIFY_WITH_TIMEOUT(log.count(Event::Word, n) >= 2, 10000);
+        if (may_fork)
+            QCOMPARE(open_streams(), 1);
         const qint64 purged_at = log.now();
         QVERIFY(v->Speak(QString(), SVSFPurgeBeforeSpeak));
         QVERIFY(log.wait_end(n, 1000));
@@ -162,6 +332,185 @@ private slots:
         QVERIFY(v->Speak(QStringLiteral("again"), SVSFlagsAsync, &next));
         QVERIFY(log.wait_end(next, 10000));
         QCOMPARE(log.count(Event::Start, next), 1);
+    }
+
+    void start_purge_and_restart_at_once_data() {
+        add_output_rows();
+    }
+
+    // Speak, purge and speak again without waiting, many times, with voice and rate changes:
+    // every stream that started ends once, the last text is heard whole, and the server is left
+    // with no stream open.
+    void start_purge_and_restart_at_once() {
+        QFETCH(QString, output);
+        FakeSynthesizer* fake = nullptr;
+        auto v = voice_on(output, &fake);
+        QVERIFY(v);
+        Recorder log(*v);
+        const VoiceTokens tokens = v->GetVoices();
+        const QString text = QStringLiteral("one two three four five six seven eight nine ten");
+        int last = 0;
+        for (int i = 0; i < 60; ++i) {
+            QVERIFY(v->setVoice(tokens.Item(i % tokens.Count())));
+            v->setRate(i % 21 - 10);
+            QVERIFY(v->Speak(text, SVSFlagsAsync | SVSFPurgeBeforeSpeak, &last));
+            if (i % 3 == 0)
+                QVERIFY(v->Speak(QString(), SVSFPurgeBeforeSpeak));
+            if (i % 5 == 0) // sometimes let the stream get going first
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 30);
+            if (output == QLatin1String("device") && i % 10 == 0)
+                QVERIFY(open_streams() <= 1);
+        }
+        int final_stream = 0;
+        QVERIFY(v->Speak(QStringLiteral("the end"), SVSFlagsAsync, &final_stream));
+        QVERIFY(log.wait_end(final_stream, 20000));
+        QCoreApplication::processEvents();
+        verify_paired(log.events);
+        QCOMPARE(log.count(Event::Word, final_stream), 2);
+        QVERIFY(v->WaitUntilDone(0));
+    }
+
+    // A fixed number of purged streams, then a bounded wait: the server must close every one.
+    void purged_streams_are_closed_on_the_server() {
+        auto v = voice_on(QStringLiteral("device"));
+        QVERIFY(v);
+        Recorder log(*v);
+        const QString text = long_text(10);
+        int max_open = 0;
+        for (int i = 0; i < 40; ++i) {
+            QVERIFY(v->Speak(text, SVSFlagsAsync | SVSFPurgeBeforeSpeak));
+            // From no wait at all to a stream that is playing.
+            QTest::qWait(i % 8 * 25);
+            if (i % 4 == 3)
+                max_open = std::max(max_open, open_streams());
+        }
+        QVERIFY(max_open <= 1);
+        QVERIFY(v->Speak(QString(), SVSFPurgeBeforeSpeak));
+        QVERIFY(v->WaitUntilDone(10000));
+        QVERIFY(wait_streams_closed());
+        // The voice is not stuck: the next text plays on the device.
+        int n = 0;
+        QVERIFY(v->Speak(QStringLiteral("still here"), SVSFlagsAsync, &n));
+        QVERIFY(log.wait_end(n, 10000));
+        QCOMPARE(log.count(Event::Word, n), 2);
+        auto device = std::dynamic_pointer_cast<DeviceStream>(v->AudioOutputStream());
+        QVERIFY(device && device->played_on_device());
+        verify_paired(log.events);
+    }
+
+    void voice_destroyed_while_speaking_data() {
+        add_output_rows();
+    }
+
+    void voice_destroyed_while_speaking() {
+        QFETCH(QString, output);
+        for (int round = 0; round < 3; ++round) {
+            auto v = voice_on(output);
+            QVERIFY(v);
+            Recorder log(*v);
+            int n = 0;
+            QVERIFY(v->Speak(long_text(10), SVSFlagsAsync, &n));
+            QTRY_VERIFY_WITH_TIMEOUT(log.count(Event::Word, n) >= 1 + round, 10000);
+            QCoreApplication::processEvents(QEventLoop::AllEvents, round * 20);
+            Watchdog watchdog(20, "destroying a speaking voice");
+            v.reset();
+        }
+        QCoreApplication::processEvents(); // nothing is left for the destroyed voices
+    }
+
+    void program_exits_while_speaking_data() {
+        QTest::addColumn<int>("delay_ms");
+        QTest::newRow("as speech starts") << 0;
+        QTest::newRow("mid word") << 100;
+        QTest::newRow("between words") << 1000;
+    }
+
+    // The real program, asked to end (SIGTERM) while its browse mode speaks on the server.
+    void program_exits_while_speaking() {
+        QFETCH(int, delay_ms);
+        if (!may_fork)
+            QSKIP("runs another process");
+        const QString program = qEnvironmentVariable("VT_PROGRAM");
+        if (program.isEmpty())
+            QSKIP("VT_PROGRAM does not name the program");
+        {
+            QProcess app;
+            QProcessEnvironment env = helper_environment();
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+            QTemporaryDir home; // nothing a former run kept
+            env.insert(QStringLiteral("HOME"), home.path());
+            app.setProcessEnvironment(env);
+            app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            app.setStandardOutputFile(QProcess::nullDevice());
+            app.start(program, {});
+            QVERIFY(app.waitForStarted(5000));
+            QElapsedTimer t;
+            t.start();
+            while (open_streams() == 0 && t.elapsed() < 20000 && app.state() == QProcess::Running)
+                QTest::qWait(20);
+            QVERIFY2(open_streams() > 0,
+                     qPrintable(QStringLiteral("the program never spoke (%1, status %2)")
+                                    .arg(app.state() == QProcess::Running ? "running" : "ended")
+                                    .arg(app.exitCode())));
+            QTest::qWait(delay_ms);
+            QVERIFY2(app.state() == QProcess::Running,
+                     qPrintable(QStringLiteral("the program ended by itself (%1, status %2)")
+                                    .arg(app.exitStatus() == QProcess::CrashExit ? "crash" : "exit")
+                                    .arg(app.exitCode())));
+            app.terminate(); // SIGTERM
+            const bool ended = app.waitForFinished(10000);
+            if (!ended) {
+                app.kill();
+                app.waitForFinished(3000);
+            }
+            QVERIFY2(ended, "the program did not end on SIGTERM");
+            QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(app.exitCode(), 0);
+            QVERIFY(wait_streams_closed());
+        }
+    }
+
+    // The server goes away mid-speech: the text goes on at the real-time pace to its end, the
+    // next text is spoken, and once the server is back the next stream plays on it again.
+    void server_killed_mid_speech() {
+        if (!may_fork)
+            QSKIP("kills the server from outside");
+        auto v = voice_on(QStringLiteral("device"));
+        QVERIFY(v);
+        auto device = std::dynamic_pointer_cast<DeviceStream>(v->AudioOutputStream());
+        QVERIFY(device);
+        Recorder log(*v);
+        const QString text = QStringLiteral(
+            "one two three four five six seven eight nine ten eleven twelve thirteen fourteen");
+        int n = 0;
+        QVERIFY(v->Speak(text, SVSFlagsAsync, &n));
+        QTRY_VERIFY_WITH_TIMEOUT(log.count(Event::Word, n) >= 3, 10000);
+        QVERIFY(device->played_on_device());
+        kill_server();
+        QTest::qWait(300);
+        QVERIFY(start_server());
+        int next = 0;
+        QVERIFY(v->Speak(QStringLiteral("without a server"), SVSFlagsAsync, &next));
+        QVERIFY(log.wait_end(n, 30000));
+        QCOMPARE(log.count(Event::Word, n), 14);
+        QVERIFY(!device->played_on_device());
+        QVERIFY(log.wait_end(next, 20000));
+        QCOMPARE(log.count(Event::Word, next), 3);
+        QVERIFY(v->WaitUntilDone(0));
+
+        bool on_device = false;
+        QElapsedTimer t;
+        t.start();
+        while (!on_device && t.elapsed() < 20000) {
+            int again = 0;
+            QVERIFY(v->Speak(QStringLiteral("back"), SVSFlagsAsync, &again));
+            QVERIFY(log.wait_end(again, 10000));
+            on_device = device->played_on_device();
+            if (!on_device)
+                QTest::qWait(500);
+        }
+        QVERIFY2(on_device, "the stream did not find the server again");
+        verify_paired(log.events);
     }
 };
 

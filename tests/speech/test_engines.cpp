@@ -110,12 +110,13 @@ class TestEngines final : public QObject {
         const QString name = QStringLiteral("render.wav");
         auto file = open_file(name, type);
         v.setAllowAudioOutputFormatChangesOnNextSet(false);
-        v.setAudioOutputStream(file);
-        v.setRate(rate);
-        v.Speak(text, SVSFlagsAsync);
-        if (!v.WaitUntilDone(60000))
+        if (!file || !v.setAudioOutputStream(file))
             return {};
-        file->Close();
+        v.setRate(rate);
+        if (!v.Speak(text, SVSFlagsAsync) || !v.WaitUntilDone(60000))
+            return {};
+        if (!file->Close())
+            return {};
         return read_wav(m_dir.filePath(name));
     }
 
@@ -236,7 +237,7 @@ void TestEngines::engines_switch_between_texts() {
     std::vector<std::shared_ptr<FileStream>> files;
     for (int i = 0; i < order.size(); ++i) {
         files.push_back(open_file(QStringLiteral("switch%1.wav").arg(i), 22));
-        v->setAudioOutputStream(files.back());
+        QVERIFY(v->setAudioOutputStream(files.back()));
         QVERIFY(v->setVoice(*find_voice(v->GetVoices(), order[i])));
         QVERIFY(v->Speak(text, SVSFlagsAsync));
     }

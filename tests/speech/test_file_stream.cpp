@@ -163,6 +163,8 @@ void TestFileStream::close_puts_the_file_where_asked_data() {
     QTest::addColumn<bool>("opens");
     QTest::addColumn<QString>("reason"); // in the message; empty: Close succeeds
     QTest::newRow("new file") << QStringLiteral("out.wav") << QString() << true << QString();
+    QTest::newRow("name as long as names go")
+        << QString(251, u'n') + QStringLiteral(".wav") << QString() << true << QString();
     QTest::newRow("replaces a file")
         << QStringLiteral("old.wav") << QStringLiteral("old") << true << QString();
     QTest::newRow("folder removed while open")
@@ -170,6 +172,8 @@ void TestFileStream::close_puts_the_file_where_asked_data() {
         << QStringLiteral("No such file or directory");
     QTest::newRow("read-only folder") << QStringLiteral("ro/out.wav") << QStringLiteral("ro")
                                       << false << QStringLiteral("Permission denied");
+    QTest::newRow("read-only file") << QStringLiteral("old.wav") << QStringLiteral("ro-file")
+                                    << false << QStringLiteral("it is read-only");
     QTest::newRow("missing folder") << QStringLiteral("gone/out.wav") << QString() << false
                                     << QStringLiteral("No such file or directory");
     QTest::newRow("a folder") << QStringLiteral("sub") << QStringLiteral("folder") << false
@@ -189,7 +193,7 @@ void TestFileStream::close_puts_the_file_where_asked() {
     if (fault == QLatin1String("vanish") || fault == QLatin1String("folder"))
         QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("sub"))));
     const QByteArray old = "an older file";
-    if (fault == QLatin1String("old")) {
+    if (fault == QLatin1String("old") || fault == QLatin1String("ro-file")) {
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(old);
@@ -197,11 +201,17 @@ void TestFileStream::close_puts_the_file_where_asked() {
     std::optional<ReadOnlyFolder> read_only;
     if (fault == QLatin1String("ro"))
         read_only.emplace(folder);
+    if (fault == QLatin1String("ro-file")) { // in a folder anyone may write in
+        QVERIFY(
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        QVERIFY(QFile::setPermissions(folder, QFileDevice::Permissions(0x7777)));
+    }
+    const bool as_other_user = read_only || fault == QLatin1String("ro-file");
 
     FileStream file;
     file.Format().setType(18);
     Status opened;
-    if (read_only) {
+    if (as_other_user) {
         ReadOnlyFolder::Refusal as_user;
         QVERIFY(as_user.ok());
         opened = file.Open(path);
@@ -222,13 +232,15 @@ void TestFileStream::close_puts_the_file_where_asked() {
     if (!reason.isEmpty()) {
         QVERIFY2(closed.message.contains(path) && closed.message.contains(reason),
                  qPrintable(closed.message));
-        if (fault != QLatin1String("folder"))
+        if (fault == QLatin1String("ro-file"))
+            QCOMPARE(file_bytes(path), old);
+        else if (fault != QLatin1String("folder"))
             QVERIFY(!QFileInfo::exists(path));
     } else {
         QCOMPARE(file_bytes(path), plain_wav(file.Format(), data));
     }
     QStringList left;
-    if (reason.isEmpty() || fault == QLatin1String("folder"))
+    if (reason.isEmpty() || fault == QLatin1String("folder") || fault == QLatin1String("ro-file"))
         left << QFileInfo(path).fileName();
     if (QFileInfo::exists(folder))
         QCOMPARE(entries(folder), left);

@@ -16,6 +16,35 @@ using speech_test::Recorder;
 using speech_test::selected_words;
 using speech_test::WavInfo;
 
+namespace {
+
+// Takes speech as fast as it comes and raises its events at once.
+class InstantStream final : public AudioStream {
+public:
+    Status begin(const AudioFormat& requested, StreamEvents& events, const std::atomic<bool>&,
+                 AudioFormat& actual) override {
+        m_events = &events;
+        m_frames = 0;
+        actual = requested;
+        events.start(0);
+        return Status::success();
+    }
+    Status write(const char*, qint64 bytes) override {
+        m_frames += bytes / Format().block_align();
+        return Status::success();
+    }
+    void word(qint64 frame, int character, int length) override {
+        m_events->word(frame * Format().block_align(), character, length);
+    }
+    void end(bool) override { m_events->end(m_frames * Format().block_align()); }
+
+private:
+    StreamEvents* m_events = nullptr;
+    qint64 m_frames = 0;
+};
+
+} // namespace
+
 class TestVoice final : public QObject {
     Q_OBJECT
 
@@ -56,6 +85,9 @@ private slots:
     void engine_that_cannot_start_is_reported();
     void voice_released_while_speaking_frees_its_stream_data();
     void voice_released_while_speaking_frees_its_stream();
+    void end_handler_sees_the_voice_idle_data();
+    void end_handler_sees_the_voice_idle();
+    void events_queued_while_blocked_stay_bounded();
 };
 
 void TestVoice::voices_are_listed_in_a_stable_order() {
@@ -243,7 +275,7 @@ void TestVoice::file_is_complete_when_wait_returns() {
     auto file = open_file(QStringLiteral("complete.wav"), 35);
     auto v = real_voice();
     v->setAllowAudioOutputFormatChangesOnNextSet(false);
-    v->setAudioOutputStream(file);
+    QVERIFY(v->setAudioOutputStream(file));
     Recorder log(*v);
     m_samples = 0;
     int n = 0;
@@ -276,18 +308,21 @@ void TestVoice::rate_and_volume_shape_the_audio() {
         auto file = open_file(name, type);
         auto v = real_voice();
         v->setAllowAudioOutputFormatChangesOnNextSet(false);
-        v->setAudioOutputStream(file);
+        const bool streamed = bool(v->setAudioOutputStream(file));
         v->setRate(rate);
         v->setVolume(volume);
-        v->Speak(text, SVSFDefault);
-        file->Close();
-        return read_wav(m_dir.filePath(name));
+        const bool rendered = streamed && v->Speak(text, SVSFDefault);
+        const bool closed = bool(file->Close());
+        // A failed step gives a WavInfo that is not ok.
+        return rendered && closed ? read_wav(m_dir.filePath(name)) : WavInfo{};
     };
     const WavInfo slow = render(QStringLiteral("slow.wav"), -10, 100);
     const WavInfo normal = render(QStringLiteral("normal.wav"), 0, 100);
     const WavInfo fast = render(QStringLiteral("fast.wav"), 10, 100);
     const WavInfo mute = render(QStringLiteral("mute.wav"), 0, 0);
     const WavInfo half = render(QStringLiteral("half.wav"), 0, 50);
+    for (const WavInfo* w : {&slow, &normal, &fast, &mute, &half})
+        QVERIFY(w->ok);
     QVERIFY(fast.frames < normal.frames);
     QVERIFY(normal.frames < slow.frames);
     QVERIFY(fast.frames * 2 < slow.frames);
@@ -331,22 +366,22 @@ void TestVoice::output_format_changes_follow_the_allow_flag() {
     auto null = std::make_shared<NullStream>();
     null->Format().setType(5);
     QVERIFY(v->AllowAudioOutputFormatChangesOnNextSet());
-    v->setAudioOutputStream(null);
+    QVERIFY(v->setAudioOutputStream(null));
     QCOMPARE(null->Format().Type(), engine_native_format_type);
 
     null->Format().setType(5);
     v->setAllowAudioOutputFormatChangesOnNextSet(false);
-    v->setAudioOutputStream(v->AudioOutputStream()); // what choosing a format does
+    QVERIFY(v->setAudioOutputStream(v->AudioOutputStream())); // what choosing a format does
     QCOMPARE(v->AudioOutputStream(), std::shared_ptr<AudioStream>(null));
     QCOMPARE(null->Format().Type(), 5);
 
     // An open file keeps the format it was created in.
     auto file = open_file(QStringLiteral("allow.wav"), 9);
     v->setAllowAudioOutputFormatChangesOnNextSet(true);
-    v->setAudioOutputStream(file);
+    QVERIFY(v->setAudioOutputStream(file));
     QCOMPARE(file->Format().Type(), 9);
 
-    v->setAudioOutputStream(nullptr); // back to the audio device
+    QVERIFY(v->setAudioOutputStream(nullptr)); // back to the audio device
     QVERIFY(dynamic_cast<DeviceStream*>(v->AudioOutputStream().get()));
 
     // A stream given at creation is set the same way: an open file keeps its format.
@@ -396,7 +431,7 @@ void TestVoice::failures_end_the_stream_and_leave_the_voice_usable() {
     if (failure == QLatin1String("synthesis"))
         engine.fail_after_words = 2;
     if (failure == QLatin1String("closed")) // the file goes away before the audio arrives
-        engine.on_synthesize = [&file] { file->Close(); };
+        engine.on_synthesize = [&file] { file->Close().ignore_failure(); };
     int n = 0;
     QVERIFY(v->Speak(QStringLiteral("one two three four"), SVSFlagsAsync, &n));
     QVERIFY(v->WaitUntilDone(10000));
@@ -410,7 +445,7 @@ void TestVoice::failures_end_the_stream_and_leave_the_voice_usable() {
     engine.on_synthesize = nullptr;
     auto good = open_file(QStringLiteral("after.wav"), 18);
     v->setAllowAudioOutputFormatChangesOnNextSet(false);
-    v->setAudioOutputStream(good);
+    QVERIFY(v->setAudioOutputStream(good));
     int next = 0;
     QVERIFY(v->Speak(QStringLiteral("five six seven"), SVSFlagsAsync, &next));
     QVERIFY(v->WaitUntilDone(10000));
@@ -473,6 +508,83 @@ void TestVoice::voice_released_while_speaking_frees_its_stream() {
     QCOMPARE(log.count(Event::Start), 1);
     QCOMPARE(selected_words(log.events, QStringLiteral("one two")), (QStringList{"one", "two"}));
     QCOMPARE(log.ends(), 1);
+}
+
+void TestVoice::end_handler_sees_the_voice_idle_data() {
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<bool>("purged");
+    QTest::newRow("null stream, spoken to the end") << QStringLiteral("null") << false;
+    QTest::newRow("null stream, purged") << QStringLiteral("null") << true;
+    QTest::newRow("file stream") << QStringLiteral("file") << false;
+    QTest::newRow("instant stream") << QStringLiteral("instant") << false;
+}
+
+// A handler of EndStream that asks whether the voice is done must hear yes: the speech panel
+// enables its buttons there.
+void TestVoice::end_handler_sees_the_voice_idle() {
+    QFETCH(QString, output);
+    QFETCH(bool, purged);
+    std::shared_ptr<AudioStream> stream;
+    if (output == QLatin1String("null"))
+        stream = std::make_shared<NullStream>();
+    else if (output == QLatin1String("file"))
+        stream = open_file(QStringLiteral("idle.wav"), 18);
+    else
+        stream = std::make_shared<InstantStream>();
+    Status status;
+    auto v = Voice::create(std::make_unique<FakeSynthesizer>(), &status, stream);
+    QVERIFY(v);
+    Recorder log(*v);
+    std::vector<bool> idle_at_end;
+    connect(v.get(), &Voice::EndStream, this, [&] { idle_at_end.push_back(v->WaitUntilDone(0)); });
+    for (int round = 0; round < 5; ++round) {
+        int n = 0;
+        QVERIFY(v->Speak(purged ? QStringLiteral("one two three four five six seven eight")
+                                : QStringLiteral("one two"),
+                         SVSFlagsAsync, &n));
+        if (purged) {
+            QTRY_VERIFY_WITH_TIMEOUT(log.count(Event::Word, n) >= 1, 5000);
+            QVERIFY(v->Speak(QString(), SVSFPurgeBeforeSpeak));
+        }
+        QVERIFY(log.wait_end(n, 10000));
+    }
+    QCOMPARE(idle_at_end, std::vector<bool>(5, true));
+}
+
+// While the voice's thread is blocked, a long text's words pile up no further than a backlog:
+// the first ones and the latest one are kept, and the start and the end always come.
+void TestVoice::events_queued_while_blocked_stay_bounded() {
+    Status status;
+    auto v = Voice::create(std::make_unique<FakeSynthesizer>(), &status,
+                           std::make_shared<InstantStream>());
+    QVERIFY(v);
+    Recorder log(*v);
+    QStringList words;
+    for (int i = 0; i < 20000; ++i)
+        words << QStringLiteral("w%1").arg(i);
+    const QString text = words.join(u' ');
+    int first = 0, second = 0;
+    QVERIFY(v->Speak(text, SVSFlagsAsync, &first));
+    QVERIFY(v->Speak(QStringLiteral("short text"), SVSFlagsAsync, &second));
+    QVERIFY(v->WaitUntilDone(60000));
+    QVERIFY(log.events.empty());
+    QVERIFY(log.wait_end(second, 5000));
+
+    QCOMPARE(log.count(Event::Start, first), 1);
+    QCOMPARE(log.ends(first), 1);
+    const int delivered = log.count(Event::Word, first);
+    QVERIFY2(delivered > 300 && delivered < 2000, qPrintable(QString::number(delivered)));
+    QStringList seen;
+    for (const Event& e : log.events)
+        if (e.kind == Event::Word && e.stream == first)
+            seen << text.mid(e.character, e.length);
+    QCOMPARE(seen.front(), QStringLiteral("w0"));
+    QCOMPARE(seen.back(), QStringLiteral("w19999"));
+    // The next stream's events are whole and come after the first stream's end.
+    QCOMPARE(selected_words(std::vector<Event>(log.events.end() - 4, log.events.end()),
+                            QStringLiteral("short text")),
+             (QStringList{"short", "text"}));
+    QCOMPARE(log.events.back().kind, Event::End);
 }
 
 QTEST_GUILESS_MAIN(TestVoice)

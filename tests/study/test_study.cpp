@@ -2,7 +2,7 @@
 #include "study/browse_step.h"
 #include "study/question_builders.h"
 #include "study/quiz_modes.h"
-#include "study/random_source.h"
+#include "tests/study/scripted_random_source.h"
 
 #include <QTest>
 
@@ -147,7 +147,7 @@ void TestStudy::browse_step() {
     s.show_yb = show_yb;
     s.pronounce_on = false; // browse mode speaks regardless
     ScriptedRandomSource random({word_r, colour_r});
-    const BrowseStep step = DC_Test_auto(s, s, s, random);
+    const BrowseStep step = DC_Test_auto({s, s, s}, random);
 
     QCOMPARE(random.reseeds(), 1);
     QCOMPARE(random.drawn(), std::size_t(2));
@@ -168,7 +168,7 @@ void TestStudy::browse_without_words() {
     Desk s = book(0);
     s.cur_word = 5;
     ScriptedRandomSource random({0.5f, 0.5f});
-    const BrowseStep step = DC_Test_auto(s, s, s, random);
+    const BrowseStep step = DC_Test_auto({s, s, s}, random);
     QVERIFY(!step.has_word);
     QVERIFY(step.display.yb.isEmpty() && step.display.en.isEmpty() && step.display.cn.isEmpty());
     QVERIFY(!step.spoken.has_value());
@@ -221,7 +221,7 @@ void TestStudy::rotation() {
 
     Desk s = book(total);
     ScriptedRandomSource random(std::vector<float>(script.begin(), script.end()));
-    const Question q = builder(mode)(s, s, s, random);
+    const Question q = builder(mode)({s, s, s}, random);
 
     QVERIFY(q.asked);
     QCOMPARE(random.drawn(), std::size_t(script.size())); // exactly the draws of the mode
@@ -289,7 +289,7 @@ void TestStudy::prompt_and_speech() {
     s.show_yb = show_yb;
     s.pronounce_on = pronounce_on;
     ScriptedRandomSource random({pick(2, 6), pick(0, 6), pick(1, 6), pick(5, 6), pick_k(2)});
-    const Question q = builder(mode)(s, s, s, random);
+    const Question q = builder(mode)({s, s, s}, random);
 
     QCOMPARE(random.reseeds(), 1);
     QCOMPARE(q.cur_word, qint16(2));
@@ -326,7 +326,7 @@ void TestStudy::redraw_while_equal_to_cur_word() {
 
     Desk s = book(total);
     ScriptedRandomSource random(std::vector<float>(script.begin(), script.end()));
-    const Question q = builder(mode)(s, s, s, random);
+    const Question q = builder(mode)({s, s, s}, random);
     QCOMPARE(random.drawn(), std::size_t(script.size()));
     QCOMPARE(random.overruns(), std::size_t(0));
     QCOMPARE(q.k, quint8(3));
@@ -359,7 +359,7 @@ void TestStudy::small_books() {
     s.slot_order = {7, 8, 9, 10};
     s.pronounce_on = true;
     ScriptedRandomSource random({below_one, 0.0f, 0.0f, 0.0f, below_one});
-    const Question q = builder(mode)(s, s, s, random);
+    const Question q = builder(mode)({s, s, s}, random);
 
     QCOMPARE(q.asked, asked);
     if (asked) {
@@ -432,7 +432,7 @@ void TestStudy::judge() {
         s.answer_slot = static_cast<quint8>(answer_slot);
         s.right_count = static_cast<qint16>(right_before);
         s.wrong_count = static_cast<qint16>(wrong_before);
-        const Judgement j = judge_answer(s, s, s, static_cast<quint8>(code));
+        const Judgement j = judge_answer({s, s, s}, static_cast<quint8>(code));
 
         QCOMPARE(j.right, right);
         QCOMPARE(j.interval_ms, right ? 300 : 1000);

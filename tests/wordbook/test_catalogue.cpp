@@ -56,7 +56,7 @@ void CatalogueTest::builtin_book() {
     QCOMPARE(book.words, words);
 
     const TextResult text = builtin_book_text(book);
-    QVERIFY2(text.ok, qPrintable(text.error));
+    QVERIFY2(text.ok, qPrintable(text.message));
     QVERIFY(text.text.endsWith(u"\r\n"));
     QVERIFY(!text.text.contains(QChar::ReplacementCharacter));
     // Joins add CR LF exactly where a resource lacks one: no merged and no blank lines.

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <chrono>
 #include <thread>
 
 using namespace wordbook;
@@ -49,7 +50,7 @@ void ReviewBookTest::wrong_wrong_again_then_right() {
     QCOMPARE(book.count(), 0);
 
     ReviewBook::Change change = book.add(abandon);
-    QVERIFY2(change.ok, qPrintable(change.error));
+    QVERIFY2(change.ok, qPrintable(change.message));
     QVERIFY(change.changed);
     QCOMPARE(file_bytes(book.path()), book_bytes({abandon}));
 
@@ -79,7 +80,7 @@ void ReviewBookTest::loads_as_a_word_book() {
     QVERIFY(book.add(ability).ok);
 
     const TextResult text = read_text_file(book.path());
-    QVERIFY2(text.ok, qPrintable(text.error));
+    QVERIFY2(text.ok, qPrintable(text.message));
     WordBook state;
     const IntakeReport report = book_intake(state, text.text);
     QVERIFY(report.clean());
@@ -97,7 +98,13 @@ void ReviewBookTest::two_writers_keep_every_word() {
         ReviewBook book(path);
         for (int i = 0; i < per_writer; ++i) {
             const QString line = QStringLiteral("%1word%2[w]n.词").arg(tag).arg(i);
-            *all_ok = book.add(line).ok && *all_ok;
+            const auto change = book.add(line);
+            if (!change.ok)
+                qWarning("%s", qPrintable(change.message));
+            *all_ok = change.ok && *all_ok;
+            // Answers come seconds apart; a writer that never paused could keep the lock from
+            // the other one's polling for longer than it waits.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     };
     bool ok_a = true, ok_b = true;
@@ -125,7 +132,7 @@ void ReviewBookTest::unwritable_folder_is_reported() {
     ReviewBook book(dir.filePath(QStringLiteral("data/vocab-trainer/错词本.txt")));
     const ReviewBook::Change change = book.add(abandon);
     QVERIFY(!change.ok);
-    QVERIFY2(change.error.contains(QStringLiteral("错词本.txt")), qPrintable(change.error));
+    QVERIFY2(change.message.contains(QStringLiteral("错词本.txt")), qPrintable(change.message));
     QCOMPARE(book.count(), 0);
 }
 

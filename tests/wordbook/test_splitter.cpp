@@ -26,6 +26,10 @@ private slots:
     void intake();
     void shorter_book_keeps_older_entries();
     void intake_from_own_fields();
+    void line_ends_data();
+    void line_ends();
+    void text_without_words_leaves_the_book_data();
+    void text_without_words_leaves_the_book();
     void capacity_limit();
     void left_out_line_numbers_data();
     void left_out_line_numbers();
@@ -48,8 +52,6 @@ void SplitterTest::intake_data() {
     QTest::newRow("no final CR LF: last line is not a word")
         << QStringLiteral("a[1]x\r\nb[2]y\r\nc[3]z") << 0 << QStringList{"a", "b"}
         << QStringList{"B", "["} << QStringList{"x", "y"};
-    QTest::newRow("LF only") << QStringLiteral("a[1]x\nb[2]y\n") << 0 << QStringList{}
-                             << QStringList{} << QStringList{};
     QTest::newRow("empty text") << QString() << 0 << QStringList{} << QStringList{}
                                 << QStringList{};
     QTest::newRow("empty brackets") << QStringLiteral("to disagree about[]对…意见不一\r\n") << 0
@@ -139,6 +141,103 @@ void SplitterTest::intake_from_own_fields() {
     QCOMPARE(state->cn_list[0], QStringLiteral("n.0"));
 }
 
+// A text without any CR LF ends its lines at LF and at CR; one CR LF makes the lone ones
+// ordinary characters again. Overlong lines are left out and counted, an overlong rest dropped.
+void SplitterTest::line_ends_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("en");
+    QTest::addColumn<QStringList>("cn");
+    QTest::addColumn<int>("skipped");
+    QTest::addColumn<int>("long_lines");
+    QTest::addColumn<QString>("rest"); // the last entry of book_lines
+
+    const QString y64k(max_line_length - 3, u'y'); // "b[]" and these: exactly at the limit
+    QTest::newRow("LF") << QStringLiteral("a[1]x\nb[2]y\n") << QStringList{"a", "b"}
+                        << QStringList{"x", "y"} << 0 << 0 << QString();
+    QTest::newRow("CR") << QStringLiteral("a[1]x\rb[2]y\r") << QStringList{"a", "b"}
+                        << QStringList{"x", "y"} << 0 << 0 << QString();
+    QTest::newRow("LF, last line without one")
+        << QStringLiteral("a[]x\nb[]y") << QStringList{"a"} << QStringList{"x"} << 0 << 0
+        << QStringLiteral("b[]y");
+    QTest::newRow("LF and CR mixed, blank and malformed lines")
+        << QStringLiteral("a[]x\n\n \rb[]y\rjunk\nc[]z\n") << QStringList{"a", "b", "c"}
+        << QStringList{"x", "y", "z"} << 1 << 0 << QString();
+    QTest::newRow("one CR LF: lone LF and CR stay in their line")
+        << QStringLiteral("a[]x\nb\r\nc[]z\rw\r\n") << QStringList{"a", "c"}
+        << QStringList{"x\nb", "z\rw"} << 0 << 0 << QString();
+    QTest::newRow("line at the length limit is a word")
+        << QStringLiteral("b[]") + y64k + QStringLiteral("\r\n") << QStringList{"b"}
+        << QStringList{y64k} << 0 << 0 << QString();
+    QTest::newRow("longer lines are left out")
+        << QStringLiteral("a[]x\r\nb[]") + y64k + QStringLiteral("y\r\n") + y64k + y64k +
+               QStringLiteral("\r\nc[]z\r\n")
+        << QStringList{"a", "c"} << QStringList{"x", "z"} << 0 << 2 << QString();
+    QTest::newRow("overlong rest is not kept")
+        << QStringLiteral("a[]x\n") + y64k + y64k << QStringList{"a"} << QStringList{"x"} << 0 << 0
+        << QString();
+}
+
+void SplitterTest::line_ends() {
+    QFETCH(QString, text);
+    QFETCH(QStringList, en);
+    QFETCH(QStringList, cn);
+    QFETCH(int, skipped);
+    QFETCH(int, long_lines);
+    QFETCH(QString, rest);
+
+    auto book = std::make_unique<WordBook>();
+    const IntakeReport report = book_intake(*book, text);
+    QCOMPARE(report.words, en.size());
+    QCOMPARE(book->word_total, en.size());
+    QCOMPARE(report.skipped_lines, skipped);
+    QCOMPARE(report.long_lines, long_lines);
+    QCOMPARE(report.lines_left_out(), skipped + long_lines);
+    QCOMPARE(book->book_lines.size(), en.size() + 1);
+    QCOMPARE(book->book_lines.last(), rest);
+    for (qsizetype i = 0; i < en.size(); ++i) {
+        QCOMPARE(book->en_list[i], en[i]);
+        QCOMPARE(book->cn_list[i], cn[i]);
+    }
+}
+
+void SplitterTest::text_without_words_leaves_the_book_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("skipped");
+    QTest::addColumn<int>("long_lines");
+
+    QTest::newRow("empty") << QString() << 0 << 0;
+    QTest::newRow("blank lines") << QStringLiteral("\r\n \r\n\t\r\n") << 0 << 0;
+    QTest::newRow("blank LF lines") << QStringLiteral("\n\n  \n") << 0 << 0;
+    QTest::newRow("one line without a line end") << QStringLiteral("a[]x") << 0 << 0;
+    QTest::newRow("malformed lines") << QStringLiteral("no brackets\nb]c[d\n") << 2 << 0;
+    QTest::newRow("one overlong line")
+        << QStringLiteral("a[]") + QString(max_line_length, u'x') + QStringLiteral("\r\n") << 0
+        << 1;
+}
+
+void SplitterTest::text_without_words_leaves_the_book() {
+    QFETCH(QString, text);
+    QFETCH(int, skipped);
+    QFETCH(int, long_lines);
+    auto book = std::make_unique<WordBook>();
+    book_intake(*book, numbered_book(QStringLiteral("old"), 5));
+    const QStringList lines = book->book_lines;
+
+    const IntakeReport report = book_intake_unless_empty(*book, text);
+    QCOMPARE(report.words, 0);
+    QCOMPARE(report.skipped_lines, skipped);
+    QCOMPARE(report.long_lines, long_lines);
+    QCOMPARE(book->word_total, 5);
+    QCOMPARE(book->book_lines, lines);
+    QCOMPARE(book->en_list[4], QStringLiteral("old4"));
+
+    // A text with a word is taken in as book_intake does.
+    const IntakeReport taken = book_intake_unless_empty(*book, QStringLiteral("\nn[]w\n"));
+    QCOMPARE(taken.words, 1);
+    QCOMPARE(book->word_total, 1);
+    QCOMPARE(book->en_list[0], QStringLiteral("n"));
+}
+
 void SplitterTest::capacity_limit() {
     auto state = std::make_unique<WordBook>();
     const QString text = numbered_book(QStringLiteral("w"), word_list_capacity) +
@@ -154,9 +253,9 @@ void SplitterTest::capacity_limit() {
     QCOMPARE(state->en_list[word_list_capacity - 1], QStringLiteral("w10000"));
     QCOMPARE(report.left_out.size(), 3u);
     QCOMPARE(report.left_out[0].line, word_list_capacity + 1);
-    QVERIFY(!report.left_out[0].over_capacity);
+    QCOMPARE(report.left_out[0].reason, LeftOutLine::Malformed);
     QCOMPARE(report.left_out[1].line, word_list_capacity + 2);
-    QVERIFY(report.left_out[1].over_capacity);
+    QCOMPARE(report.left_out[1].reason, LeftOutLine::OverCapacity);
     QCOMPARE(report.left_out[2].line, word_list_capacity + 3);
 
     // Exactly full is a clean load.
@@ -176,6 +275,8 @@ void SplitterTest::left_out_line_numbers_data() {
         << QStringLiteral("\r\n\r\nbad\r\n \r\na[]x\r\nworse\r\n") << QList<int>{3, 6};
     QTest::newRow("a lone CR or LF does not end a line")
         << QStringLiteral("a\rb\nc\r\nd[]e\r\nf\r\n") << QList<int>{1, 3};
+    QTest::newRow("without any CR LF every LF ends a line")
+        << QStringLiteral("a[]x\nbad\nb[]y\n\nworse\n") << QList<int>{2, 5};
     QTest::newRow("the text after the last CR LF is no line")
         << QStringLiteral("a[]x\r\nno end") << QList<int>{};
 }
@@ -187,7 +288,7 @@ void SplitterTest::left_out_line_numbers() {
     const IntakeReport report = book_intake(*state, text);
     QList<int> got;
     for (const LeftOutLine& l : report.left_out) {
-        QVERIFY(!l.over_capacity);
+        QCOMPARE(l.reason, LeftOutLine::Malformed);
         got << l.line;
     }
     QCOMPARE(got, lines);
@@ -224,15 +325,25 @@ void SplitterTest::message_data() {
     QTest::addColumn<int>("words");
     QTest::addColumn<int>("skipped");
     QTest::addColumn<int>("over");
+    QTest::addColumn<int>("long_lines");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("clean") << 12 << 0 << 0 << QString();
+    QTest::newRow("clean") << 12 << 0 << 0 << 0 << QString();
+    QTest::newRow("no words")
+        << 0 << 0 << 0 << 0
+        << QStringLiteral("The file holds no words, so the current book stays. Each line of a "
+                          "word book reads word[phonetic]meaning.");
+    QTest::newRow("no words, lines left out")
+        << 0 << 2 << 0 << 1
+        << QStringLiteral("The file holds no words, so the current book stays. 2 lines were left "
+                          "out because they are not of the form word[phonetic]meaning. 1 line was "
+                          "left out because it is longer than 65536 characters.");
     QTest::newRow("one skipped")
-        << 1 << 1 << 0
+        << 1 << 1 << 0 << 0
         << QStringLiteral("Loaded 1 word. 1 line was left out because it is not of the form "
                           "word[phonetic]meaning.");
     QTest::newRow("skipped and over capacity")
-        << 10001 << 3 << 1
+        << 10001 << 3 << 1 << 0
         << QStringLiteral("Loaded 10001 words. 3 lines were left out because they are not of "
                           "the form word[phonetic]meaning. 1 more word was left out: a word book "
                           "holds at most 10001 words.");
@@ -242,11 +353,13 @@ void SplitterTest::message() {
     QFETCH(int, words);
     QFETCH(int, skipped);
     QFETCH(int, over);
+    QFETCH(int, long_lines);
     QFETCH(QString, expected);
     IntakeReport report;
     report.words = words;
     report.skipped_lines = skipped;
     report.over_capacity = over;
+    report.long_lines = long_lines;
     QCOMPARE(intake_message(report), expected);
 }
 

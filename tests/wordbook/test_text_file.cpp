@@ -1,4 +1,5 @@
 #include "tests/wordbook/tests.h"
+#include "wordbook/catalogue.h"
 #include "wordbook/splitter.h"
 #include "wordbook/text_file.h"
 
@@ -9,7 +10,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <chrono>
+#include <future>
 #include <memory>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace wordbook;
@@ -26,6 +33,48 @@ bool write_file(const QString& path, const QByteArray& bytes) {
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
+QByteArray gbk(const QString& text) {
+    QStringEncoder encoder("GBK");
+    const QByteArray bytes = encoder(text);
+    return encoder.hasError() ? QByteArray() : bytes;
+}
+
+// The code-page reading of bytes, as the decoder makes it when nothing else fits.
+QString gbk_reading(const QByteArray& bytes) {
+    return QStringDecoder("GBK")(bytes);
+}
+
+// read_text_file on another thread, waited for at most 10 s. A read that is still blocked then
+// is released by opening the path for writing (a FIFO's reader then sees its end).
+std::optional<TextResult> bounded_read(const QString& path) {
+    auto result = std::make_shared<std::promise<TextResult>>();
+    std::future<TextResult> done = result->get_future();
+    std::thread([path, result] { result->set_value(read_text_file(path)); }).detach();
+    if (done.wait_for(std::chrono::seconds(10)) == std::future_status::ready)
+        return done.get();
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0)
+        ::close(fd);
+    done.wait_for(std::chrono::seconds(10));
+    return std::nullopt;
+}
+
+// Lines of a text, each with its CR LF: one short book per line.
+QStringList one_line_books(const QString& text) {
+    QStringList books;
+    for (const QString& line : text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+        books << line + QStringLiteral("\r\n");
+    return books;
+}
+
+QString sample_text(const QString& name) {
+    QFile file(QDir(QStringLiteral(VT_WORDLIB_DIR)).filePath(name));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    return is_valid_utf8(bytes) ? QString::fromUtf8(bytes) : gbk_reading(bytes);
+}
+
 } // namespace
 
 class TextFileTest final : public QObject {
@@ -33,6 +82,10 @@ class TextFileTest final : public QObject {
 private slots:
     void decoding_data();
     void decoding();
+    void ambiguous_bytes_data();
+    void ambiguous_bytes();
+    void books_read_as_written_data();
+    void books_read_as_written();
     void utf8_validity_data();
     void utf8_validity();
     void book_file_data();
@@ -41,6 +94,7 @@ private slots:
     void sample_books();
     void unreadable_data();
     void unreadable();
+    void file_of_unknown_size();
     void random_bytes();
 };
 
@@ -63,6 +117,16 @@ void TextFileTest::decoding_data() {
         << utf16(QStringConverter::Utf16LE, "a[]中\r\n") << QStringLiteral("a[]中\r\n");
     QTest::newRow("UTF-16 BE with BOM")
         << utf16(QStringConverter::Utf16BE, "a[]中\r\n") << QStringLiteral("a[]中\r\n");
+    QTest::newRow("UTF-16 LE unpaired high surrogate") << QByteArray("\xFF\xFE"
+                                                                     "a\0\x00\xD8"
+                                                                     "b\0",
+                                                                     8)
+                                                       << QStringLiteral("a\uFFFDb");
+    QTest::newRow("UTF-16 BE unpaired low surrogate, then a pair")
+        << QByteArray("\xFE\xFF\xDC\x00\xD8\x3D\xDE\x00", 8) << QStringLiteral("\uFFFD😀");
+    QTest::newRow("UTF-16 LE surrogates in the wrong order, high one at the end")
+        << QByteArray("\xFF\xFE\x00\xDC\x00\xD8\x00\xD8", 8)
+        << QStringLiteral("\uFFFD\uFFFD\uFFFD");
     QTest::newRow("invalid bytes become replacement characters")
         << QByteArray("a\xFF"
                       "b\x81"
@@ -77,6 +141,92 @@ void TextFileTest::decoding() {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, text);
     QCOMPARE(decode_text(bytes), text);
+}
+
+// Bytes that are valid both as UTF-8 and in the Chinese code page: the reading that is text wins.
+void TextFileTest::ambiguous_bytes_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+
+    const auto gbk_row = [](const char* name, const QString& text) {
+        QTest::newRow(name) << gbk(text) << text;
+    };
+    const auto utf8_row = [](const char* name, const QString& text) {
+        QTest::newRow(name) << text.toUtf8() << text;
+    };
+    gbk_row("GBK pron.什么", QStringLiteral("pron.什么"));
+    gbk_row("GBK one-word book", QStringLiteral("what[w0t]pron.什么\r\n"));
+    utf8_row("UTF-8 accented word", QStringLiteral("café"));
+    utf8_row("UTF-8 accented words", QStringLiteral("naïve résumé, Müller"));
+    utf8_row("UTF-8 Cyrillic", QStringLiteral("Привет мир"));
+    utf8_row("UTF-8 Greek", QStringLiteral("καλημέρα"));
+    utf8_row("UTF-8 signs", QStringLiteral("5 °C ± 2, 3 × 4"));
+    utf8_row("UTF-8 Chinese", QStringLiteral("中文"));
+}
+
+void TextFileTest::ambiguous_bytes() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QVERIFY(is_valid_utf8(bytes));
+    QVERIFY(!gbk_reading(bytes).contains(QChar::ReplacementCharacter));
+    QCOMPARE(decode_text(bytes), text);
+}
+
+// Real books, whole and line by line, in both encodings: every line whose bytes are valid in
+// both reads as it was written. Most such lines are short GBK ones.
+void TextFileTest::books_read_as_written_data() {
+    QTest::addColumn<QStringList>("books");
+    QTest::addColumn<bool>("as_gbk");
+    QTest::addColumn<int>("min_ambiguous");
+
+    const QString gbk_sample = sample_text(QStringLiteral("考研英语词汇.txt"));
+    const QString utf8_sample = sample_text(QStringLiteral("高中英语词汇.txt"));
+    QVERIFY(!gbk_sample.isEmpty() && !utf8_sample.isEmpty());
+    QString builtin;
+    for (const BuiltinBook& book : builtin_books())
+        builtin += builtin_book_text(book).text;
+    // Every two-byte character of the code page whose bytes are also a UTF-8 sequence, but for
+    // the few that UTF-8 reads as a sign (a no-break space, "×"), which is as likely there.
+    QStringList characters;
+    for (int lead = 0xC2; lead <= 0xDF; ++lead) {
+        for (int trail = 0x80; trail <= 0xBF; ++trail) {
+            const QByteArray bytes = QByteArray(1, char(lead)) + char(trail);
+            const QString c = gbk_reading(bytes);
+            const char16_t sign = QString::fromUtf8(bytes).at(0).unicode();
+            if (c.size() == 1 && c.at(0).script() == QChar::Script_Han &&
+                !(sign >= 0xA0 && sign <= 0xBF) && sign != 0xD7 && sign != 0xF7)
+                characters << QStringLiteral("pron.%1\r\n").arg(c);
+        }
+    }
+
+    QTest::newRow("GBK sample book") << QStringList{gbk_sample} << true << 0;
+    QTest::newRow("UTF-8 sample book") << QStringList{utf8_sample} << false << 0;
+    QTest::newRow("GBK sample lines") << one_line_books(gbk_sample) << true << 1;
+    QTest::newRow("UTF-8 sample lines") << one_line_books(utf8_sample) << false << 0;
+    QTest::newRow("built-in lines in GBK") << one_line_books(builtin) << true << 10;
+    QTest::newRow("built-in lines in UTF-8") << one_line_books(builtin) << false << 0;
+    QTest::newRow("GBK characters that are UTF-8 sequences") << characters << true << 1000;
+}
+
+void TextFileTest::books_read_as_written() {
+    QFETCH(QStringList, books);
+    QFETCH(bool, as_gbk);
+    QFETCH(int, min_ambiguous);
+    int ambiguous = 0;
+    QStringList wrong;
+    for (const QString& book : books) {
+        const QByteArray bytes = as_gbk ? gbk(book) : book.toUtf8();
+        if (bytes.isEmpty())
+            continue; // a character the code page lacks
+        if (is_valid_utf8(bytes) && !gbk_reading(bytes).contains(QChar::ReplacementCharacter))
+            ++ambiguous;
+        if (decode_text(bytes) != book)
+            wrong << book;
+    }
+    QVERIFY2(wrong.isEmpty(),
+             qPrintable(QString::number(wrong.size()) + QStringLiteral(" wrong: ") +
+                        wrong.mid(0, 5).join(QLatin1Char('|'))));
+    QVERIFY2(ambiguous >= min_ambiguous, qPrintable(QString::number(ambiguous)));
 }
 
 void TextFileTest::utf8_validity_data() {
@@ -123,8 +273,8 @@ void TextFileTest::book_file() {
     QVERIFY(write_file(path, bytes));
 
     const TextResult read = read_text_file(path);
-    QVERIFY2(read.ok, qPrintable(read.error));
-    QVERIFY(read.error.isEmpty());
+    QVERIFY2(read.ok, qPrintable(read.message));
+    QVERIFY(read.message.isEmpty());
     QCOMPARE(encoding_name(read.encoding), encoding);
     auto state = std::make_unique<WordBook>();
     QVERIFY(book_intake(*state, read.text).clean());
@@ -149,7 +299,7 @@ void TextFileTest::sample_books() {
     QFETCH(QString, name);
     const QString copy = QDir(QStringLiteral(VT_BUILD_WORDLIB_DIR)).filePath(name);
     const TextResult read = read_text_file(copy);
-    QVERIFY2(read.ok, qPrintable(read.error));
+    QVERIFY2(read.ok, qPrintable(read.message));
     QVERIFY(!read.text.contains(QChar::ReplacementCharacter));
     auto state = std::make_unique<WordBook>();
     const IntakeReport report = book_intake(*state, read.text);
@@ -169,6 +319,10 @@ void TextFileTest::unreadable_data() {
                                    << "you have no permission to read it";
     QTest::newRow("device") << "device"
                             << "it is not a regular file";
+    QTest::newRow("FIFO") << "fifo"
+                          << "it is not a regular file";
+    QTest::newRow("too large") << "large"
+                               << "it is larger than 256 MB";
 }
 
 void TextFileTest::unreadable() {
@@ -186,13 +340,28 @@ void TextFileTest::unreadable() {
         QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
     } else if (kind == u"device") {
         path = QStringLiteral("/dev/null");
+    } else if (kind == u"fifo") {
+        // Nothing ever writes to it: an open or a read that waits would wait for ever.
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == u"large") {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(max_text_file_bytes + 1));
     }
 
-    const TextResult read = read_text_file(path);
+    const std::optional<TextResult> done = bounded_read(path);
+    QVERIFY2(done, "the read did not return");
+    const TextResult& read = *done;
     QVERIFY(!read.ok);
     QVERIFY(read.text.isEmpty());
-    QVERIFY2(read.error.contains(QDir::toNativeSeparators(path)), qPrintable(read.error));
-    QVERIFY2(read.error.contains(reason), qPrintable(read.error));
+    QVERIFY2(read.message.contains(QDir::toNativeSeparators(path)), qPrintable(read.message));
+    QVERIFY2(read.message.contains(reason), qPrintable(read.message));
+}
+
+// Files under /proc say they are empty; the read goes by what it gets.
+void TextFileTest::file_of_unknown_size() {
+    const TextResult read = read_text_file(QStringLiteral("/proc/self/status"));
+    QVERIFY2(read.ok, qPrintable(read.message));
+    QVERIFY(read.text.startsWith(QStringLiteral("Name:")));
 }
 
 void TextFileTest::random_bytes() {

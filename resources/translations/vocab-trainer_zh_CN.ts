@@ -1,0 +1,268 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN">
+<context>
+    <name>BookMenu</name>
+    <message>
+        <source>Word Book</source>
+        <translation>单词库</translation>
+    </message>
+    <message>
+        <source>There is no built-in word book %1.</source>
+        <translation>没有名为 %1 的内置单词库。</translation>
+    </message>
+    <message>
+        <source>The review book has no words yet. Every word answered wrongly in the quiz is kept there.</source>
+        <translation>错词本里还没有单词。测试中答错的每个单词都会记在那里。</translation>
+    </message>
+    <message>
+        <source>The word book of the last run, %1, cannot be read, so the default book is used.</source>
+        <translation>无法读取上次使用的单词库 %1，现使用默认单词库。</translation>
+    </message>
+</context>
+<context>
+    <name>Form1</name>
+    <message>
+        <source>Settings</source>
+        <translation>设置</translation>
+    </message>
+    <message>
+        <source>The speech engine could not be started, so the program cannot run.
+%1</source>
+        <translation>语音引擎无法启动，程序不能运行。
+%1</translation>
+    </message>
+</context>
+<context>
+    <name>QtFileDialog</name>
+    <message>
+        <source>%1
+This file is read-only. Choose another name.</source>
+        <translation>%1
+这个文件是只读的。请换一个文件名。</translation>
+    </message>
+</context>
+<context>
+    <name>QtProgressDialog</name>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>SpeechPanel</name>
+    <message>
+        <source>The file %1 could not be written: %2</source>
+        <translation>无法写入文件 %1：%2</translation>
+    </message>
+    <message>
+        <source>Writing the wave file...</source>
+        <translation>正在写入 WAV 文件……</translation>
+    </message>
+</context>
+<context>
+    <name>settings::SettingsStore</name>
+    <message>
+        <source>The settings cannot be saved to %1; this run&apos;s choices will not be remembered.</source>
+        <translation>无法把设置保存到 %1，本次的选择不会被记住。</translation>
+    </message>
+</context>
+<context>
+    <name>speech</name>
+    <message>
+        <source>The speech engine could not start: %1</source>
+        <translation>语音引擎无法启动：%1</translation>
+    </message>
+    <message>
+        <source>The speech engine has no output: %1</source>
+        <translation>语音引擎没有输出：%1</translation>
+    </message>
+    <message>
+        <source>The speech engine has no English voice.</source>
+        <translation>语音引擎没有英语语音。</translation>
+    </message>
+    <message>
+        <source>There is no voice &quot;%1&quot;.</source>
+        <translation>没有语音“%1”。</translation>
+    </message>
+    <message>
+        <source>The voice &quot;%1&quot; could not be loaded.</source>
+        <translation>无法载入语音“%1”。</translation>
+    </message>
+    <message>
+        <source>The speech engine failed to speak.</source>
+        <translation>语音引擎朗读失败。</translation>
+    </message>
+    <message>
+        <source>no free temporary name</source>
+        <translation>没有可用的临时文件名</translation>
+    </message>
+    <message>
+        <source>The file %1 could not be written: %2</source>
+        <translation>无法写入文件 %1：%2</translation>
+    </message>
+    <message>
+        <source>Only files created for writing are supported.</source>
+        <translation>只支持为写入而创建的文件。</translation>
+    </message>
+    <message>
+        <source>it is a folder</source>
+        <translation>它是一个文件夹</translation>
+    </message>
+    <message>
+        <source>The file %1 could not be finished: %2</source>
+        <translation>无法完成文件 %1：%2</translation>
+    </message>
+    <message>
+        <source>The file %1 could not be saved: %2</source>
+        <translation>无法保存文件 %1：%2</translation>
+    </message>
+    <message>
+        <source>The file stream is not open.</source>
+        <translation>文件流没有打开。</translation>
+    </message>
+    <message>
+        <source>The file stream was closed.</source>
+        <translation>文件流已关闭。</translation>
+    </message>
+    <message>
+        <source>it could not grow past 4 GiB</source>
+        <translation>文件不能超过 4 GiB</translation>
+    </message>
+    <message>
+        <source>Writing %1 failed: %2</source>
+        <translation>写入 %1 失败：%2</translation>
+    </message>
+    <message>
+        <source>its audio could not be read back</source>
+        <translation>无法读回其中的音频</translation>
+    </message>
+    <message>
+        <source>The flite speech engine has no voice.</source>
+        <translation>flite 语音引擎没有语音。</translation>
+    </message>
+    <message>
+        <source>The resampler could not start: %1</source>
+        <translation>重采样器无法启动：%1</translation>
+    </message>
+    <message>
+        <source>No speech engine was given.</source>
+        <translation>没有提供语音引擎。</translation>
+    </message>
+    <message>
+        <source>The voice &quot;%1&quot; is not installed.</source>
+        <translation>语音“%1”没有安装。</translation>
+    </message>
+    <message>
+        <source>Unknown speak flags %1.</source>
+        <translation>未知的朗读标志 %1。</translation>
+    </message>
+    <message>
+        <source>No voice is installed.</source>
+        <translation>没有安装任何语音。</translation>
+    </message>
+    <message>
+        <source>it is read-only</source>
+        <translation>它是只读的</translation>
+    </message>
+</context>
+<context>
+    <name>wordbook</name>
+    <message>
+        <source>The built-in word list %1 is missing.</source>
+        <translation>缺少内置单词表 %1。</translation>
+    </message>
+    <message>
+        <source>The review book %1 cannot be saved: %2.</source>
+        <translation>无法保存错词本 %1：%2。</translation>
+    </message>
+    <message>
+        <source>its folder cannot be made</source>
+        <translation>无法创建它的文件夹</translation>
+    </message>
+    <message>
+        <source>another program holds it</source>
+        <translation>另一个程序正在使用它</translation>
+    </message>
+    <message>
+        <source>its folder cannot be written</source>
+        <translation>无法写入它的文件夹</translation>
+    </message>
+    <message>
+        <source>it cannot be read</source>
+        <translation>无法读取它</translation>
+    </message>
+    <message>
+        <source>Loaded %1 word.</source>
+        <translation>已载入 %1 个单词。</translation>
+    </message>
+    <message>
+        <source>Loaded %1 words.</source>
+        <translation>已载入 %1 个单词。</translation>
+    </message>
+    <message>
+        <source>%1 line was left out because it is not of the form word[phonetic]meaning.</source>
+        <translation>有 %1 行不是“单词[音标]释义”的格式，已略去。</translation>
+    </message>
+    <message>
+        <source>%1 lines were left out because they are not of the form word[phonetic]meaning.</source>
+        <translation>有 %1 行不是“单词[音标]释义”的格式，已略去。</translation>
+    </message>
+    <message>
+        <source>%1 more word was left out: a word book holds at most %2 words.</source>
+        <translation>另有 %1 个单词被略去：一个单词库最多容纳 %2 个单词。</translation>
+    </message>
+    <message>
+        <source>%1 more words were left out: a word book holds at most %2 words.</source>
+        <translation>另有 %1 个单词被略去：一个单词库最多容纳 %2 个单词。</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; could not be read: %2.</source>
+        <translation>无法读取文件“%1”：%2。</translation>
+    </message>
+    <message>
+        <source>No file was chosen.</source>
+        <translation>没有选择文件。</translation>
+    </message>
+    <message>
+        <source>it no longer exists</source>
+        <translation>它已不存在</translation>
+    </message>
+    <message>
+        <source>it is a folder, not a file</source>
+        <translation>它是文件夹，不是文件</translation>
+    </message>
+    <message>
+        <source>it is not a regular file</source>
+        <translation>它不是普通文件</translation>
+    </message>
+    <message>
+        <source>you have no permission to read it</source>
+        <translation>你没有读取它的权限</translation>
+    </message>
+    <message>
+        <source>it is larger than 256 MB</source>
+        <translation>它大于 256 MB</translation>
+    </message>
+    <message>
+        <source>The file holds no words, so the current book stays.</source>
+        <translation>这个文件里没有单词，当前单词库保持不变。</translation>
+    </message>
+    <message>
+        <source>Each line of a word book reads word[phonetic]meaning.</source>
+        <translation>单词库的每一行格式为“单词[音标]释义”。</translation>
+    </message>
+    <message>
+        <source>%1 line was left out because it is longer than %2 characters.</source>
+        <translation>有 %1 行长于 %2 个字符，已略去。</translation>
+    </message>
+    <message>
+        <source>%1 lines were left out because they are longer than %2 characters.</source>
+        <translation>有 %1 行长于 %2 个字符，已略去。</translation>
+    </message>
+    <message>
+        <source>it gives no data without waiting</source>
+        <translation>它不等待就给不出数据</translation>
+    </message>
+</context>
+</TS>

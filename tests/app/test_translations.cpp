@@ -1,0 +1,192 @@
+// The program's own messages in Chinese under the default locale, English under an English
+// one; the fixed captions stay as they are. (translations_complete.sh checks that every
+// message of the sources is in the translation.)
+
+#include "app/translations.h"
+#include "tests/app/form_fixture.h"
+#include "wordbook/splitter.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QXmlStreamReader>
+
+namespace {
+
+struct Message {
+    QString context, source, translation;
+    bool unfinished = false;
+};
+
+std::vector<Message> read_ts(const QString& path) {
+    std::vector<Message> out;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return out;
+    QXmlStreamReader xml(&file);
+    QString context;
+    Message m;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement())
+            continue;
+        if (xml.name() == QLatin1String("name")) {
+            context = xml.readElementText();
+        } else if (xml.name() == QLatin1String("source")) {
+            m = {context, xml.readElementText(), {}, false};
+        } else if (xml.name() == QLatin1String("translation")) {
+            m.unfinished =
+                xml.attributes().value(QLatin1String("type")) == QLatin1String("unfinished");
+            m.translation = xml.readElementText();
+            out.push_back(m);
+        }
+    }
+    return out;
+}
+
+bool has_han(const QString& text) {
+    for (const QChar c : text)
+        if (c.script() == QChar::Script_Han)
+            return true;
+    return false;
+}
+
+QStringList placeholders(const QString& text) {
+    QStringList out;
+    for (const auto& m : QRegularExpression(QStringLiteral("%\\d")).globalMatch(text))
+        out << m.captured();
+    out.sort();
+    return out;
+}
+
+} // namespace
+
+class TestTranslations final : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void language_from_locale_data();
+    void language_from_locale();
+    void translation_beside_or_installed_data();
+    void translation_beside_or_installed();
+    void every_message_in_chinese();
+    void messages_shown_in_chinese();
+    void fixed_captions_stay();
+};
+
+void TestTranslations::initTestCase() {
+    QVERIFY(install_translation(*qApp, {QStringLiteral(VT_TRANSLATIONS_DIR)}, false));
+}
+
+void TestTranslations::language_from_locale_data() {
+    QTest::addColumn<QByteArray>("lc_all");
+    QTest::addColumn<QByteArray>("lc_messages");
+    QTest::addColumn<QByteArray>("lang");
+    QTest::addColumn<bool>("english");
+    QTest::newRow("nothing set") << QByteArray() << QByteArray() << QByteArray() << false;
+    QTest::newRow("C") << QByteArray() << QByteArray() << QByteArray("C.UTF-8") << false;
+    QTest::newRow("Chinese") << QByteArray() << QByteArray() << QByteArray("zh_CN.UTF-8") << false;
+    QTest::newRow("English") << QByteArray() << QByteArray() << QByteArray("en_US.UTF-8") << true;
+    QTest::newRow("bare en") << QByteArray() << QByteArray() << QByteArray("en") << true;
+    QTest::newRow("LC_MESSAGES over LANG")
+        << QByteArray() << QByteArray("en_GB.UTF-8") << QByteArray("zh_CN.UTF-8") << true;
+    QTest::newRow("LC_ALL over both")
+        << QByteArray("de_DE.UTF-8") << QByteArray("en_GB") << QByteArray("en_US") << false;
+    QTest::newRow("not English, starting with en")
+        << QByteArray() << QByteArray() << QByteArray("eo.UTF-8") << false;
+}
+
+void TestTranslations::language_from_locale() {
+    QFETCH(QByteArray, lc_all);
+    QFETCH(QByteArray, lc_messages);
+    QFETCH(QByteArray, lang);
+    QFETCH(bool, english);
+    QCOMPARE(english_locale(lc_all, lc_messages, lang), english);
+}
+
+void TestTranslations::translation_beside_or_installed_data() {
+    QTest::addColumn<QString>("qm_folder"); // under the prefix; empty: no translation anywhere
+    QTest::newRow("beside the program, as built") << "bin/translations";
+    QTest::newRow("installed") << "share/vocab-trainer/translations";
+    QTest::newRow("missing") << "";
+}
+
+// The program in <prefix>/bin finds its translation in either place.
+void TestTranslations::translation_beside_or_installed() {
+    QFETCH(QString, qm_folder);
+    QTemporaryDir prefix;
+    QVERIFY(QDir(prefix.path()).mkpath(QStringLiteral("bin")));
+    if (!qm_folder.isEmpty()) {
+        QVERIFY(QDir(prefix.path()).mkpath(qm_folder));
+        QVERIFY(
+            QFile::copy(QStringLiteral(VT_TRANSLATIONS_DIR "/vocab-trainer_zh_CN.qm"),
+                        prefix.filePath(qm_folder + QStringLiteral("/vocab-trainer_zh_CN.qm"))));
+    }
+    const QStringList dirs = translation_dirs(prefix.filePath(QStringLiteral("bin")));
+    QCOMPARE(install_translation(*qApp, dirs, false), !qm_folder.isEmpty());
+    QVERIFY(install_translation(*qApp, dirs, true)); // English needs none
+}
+
+// Each entry of the translation reads in Chinese with the same placeholders and line breaks.
+void TestTranslations::every_message_in_chinese() {
+    const std::vector<Message> messages = read_ts(QStringLiteral(VT_TS_FILE));
+    QVERIFY(messages.size() > 40);
+    for (const Message& m : messages) {
+        const QString shown =
+            QCoreApplication::translate(qPrintable(m.context), qPrintable(m.source));
+        const QString where = m.context + QStringLiteral(": ") + m.source;
+        QVERIFY2(shown != m.source && has_han(shown), qPrintable(where));
+        QCOMPARE(placeholders(shown), placeholders(m.source));
+        QCOMPARE(shown.count(QLatin1Char('\n')), m.source.count(QLatin1Char('\n')));
+    }
+}
+
+// Messages as the window shows them, in Chinese.
+void TestTranslations::messages_shown_in_chinese() {
+    FormFixture f;
+    f.c().review_book->trigger(); // the review book is empty on a first run
+    QCOMPARE(f.msgbox->shown.size(), std::size_t(1));
+    QCOMPARE(f.msgbox->shown[0].prompt,
+             QStringLiteral("错词本里还没有单词。测试中答错的每个单词都会记在那里。"));
+    QCOMPARE(f.msgbox->shown[0].title, QStringLiteral("单词库"));
+
+    FormFixture no_engine(false, [](Services& s) {
+        s.create_voice = [](speech::Status* status) -> std::unique_ptr<speech::Voice> {
+            *status = speech::Status::failure(QStringLiteral("(detail)"));
+            return nullptr;
+        };
+    });
+    QVERIFY(!no_engine.loaded);
+    QCOMPARE(no_engine.load_error, QStringLiteral("语音引擎无法启动，程序不能运行。\n(detail)"));
+
+    // The toolkit's own button in the box, too.
+    QMessageBox box(QMessageBox::Warning, QString(), QString(), QMessageBox::Ok);
+    QCOMPARE(box.button(QMessageBox::Ok)->text(), QStringLiteral("确定"));
+
+    wordbook::IntakeReport report;
+    report.words = 3;
+    report.skipped_lines = 1;
+    QCOMPARE(wordbook::intake_message(report),
+             QStringLiteral("已载入 3 个单词。 有 1 行不是“单词[音标]释义”的格式，已略去。"));
+}
+
+void TestTranslations::fixed_captions_stay() {
+    FormFixture f;
+    QCOMPARE(f.c().SpeakBtn->text(), QStringLiteral("Speak"));
+    QCOMPARE(f.c().txt2wav->text(), QStringLiteral("TXT2WAV"));
+    QCOMPARE(f.c().win_exit->text(), QStringLiteral("退出"));
+    QCOMPARE(open_text_title, QStringLiteral("Open a Text File"));
+}
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    TestTranslations test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_translations.moc"
