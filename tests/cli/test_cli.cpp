@@ -46,6 +46,7 @@ private slots:
     void help_shows_every_command_with_an_example();
     void formats_lists_every_type();
     void progress_only_on_a_terminal();
+    void play_reaches_a_sound_server();
     void interrupt_keeps_a_valid_file_data();
     void interrupt_keeps_a_valid_file();
 
@@ -323,6 +324,69 @@ void CliTest::progress_only_on_a_terminal() {
              qPrintable(shown));
     QVERIFY(shown.contains(QLatin1Char('\r')));
     QVERIFY(read_wav_header(path("tty.wav")).ok);
+}
+
+// --play on a real (private) sound server: the speech shows up there as a playback stream.
+void CliTest::play_reaches_a_sound_server() {
+    const QString pulseaudio = QStandardPaths::findExecutable(QStringLiteral("pulseaudio"));
+    const QString pactl = QStandardPaths::findExecutable(QStringLiteral("pactl"));
+    if (pulseaudio.isEmpty() || pactl.isEmpty())
+        QSKIP("pulseaudio is not installed");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString socket = dir.filePath(QStringLiteral("native"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), dir.path());
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path());
+    env.insert(QStringLiteral("PULSE_RUNTIME_PATH"), dir.path());
+    env.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + socket);
+    QProcess server;
+    server.setProcessEnvironment(env);
+    server.setStandardOutputFile(QProcess::nullDevice());
+    // timeout ends the server even if this test dies.
+    server.start(
+        QStringLiteral("timeout"),
+        {QStringLiteral("120"), pulseaudio, QStringLiteral("-n"), QStringLiteral("--daemonize=no"),
+         QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--use-pid-file=no"),
+         QStringLiteral("--log-level=error"), QStringLiteral("-L"),
+         QStringLiteral("module-null-sink sink_name=null"), QStringLiteral("-L"),
+         QStringLiteral("module-native-protocol-unix socket=%1 auth-anonymous=1").arg(socket)});
+    auto streams = [&] {
+        QProcess list;
+        list.setProcessEnvironment(env);
+        list.start(pactl, {QStringLiteral("list"), QStringLiteral("short"),
+                           QStringLiteral("sink-inputs")});
+        if (!list.waitForFinished(5000) || list.exitCode() != 0) {
+            list.kill();
+            list.waitForFinished(1000);
+            return -1;
+        }
+        return int(list.readAllStandardOutput().count('\n'));
+    };
+    QElapsedTimer clock;
+    clock.start();
+    while (streams() < 0 && clock.elapsed() < 10000 && server.state() != QProcess::NotRunning)
+        QThread::msleep(50);
+    QVERIFY2(streams() == 0, "the private sound server did not start");
+
+    QProcess player;
+    player.setProcessEnvironment(env);
+    player.start(program(), {"speak", "--play", path("hello.txt")});
+    QVERIFY(player.waitForStarted(10000));
+    int most = 0;
+    while (player.state() != QProcess::NotRunning && clock.elapsed() < 60000) {
+        most = std::max(most, streams());
+        player.waitForFinished(50);
+    }
+    QVERIFY(player.state() == QProcess::NotRunning || player.waitForFinished(30000));
+    server.terminate();
+    if (!server.waitForFinished(3000)) {
+        server.kill();
+        server.waitForFinished(3000);
+    }
+    QCOMPARE(player.exitCode(), 0);
+    QCOMPARE(player.readAllStandardError(), QByteArray());
+    QVERIFY2(most >= 1, "no playback stream reached the server");
 }
 
 void CliTest::interrupt_keeps_a_valid_file_data() {
