@@ -399,6 +399,8 @@ void TestSpeechPanel::sound_on() {
     QCOMPARE(p.c().Timer1->Interval(), 60000);
     if (speaking) {
         QVERIFY(p.settle());
+        // The purge ends the stream at once; the engine's call returns a moment later.
+        QVERIFY(wait_for([&] { return !p.log->calls().empty(); }));
         QVERIFY(p.log->calls().at(0).stopped);
     }
     p.c().sound_on->trigger();
@@ -767,6 +769,7 @@ void TestSpeechPanel::export_failures() {
         QVERIFY(wav.data_bytes > 0);
         QCOMPARE(p.progress->opened, 1);
         QCOMPARE(p.progress->closed, 1);
+        QVERIFY(wait_for([&] { return !p.log->calls().empty(); }));
         QVERIFY(p.log->calls().at(0).stopped);
     }
     QCOMPARE(p.voice()->AudioOutputStream(), device);
