@@ -28,15 +28,23 @@ QByteArray read_file(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// Where in `home` a window keeps its memory.
+struct Memory {
+    QString settings = QStringLiteral("vocab-trainer.conf");
+    QString review = QStringLiteral("错词本.txt");
+    bool reset = false;
+};
+
 // A window whose memory lies in `home`, loaded with the given settings file (none: a first run).
 std::unique_ptr<FormFixture> form_at(std::shared_ptr<QTemporaryDir> home,
                                      const std::optional<QByteArray>& settings = {},
-                                     bool show = false) {
+                                     bool show = false, const Memory& memory = {}) {
     if (settings)
-        write_file(home->filePath(QStringLiteral("vocab-trainer.conf")), *settings);
-    return std::make_unique<FormFixture>(show, [home](Services& s) {
-        s.settings_path = home->filePath(QStringLiteral("vocab-trainer.conf"));
-        s.review_book_path = home->filePath(QStringLiteral("错词本.txt"));
+        write_file(home->filePath(memory.settings), *settings);
+    return std::make_unique<FormFixture>(show, [home, memory](Services& s) {
+        s.settings_path = home->filePath(memory.settings);
+        s.review_book_path = home->filePath(memory.review);
+        s.reset_settings = memory.reset;
     });
 }
 
@@ -242,10 +250,9 @@ void TestSessionMemory::choices_survive_a_second_run() {
 void TestSessionMemory::unwritable_settings_folder_is_told_once() {
     auto home = std::make_shared<QTemporaryDir>();
     write_file(home->filePath(QStringLiteral("config")), "a file where the folder should be");
-    FormFixture f(false, [home](Services& s) {
-        s.settings_path = home->filePath(QStringLiteral("config/vocab-trainer.conf"));
-        s.review_book_path = home->filePath(QStringLiteral("错词本.txt"));
-    });
+    auto window = form_at(home, std::nullopt, false,
+                          {.settings = QStringLiteral("config/vocab-trainer.conf")});
+    FormFixture& f = *window;
     QVERIFY(f.loaded);
     f.c().RateSldr->setValue(3);
     f.c().VolumeSldr->setValue(20);
@@ -258,13 +265,8 @@ void TestSessionMemory::unwritable_settings_folder_is_told_once() {
 
 void TestSessionMemory::reset_settings_starts_from_the_defaults() {
     auto home = std::make_shared<QTemporaryDir>();
-    write_file(home->filePath(QStringLiteral("vocab-trainer.conf")),
-               "[speech]\nrate=-6\n[quiz]\nmode=2\n");
-    FormFixture f(false, [home](Services& s) {
-        s.settings_path = home->filePath(QStringLiteral("vocab-trainer.conf"));
-        s.review_book_path = home->filePath(QStringLiteral("错词本.txt"));
-        s.reset_settings = true;
-    });
+    auto window = form_at(home, "[speech]\nrate=-6\n[quiz]\nmode=2\n", false, {.reset = true});
+    FormFixture& f = *window;
     auto first_run = form_at(std::make_shared<QTemporaryDir>());
     for (const QString& what : all_probes)
         QCOMPARE(probe(f, what), probe(*first_run, what));
@@ -315,10 +317,9 @@ void TestSessionMemory::empty_review_book_keeps_the_book() {
 void TestSessionMemory::unwritable_review_book_is_told_once() {
     auto home = std::make_shared<QTemporaryDir>();
     write_file(home->filePath(QStringLiteral("data")), "a file where the folder should be");
-    FormFixture f(true, [home](Services& s) {
-        s.settings_path = home->filePath(QStringLiteral("vocab-trainer.conf"));
-        s.review_book_path = home->filePath(QStringLiteral("data/vocab-trainer/错词本.txt"));
-    });
+    auto window = form_at(home, std::nullopt, true,
+                          {.review = QStringLiteral("data/vocab-trainer/错词本.txt")});
+    FormFixture& f = *window;
     for (int word : {3, 5, 7}) {
         ask(f, word);
         answer_button(f, false)->click();
