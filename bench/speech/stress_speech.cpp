@@ -138,7 +138,9 @@ bool cycles(const QString& name, std::shared_ptr<AudioStream> output, int n, Wat
     const QStringList texts{QStringLiteral("hello"), QStringLiteral("a somewhat longer sentence"),
                             QStringLiteral("one two three four five six seven eight nine ten")};
     auto* random = QRandomGenerator::global();
-    const int warm_up = std::min(200, n / 10);
+    // The start figure is taken once every voice has been loaded (each engine loads a voice's
+    // data the first time it speaks with it).
+    const int warm_up = std::min(2000, n / 5);
     int failures = 0; // calls that returned a failure
     double rss_start = 0;
     QString series; // RSS every 2000 cycles: a leak climbs, a cache levels off

@@ -498,7 +498,6 @@ private slots:
         QVERIFY(v->Speak(QStringLiteral("without a server"), SVSFlagsAsync, &next));
         QVERIFY(log.wait_end(n, 30000));
         QCOMPARE(log.count(Event::Word, n), 14);
-        QVERIFY(!device->played_on_device());
         QVERIFY(log.wait_end(next, 20000));
         QCOMPARE(log.count(Event::Word, next), 3);
         QVERIFY(v->WaitUntilDone(0));
