@@ -1,6 +1,7 @@
 #include "app/qt_dialogs.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -82,8 +83,15 @@ FileDialog::Result QtFileDialog::show(bool save) {
                     .arg(info.fileName()));
             continue;
         }
-        if ((Flags & ofn::OFN_PATHMUSTEXIST) && !info.absoluteDir().exists())
+        if ((Flags & ofn::OFN_PATHMUSTEXIST) && !info.absoluteDir().exists()) {
+            // Qt's own dialog takes any name; without a word the dialog would only come back.
+            QMessageBox::warning(
+                &dialog, DialogTitle,
+                QCoreApplication::translate("QtFileDialog",
+                                            "%1\nThis folder does not exist. Check the path.")
+                    .arg(QDir::toNativeSeparators(info.absolutePath())));
             continue;
+        }
         if (!save && (Flags & ofn::OFN_FILEMUSTEXIST) && !info.isFile())
             continue;
         FileName = chosen;
