@@ -139,7 +139,8 @@ void TestFileDialogs::missing_folder_is_named_data() {
     QTest::newRow("folder is a file") << QStringLiteral("notes.txt/out.wav");
 }
 
-// A save to a folder that is not there: a box names the folder, the dialog comes back, and a
+// A save to a folder that is not there: a box of the window (not of the hidden dialog, which
+// would leave it under a window kept on top) names the folder, the dialog comes back, and a
 // cancel then leaves the file name as it was.
 void TestFileDialogs::missing_folder_is_named() {
     QFETCH(QString, name);
@@ -148,16 +149,20 @@ void TestFileDialogs::missing_folder_is_named() {
     QVERIFY(write_file(dir.filePath(QStringLiteral("notes.txt")), "text"));
     const QString path = dir.filePath(name);
 
-    QtFileDialog dialog(nullptr);
+    QWidget window;
+    window.show();
+    QtFileDialog dialog(&window);
     dialog.Flags = ofn::OFN_PATHMUSTEXIST;
     dialog.DialogTitle = QStringLiteral("Save");
     int step = 0;
     QString said;
+    QWidget* said_by = nullptr;
     QTimer driver;
     QObject::connect(&driver, &QTimer::timeout, [&] {
         QWidget* modal = QApplication::activeModalWidget();
         if (auto* box = qobject_cast<QMessageBox*>(modal)) {
             said = box->text();
+            said_by = box->parentWidget();
             box->accept();
         } else if (auto* files = qobject_cast<QFileDialog*>(modal)) {
             if (step++ == 0) {
@@ -178,6 +183,7 @@ void TestFileDialogs::missing_folder_is_named() {
     QCOMPARE(dialog.ShowSave(), FileDialog::Result::Cancelled);
     QCOMPARE(step, 2);
     QVERIFY2(said.contains(QFileInfo(path).absolutePath()), qPrintable(said));
+    QCOMPARE(said_by, &window);
     QVERIFY(dialog.FileName.isEmpty());
 }
 
