@@ -2,20 +2,31 @@
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 
-.PHONY: deps build run test check fuzz bench clean
+.PHONY: deps program-deps build run test package check fuzz bench clean
 
+# Everything the tests, checks, package and benchmarks need; program-deps only the program's.
 deps:
-	@scripts/install-deps.sh
+	@scripts/install-deps.sh all
+
+program-deps:
+	@scripts/install-deps.sh program
 
 build: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# Only the program and what it needs.
+run: program-deps
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target vocab-trainer
 	$(BUILD)/app/vocab-trainer
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The Debian package, vocab-trainer_VERSION_ARCH.deb in the build folder.
+package: build
+	@cd $(BUILD) && cpack
 
 # The tests again under the sanitizers, each build in its own folder: the whole suite with
 # AddressSanitizer and UndefinedBehaviorSanitizer, the speech and window tests with

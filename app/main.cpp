@@ -7,6 +7,7 @@
 #include "app/translations.h"
 #include "app/unix_signals.h"
 #include "app/window_system.h"
+#include "cli/cli.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -45,5 +46,7 @@ int start_app(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (cli::wants_command_line(argc, argv))
+        return cli::run(argc, argv); // no window, no display needed
     return start_app(argc, argv);
 }

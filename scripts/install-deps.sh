@@ -1,30 +1,44 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the program and the tests need.
+# Installs the Debian packages a group needs:
+#   program  building and running the program (make run)
+#   all      the program, its tests, checks, package and benchmarks (make test; the default)
 # Idempotent: when everything is present it only checks and returns.
 set -euo pipefail
+group=${1:-all}
 
-packages=(
+program=(
     # build
-    cmake g++ make pkgconf clang-format
+    cmake g++ make pkgconf
     qt6-base-dev qt6-multimedia-dev
     # lrelease builds the Chinese messages; lupdate collects them (LinguistTools for CMake)
     qt6-l10n-tools qt6-tools-dev
     # the toolkit's own texts (buttons of the message boxes, file dialogs) in Chinese
     qt6-translations-l10n
     libespeak-ng-dev espeak-ng-data flite1-dev libsoxr-dev libsndfile1-dev libfontconfig-dev libxcb1-dev libuchardet-dev
-    libbenchmark-dev
     # fonts the window asks for through its alias file
     fonts-dejavu-core fonts-arphic-uming fonts-arphic-ukai
     fonts-sil-charis fonts-sil-doulos fonts-wqy-zenhei
     # Extension B ideographs (U+20000 on): the one Debian face that covers them
     fonts-babelstone-han
-    # tests: a private X server with a window manager and compositor, a private sound server
+)
+tests=(
+    clang-format
+    # a private X server with a window manager and compositor, a private sound server
     xvfb xauth xdotool x11-utils openbox xcompmgr imagemagick pulseaudio pulseaudio-utils
+    # the progress bar on a terminal (script)
+    bsdutils
     # make check: the fuzz targets (clang with libFuzzer), symbolized sanitizer reports
     clang libclang-rt-14-dev llvm
-    # benchmarks: the peers the speech engine is compared with
-    espeak-ng flite sox
+    # the Debian package and its test: dpkg-shlibdeps, the desktop entry and metainfo checks
+    dpkg-dev desktop-file-utils appstream
+    # benchmarks: the benchmark library and the peers the speech engine is compared with
+    libbenchmark-dev espeak-ng flite sox
 )
+case "$group" in
+program) packages=("${program[@]}") ;;
+all) packages=("${program[@]}" "${tests[@]}") ;;
+*) echo "usage: $0 [program|all]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -20,8 +20,8 @@
 
 #include "speech/device_stream.h"
 
+#include "speech/posted_task.h"
 #include "speech/sample_converter.h"
-#include "speech/tsan_annotations.h"
 
 #include <QAudioDevice>
 #include <QAudioSink>
@@ -62,7 +62,23 @@ QThread* audio_thread() {
     static QThread* const thread = [] {
         auto* t = new QThread;
         t->setObjectName(QStringLiteral("speech-audio"));
+        // Its event loop's wake-up is made on the thread itself; posting uses it.
+        static std::mutex ready_mutex;
+        static std::condition_variable ready_cv;
+        static bool ready = false;
+        QObject::connect(
+            t, &QThread::started, t,
+            [] {
+                std::lock_guard lock(ready_mutex);
+                ready = true;
+                ready_cv.notify_all();
+            },
+            Qt::DirectConnection);
         t->start();
+        {
+            std::unique_lock lock(ready_mutex);
+            ready_cv.wait_for(lock, std::chrono::seconds(3), [] { return ready; });
+        }
         qAddPostRoutine([] {
             audio_thread()->quit();
             // A thread stuck in the sound system is left to the end of the process.
@@ -86,7 +102,7 @@ struct PacedStream::Player {
     };
 
     explicit Player(bool device) : use_device(device) {
-        home = new QObject;
+        home = new TaskTarget;
         home->moveToThread(audio_thread());
     }
 
@@ -98,14 +114,7 @@ struct PacedStream::Player {
             quit = true;
             cv.notify_all();
         }
-        tsan_release(&quit);
-        QMetaObject::invokeMethod(
-            home,
-            [this] {
-                tsan_acquire(&quit);
-                teardown();
-            },
-            Qt::QueuedConnection);
+        post_task(home, [this] { teardown(); });
         std::unique_lock lock(m);
         return cv.wait_for(lock, std::chrono::milliseconds(stop_wait_ms),
                            [this] { return torn_down; });
@@ -124,14 +133,7 @@ struct PacedStream::Player {
                 return;
             kick_posted = true;
         }
-        tsan_release(&kick_posted);
-        QMetaObject::invokeMethod(
-            home,
-            [this] {
-                tsan_acquire(&kick_posted);
-                tick();
-            },
-            Qt::QueuedConnection);
+        post_task(home, [this] { tick(); });
     }
 
     // --- audio thread ---
@@ -153,8 +155,23 @@ struct PacedStream::Player {
     }
 
     void tick() {
-        if (step_running)
-            return; // a nested event loop inside a call of a step
+        if (!timer) {
+            timer = new QTimer;
+            timer->setTimerType(Qt::PreciseTimer);
+            timer->setInterval(tick_ms);
+            QObject::connect(timer, &QTimer::timeout, timer, [this] { tick(); });
+        }
+        if (step_running) {
+            // A nested event loop inside a call of a step: this step comes with the timer
+            // instead, and later kicks are posted again.
+            {
+                std::lock_guard lock(m);
+                kick_posted = false;
+            }
+            if (!timer->isActive())
+                timer->start();
+            return;
+        }
         step_running = true;
         step();
         step_running = false;
@@ -167,12 +184,6 @@ struct PacedStream::Player {
         const quint64 g = generation;
         if (quit)
             return;
-        if (!timer) {
-            timer = new QTimer;
-            timer->setTimerType(Qt::PreciseTimer);
-            timer->setInterval(tick_ms);
-            QObject::connect(timer, &QTimer::timeout, timer, [this] { tick(); });
-        }
         if (s == State::idle || s == State::closing) {
             lock.unlock();
             close_sink();
@@ -346,7 +357,7 @@ struct PacedStream::Player {
     std::vector<float> scratch;
 
     // The audio thread's own.
-    QObject* home = nullptr; // lives on the audio thread; posted steps go to it
+    TaskTarget* home = nullptr; // lives on the audio thread; posted steps go to it
     QTimer* timer = nullptr;
     std::unique_ptr<QAudioSink> sink;
     QIODevice* io = nullptr;

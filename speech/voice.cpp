@@ -1,10 +1,13 @@
 #include "speech/voice.h"
 
+#include "speech/posted_task.h"
 #include "speech/sample_converter.h"
-#include "speech/tsan_annotations.h"
 #include "speech/word_locator.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QPointer>
+
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
@@ -45,6 +48,7 @@ struct Piece {
 // listener that was blocked for a while still gets every word of a short backlog, and memory
 // stays the same however long the text is.
 constexpr int max_queued_words = 512;
+constexpr qint64 delivery_slice_ms = 50;
 
 // The events of the voice's streams, waiting for the voice's thread. One posted task at a time
 // delivers them in order; starts and ends are never dropped.
@@ -82,26 +86,16 @@ public:
 
 private:
     void post_delivery() {
-        tsan_release(this);
-        QMetaObject::invokeMethod(
-            m_voice,
-            [this] {
-                tsan_acquire(this);
-                deliver();
-            },
-            Qt::QueuedConnection);
+        post_task(m_voice, [this] { deliver(); });
     }
 
     // The voice's thread. One event at a time, so that a handler that runs the event loop
-    // finds the rest still in order; at most what was there at the start, so that a fast
-    // stream cannot keep the thread here.
+    // finds the rest still in order; until the queue is empty, or for a slice of time at most,
+    // so that a fast stream cannot keep the thread here.
     void deliver() {
-        size_t left = 0;
-        {
-            std::lock_guard lock(m_mutex);
-            left = m_events.size();
-        }
-        for (; left > 0; --left) {
+        QElapsedTimer slice;
+        slice.start();
+        while (slice.elapsed() < delivery_slice_ms) {
             Event e;
             {
                 std::lock_guard lock(m_mutex);
@@ -114,6 +108,7 @@ private:
                 else if (e.kind == Event::Word && e.stream == m_events.back().stream)
                     --m_words;
             }
+            const QPointer<Voice> alive = m_voice;
             switch (e.kind) {
             case Event::Start:
                 emit m_voice->StartStream(e.stream, e.position);
@@ -125,6 +120,8 @@ private:
                 emit m_voice->EndStream(e.stream, e.position);
                 break;
             }
+            if (!alive)
+                return; // a handler let go of the voice, and this queue with it
         }
         std::lock_guard lock(m_mutex);
         m_posted = !m_events.empty();
@@ -354,15 +351,15 @@ struct Voice::Engine {
                         stop(job, true);
                 }
                 stop(job, job->cancelled || !piece.status);
-                {
-                    std::lock_guard lock(m);
-                    std::erase(in_flight, job);
-                    active_stream.reset();
-                    --pending;
-                    done_cv.notify_all();
-                }
+                // The end is queued with the count: once WaitUntilDone sees the voice idle, the
+                // end is on its way, and its handler sees the voice idle too.
+                std::lock_guard lock(m);
+                std::erase(in_flight, job);
+                active_stream.reset();
+                --pending;
                 if (events)
                     events->release_end();
+                done_cv.notify_all();
                 break;
             }
             }
@@ -410,6 +407,14 @@ Voice::Voice(std::unique_ptr<Engine> engine) : m_engine(std::move(engine)) {}
 
 Voice::~Voice() {
     m_engine->shut_down();
+}
+
+bool Voice::event(QEvent* e) {
+    tsan_acquire(e); // before its type is read
+    if (e->type() != TaskEvent::kind())
+        return QObject::event(e);
+    static_cast<TaskEvent*>(e)->run();
+    return true;
 }
 
 std::unique_ptr<Voice> Voice::create(Status* status) {

@@ -90,6 +90,11 @@ signals:
     void EndStream(int stream_number, qint64 stream_position);
     void Word(int stream_number, qint64 stream_position, int character_position, int length);
 
+protected:
+    // Runs the posted deliveries of the event queue (so that sendPostedEvents(voice) flushes
+    // them too).
+    bool event(QEvent* e) override;
+
 private:
     struct Engine;
     explicit Voice(std::unique_ptr<Engine> engine);

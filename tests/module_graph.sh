@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Every include points down the module graph: app -> study, speech, wordbook, settings -> state.
+# Every include points down the module graph: app -> cli, study, speech, wordbook, settings ->
+# state; cli -> speech, wordbook -> state.
 # Prints each include of a module a folder may not use, and fails when there is one.
 set -u
 root=$1
@@ -8,11 +9,12 @@ allowed() { # folder, then the modules it may include besides itself
     state) echo "" ;;
     wordbook | study | speech) echo "state" ;;
     settings) echo "" ;;
-    app) echo "state wordbook study speech settings" ;;
+    cli) echo "state wordbook speech" ;;
+    app) echo "state wordbook study speech settings cli" ;;
     esac
 }
 status=0
-for folder in state wordbook study speech settings app; do
+for folder in state wordbook study speech settings cli app; do
     ok=" $folder $(allowed "$folder") "
     while IFS= read -r line; do
         file=${line%%:*}

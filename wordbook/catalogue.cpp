@@ -73,9 +73,20 @@ QString wordlib_folder(const QString& program_dir, const QStringList& data_dirs)
     return QDir(data_dirs.first()).filePath(QStringLiteral("wordlib"));
 }
 
+QStringList program_data_dirs() {
+    // An installed program (PREFIX/bin) finds its own share/vocab-trainer first, wherever the
+    // prefix is; then the standard data folders.
+    QStringList dirs{QDir::cleanPath(QCoreApplication::applicationDirPath() +
+                                     QStringLiteral("/../share/vocab-trainer"))};
+    for (const QString& dir : QStandardPaths::standardLocations(QStandardPaths::AppDataLocation)) {
+        if (!dirs.contains(dir))
+            dirs << dir;
+    }
+    return dirs;
+}
+
 QString wordlib_start_folder() {
-    return wordlib_folder(QCoreApplication::applicationDirPath(),
-                          QStandardPaths::standardLocations(QStandardPaths::AppDataLocation));
+    return wordlib_folder(QCoreApplication::applicationDirPath(), program_data_dirs());
 }
 
 } // namespace wordbook

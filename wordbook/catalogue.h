@@ -36,7 +36,11 @@ TextResult builtin_book_text(const BuiltinBook& book);
 // `data_dirs` entry holding a "wordlib" folder, else "wordlib" in the first data folder.
 QString wordlib_folder(const QString& program_dir, const QStringList& data_dirs);
 
-// wordlib_folder() for the running program and its standard data folders.
+// Where the running program's data may be: PREFIX/share/vocab-trainer beside its PREFIX/bin,
+// then the standard application data folders.
+QStringList program_data_dirs();
+
+// wordlib_folder() for the running program and its data folders.
 QString wordlib_start_folder();
 
 } // namespace wordbook

@@ -137,19 +137,24 @@ IntakeReport book_intake(WordBook& book, const QString& book_text) {
     // Word lines are rarely shorter than eight characters.
     lines.reserve(qMin<qsizetype>(word_list_capacity + 1, text.size() / 8 + 1));
     const auto* const s = reinterpret_cast<const char16_t*>(text.constData());
+    int line = 0;
     const qsizetype tail = each_line(text, [&](qsizetype start, qsizetype length) {
+        ++line;
         switch (kind_of(s + start, length)) {
         case LineKind::TooLong:
             ++report.long_lines;
+            report.left_out.push_back({line, LeftOutLine::TooLong});
             break;
         case LineKind::Malformed:
             ++report.skipped_lines;
+            report.left_out.push_back({line, LeftOutLine::Malformed});
             break;
         case LineKind::Blank:
             break;
         case LineKind::Word:
             if (kept == word_list_capacity) {
                 ++report.over_capacity;
+                report.left_out.push_back({line, LeftOutLine::OverCapacity});
                 break;
             }
             if (kept == lines.size())

@@ -7,10 +7,19 @@
 
 #include <QString>
 
+#include <vector>
+
 namespace wordbook {
 
 // Lines longer than this (in UTF-16 units) are malformed: no word is that long.
 inline constexpr qsizetype max_line_length = 64 * 1024;
+
+// A line an intake left out, numbered from 1 as a text editor counts the lines.
+struct LeftOutLine {
+    enum Reason { Malformed, TooLong, OverCapacity };
+    int line = 0;
+    Reason reason = Malformed;
+};
 
 // What an intake left out, for the one message box that tells the learner.
 struct IntakeReport {
@@ -18,6 +27,7 @@ struct IntakeReport {
     int skipped_lines = 0; // lines without "[" or with their first "]" before the first "["
     int long_lines = 0;    // lines longer than max_line_length
     int over_capacity = 0; // well-formed lines past the capacity of the lists
+    std::vector<LeftOutLine> left_out; // every line counted above, in text order
     bool capacity_reached() const { return over_capacity > 0; }
     bool clean() const { return lines_left_out() == 0; }
     int lines_left_out() const { return skipped_lines + long_lines + over_capacity; }

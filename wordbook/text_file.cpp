@@ -266,16 +266,19 @@ int utf8_score(const QString& text) {
 
 // Bytes that are valid UTF-8 may be Chinese code-page text all the same (a short book often
 // is): the reading that looks more like text wins, and the detector settles a tie.
-QString decode_valid_utf8(const QByteArray& bytes) {
+QString decode_valid_utf8(const QByteArray& bytes, TextEncoding& encoding) {
     QString utf8 = QString::fromUtf8(bytes);
+    encoding = TextEncoding::Utf8;
     if (utf8.size() == bytes.size())
         return utf8; // plain ASCII
     const std::optional<int> chinese = chinese_score(bytes);
     if (!chinese)
         return utf8;
     const int other = utf8_score(utf8);
-    if (*chinese > other || (*chinese == other && is_chinese_charset(detect_charset(bytes))))
+    if (*chinese > other || (*chinese == other && is_chinese_charset(detect_charset(bytes)))) {
+        encoding = TextEncoding::Chinese;
         return decode_chinese(bytes.constData(), bytes.size());
+    }
     return utf8;
 }
 
@@ -364,20 +367,52 @@ bool is_valid_utf8(const QByteArray& bytes) {
     return true;
 }
 
-QString decode_text(const QByteArray& bytes) {
+QString decode_text(const QByteArray& bytes, TextEncoding* encoding) {
+    TextEncoding taken = TextEncoding::Chinese;
     QString text;
-    if (bytes.startsWith("\xEF\xBB\xBF"))
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        taken = TextEncoding::Utf8Bom;
         text = QString::fromUtf8(QByteArrayView(bytes).sliced(3));
-    else if (bytes.startsWith("\xFF\xFE"))
+    } else if (bytes.startsWith("\xFF\xFE")) {
+        taken = TextEncoding::Utf16LE;
         text = decode_utf16(QStringConverter::Utf16LE, bytes);
-    else if (bytes.startsWith("\xFE\xFF"))
+    } else if (bytes.startsWith("\xFE\xFF")) {
+        taken = TextEncoding::Utf16BE;
         text = decode_utf16(QStringConverter::Utf16BE, bytes);
-    else if (is_valid_utf8(bytes))
-        return decode_valid_utf8(bytes);
-    else
+    } else if (is_valid_utf8(bytes)) {
+        text = decode_valid_utf8(bytes, taken);
+        if (encoding)
+            *encoding = taken;
+        return text;
+    } else {
         text = decode_chinese(bytes.constData(), bytes.size());
+    }
     replace_unpaired_surrogates(text);
+    if (encoding)
+        *encoding = taken;
     return text;
+}
+
+TextEncoding detect_encoding(const QByteArray& bytes) {
+    TextEncoding encoding = TextEncoding::Utf8;
+    (void)decode_text(bytes, &encoding);
+    return encoding;
+}
+
+QString encoding_name(TextEncoding encoding) {
+    switch (encoding) {
+    case TextEncoding::Utf8Bom:
+        return QStringLiteral("UTF-8 with BOM");
+    case TextEncoding::Utf16LE:
+        return QStringLiteral("UTF-16LE");
+    case TextEncoding::Utf16BE:
+        return QStringLiteral("UTF-16BE");
+    case TextEncoding::Utf8:
+        return QStringLiteral("UTF-8");
+    case TextEncoding::Chinese:
+        break;
+    }
+    return QStringLiteral("GBK/GB18030");
 }
 
 TextResult read_text_file(const QString& path) {
@@ -434,7 +469,9 @@ TextResult read_text_file(const QString& path) {
     bytes.truncate(at);
     ::close(file.fd);
     file.fd = -1;
-    return TextResult::success(decode_text(bytes));
+    TextEncoding encoding = TextEncoding::Utf8;
+    QString text = decode_text(bytes, &encoding);
+    return TextResult::success(std::move(text), encoding);
 }
 
 } // namespace wordbook

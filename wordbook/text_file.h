@@ -10,13 +10,21 @@
 
 namespace wordbook {
 
+// How decode_text read the bytes.
+enum class TextEncoding { Utf8Bom, Utf16LE, Utf16BE, Utf8, Chinese };
+
 // Text read from a file or a resource, or the reason it could not be read (the message names
 // the file and the reason).
 struct [[nodiscard]] TextResult : Status {
     QString text;
+    TextEncoding encoding = TextEncoding::Utf8; // how the file's bytes were read
 
-    static TextResult success(QString text) { return {Status::success(), std::move(text)}; }
-    static TextResult failure(QString why) { return {Status::failure(std::move(why)), {}}; }
+    static TextResult success(QString text, TextEncoding encoding = TextEncoding::Utf8) {
+        return {Status::success(), std::move(text), encoding};
+    }
+    static TextResult failure(QString why) {
+        return {Status::failure(std::move(why)), {}, TextEncoding::Utf8};
+    }
 };
 
 // Files larger than this are refused rather than read into memory.
@@ -27,7 +35,13 @@ inline constexpr qint64 max_text_file_bytes = 256LL * 1024 * 1024;
 // Chinese text that way (a short book often is both); otherwise that code page (GBK, 0x80 is the
 // euro sign), with GB18030 for the four-byte sequences GBK rejects. Bytes that fit none of these,
 // and UTF-16 surrogates that are not half of a pair, become U+FFFD: the result is valid UTF-16.
-QString decode_text(const QByteArray& bytes);
+// *encoding (optional) receives the encoding taken.
+QString decode_text(const QByteArray& bytes, TextEncoding* encoding = nullptr);
+
+// The encoding decode_text takes for the bytes, and its name for people ("UTF-8 with BOM",
+// "UTF-16LE", "UTF-16BE", "UTF-8", "GBK/GB18030").
+TextEncoding detect_encoding(const QByteArray& bytes);
+QString encoding_name(TextEncoding encoding);
 
 // True when the bytes are well-formed UTF-8 (no overlong forms, surrogates or values past
 // U+10FFFF).

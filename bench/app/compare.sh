@@ -31,6 +31,13 @@ printf '%-8s %9s %10s %11s %8s %12s %10s\n' copies "text KB" "floor s" "project 
     "peak RSS MB" "audio h"
 library_30=""
 for n in ${LONG_TEXT_COPIES:-1 30 150}; do
+    # A copy is 345 MB of 44.1 kHz stereo; past 4 GiB the file is copied once into RF64.
+    need_mb=$((n * 345 + n * 345 / 10 + 4500))
+    free_mb=$(df -Pm "$tmp" | awk 'NR == 2 { print $4 }')
+    if [ "$free_mb" -lt "$need_mb" ]; then
+        printf '%-8s skipped: %d MB free where the file needs %d MB\n' "$n" "$free_mb" "$need_mb"
+        continue
+    fi
     for _ in $(seq "$n"); do cat "$gpl"; done >"$tmp/text.txt"
     floor=$(seconds espeak-ng -v en-us -w "$tmp/floor.wav" -f "$tmp/text.txt")
     rm -f "$tmp/floor.wav"

@@ -139,28 +139,32 @@ bool cycles(const QString& name, std::shared_ptr<AudioStream> output, int n, Wat
                             QStringLiteral("one two three four five six seven eight nine ten")};
     auto* random = QRandomGenerator::global();
     const int warm_up = std::min(200, n / 10);
+    int failures = 0; // calls that returned a failure
     double rss_start = 0;
+    QString series; // RSS every 2000 cycles: a leak climbs, a cache levels off
     QElapsedTimer clock;
     clock.start();
     int last = 0;
     for (int i = 0; i < n; ++i) {
         if (i == warm_up)
             rss_start = rss_mb();
+        if (i > 0 && i % 2000 == 0)
+            series += QStringLiteral(" %1").arg(rss_mb(), 0, 'f', 1);
         dog.step(name.toStdString(), i);
         if (tokens.Count() > 0)
-            voice->setVoice(tokens.Item(int(random->bounded(tokens.Count()))));
+            failures += !voice->setVoice(tokens.Item(int(random->bounded(tokens.Count()))));
         voice->setRate(int(random->bounded(21)) - 10);
-        voice->Speak(texts[int(random->bounded(texts.size()))],
-                     SVSFlagsAsync | SVSFPurgeBeforeSpeak, &last);
+        failures += !voice->Speak(texts[int(random->bounded(texts.size()))],
+                                  SVSFlagsAsync | SVSFPurgeBeforeSpeak, &last);
         const int pause = int(random->bounded(8)); // 0 ms: purged before it starts
         pump(i % 50 == 49 ? 300 : pause);          // now and then heard for a while
         if (i % 20 == 19)
-            voice->Speak(QString(), SVSFPurgeBeforeSpeak);
+            failures += !voice->Speak(QString(), SVSFPurgeBeforeSpeak);
     }
     dog.step(name.toStdString() + " end", 0);
-    voice->Speak(QString(), SVSFPurgeBeforeSpeak);
+    failures += !voice->Speak(QString(), SVSFPurgeBeforeSpeak);
     int final_stream = 0;
-    voice->Speak(QStringLiteral("done"), SVSFlagsAsync, &final_stream);
+    failures += !voice->Speak(QStringLiteral("done"), SVSFlagsAsync, &final_stream);
     const bool ended = wait_end(c, final_stream, 20000);
     QCoreApplication::processEvents();
     const double rss_end = rss_mb();
@@ -173,11 +177,13 @@ bool cycles(const QString& name, std::shared_ptr<AudioStream> output, int n, Wat
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         open = open_streams();
     }
-    const bool ok = ended && c.starts == c.ends && open <= 1;
-    std::printf("%s: %d cycles in %.1f s, %d streams started, %d ended, %d words, "
-                "last ended: %s, server streams left: %d, RSS %.1f -> %.1f MB (%+.1f)\n",
-                qPrintable(name), n, seconds, c.starts, c.ends, c.words, ended ? "yes" : "NO",
-                std::max(0, open - 1), rss_start, rss_end, rss_end - rss_start);
+    const bool ok = ended && failures == 0 && c.starts == c.ends && open <= 1;
+    std::printf("%s: %d cycles in %.1f s, %d failed calls, %d streams started, %d ended, %d words, "
+                "last ended: %s, server streams left: %d, RSS %.1f -> %.1f MB (%+.1f; on the "
+                "way:%s)\n",
+                qPrintable(name), n, seconds, failures, c.starts, c.ends, c.words,
+                ended ? "yes" : "NO", std::max(0, open - 1), rss_start, rss_end,
+                rss_end - rss_start, qPrintable(series));
     std::fflush(stdout);
     return ok;
 }
@@ -245,7 +251,7 @@ bool queued_events(Watchdog& dog) {
         count_events(*voice, c);
         const double before = rss_mb();
         int n = 0;
-        voice->Speak(text, SVSFlagsAsync, &n);
+        ok = voice->Speak(text, SVSFlagsAsync, &n) && ok;
         voice->WaitUntilDone(-1);
         const double blocked = rss_mb();
         wait_end(c, n, 20000);
@@ -262,8 +268,10 @@ bool queued_events(Watchdog& dog) {
 
 // The real program, started, left until it speaks, and asked to end.
 bool program_runs(const QString& program, int runs, Watchdog& dog) {
-    int crashes = 0, hangs = 0, silent = 0, early = 0, left_open = 0;
-    const int baseline = open_streams();
+    int crashes = 0, failed = 0, hangs = 0, silent = 0, early = 0, left_open = 0;
+    int baseline = open_streams();
+    for (int i = 0; baseline < 0 && i < 10; ++i)
+        baseline = open_streams();
     QElapsedTimer clock;
     clock.start();
     auto* random = QRandomGenerator::global();
@@ -288,7 +296,14 @@ bool program_runs(const QString& program, int runs, Watchdog& dog) {
             if (!spoke)
                 app.waitForFinished(20);
         }
-        silent += !spoke;
+        if (!spoke) {
+            // Not loaded yet or silent: a SIGTERM now would find no handler, so do not count
+            // it as a crash.
+            ++silent;
+            app.kill();
+            app.waitForFinished(3000);
+            continue;
+        }
         app.waitForFinished(int(random->bounded(400))); // somewhere in the word
         if (app.state() != QProcess::Running) {
             ++early;
@@ -302,19 +317,22 @@ bool program_runs(const QString& program, int runs, Watchdog& dog) {
             app.waitForFinished(3000);
             continue;
         }
-        if (app.exitStatus() == QProcess::CrashExit || app.exitCode() != 0)
+        if (app.exitStatus() == QProcess::CrashExit)
             ++crashes;
+        else if (app.exitCode() != 0)
+            ++failed;
         QElapsedTimer w;
         w.start();
         while (open_streams() > baseline && w.elapsed() < 5000)
             QThread::msleep(20);
         left_open += open_streams() > baseline;
     }
-    std::printf("program: %d runs in %.1f s, %d hangs, %d crashes, %d ended early, "
-                "%d never spoke, %d left a stream open\n",
-                runs, double(clock.elapsed()) / 1000.0, hangs, crashes, early, silent, left_open);
+    std::printf("program: %d runs in %.1f s, %d hangs, %d crashes, %d failed exits, %d ended "
+                "early, %d never spoke, %d left a stream open\n",
+                runs, double(clock.elapsed()) / 1000.0, hangs, crashes, failed, early, silent,
+                left_open);
     std::fflush(stdout);
-    return hangs == 0 && crashes == 0 && early == 0 && left_open == 0;
+    return hangs == 0 && crashes == 0 && failed == 0 && early == 0 && silent == 0 && left_open == 0;
 }
 
 } // namespace

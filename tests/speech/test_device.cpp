@@ -446,9 +446,14 @@ private slots:
             QVERIFY(app.waitForStarted(5000));
             QElapsedTimer t;
             t.start();
-            while (open_streams() == 0 && t.elapsed() < 20000 && app.state() == QProcess::Running)
-                QTest::qWait(20);
-            QVERIFY2(open_streams() > 0,
+            // A word's stream may be closed again by the next look: remember having seen it.
+            bool spoke = false;
+            while (!spoke && t.elapsed() < 20000 && app.state() == QProcess::Running) {
+                spoke = open_streams() > 0;
+                if (!spoke)
+                    QTest::qWait(20);
+            }
+            QVERIFY2(spoke,
                      qPrintable(QStringLiteral("the program never spoke (%1, status %2)")
                                     .arg(app.state() == QProcess::Running ? "running" : "ended")
                                     .arg(app.exitCode())));

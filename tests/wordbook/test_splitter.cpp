@@ -31,6 +31,8 @@ private slots:
     void text_without_words_leaves_the_book_data();
     void text_without_words_leaves_the_book();
     void capacity_limit();
+    void left_out_line_numbers_data();
+    void left_out_line_numbers();
     void splitter_stays_within_lines_and_lists_data();
     void splitter_stays_within_lines_and_lists();
     void message_data();
@@ -249,11 +251,48 @@ void SplitterTest::capacity_limit() {
     QCOMPARE(report.over_capacity, 2);
     QVERIFY(report.capacity_reached());
     QCOMPARE(state->en_list[word_list_capacity - 1], QStringLiteral("w10000"));
+    QCOMPARE(report.left_out.size(), 3u);
+    QCOMPARE(report.left_out[0].line, word_list_capacity + 1);
+    QCOMPARE(report.left_out[0].reason, LeftOutLine::Malformed);
+    QCOMPARE(report.left_out[1].line, word_list_capacity + 2);
+    QCOMPARE(report.left_out[1].reason, LeftOutLine::OverCapacity);
+    QCOMPARE(report.left_out[2].line, word_list_capacity + 3);
 
     // Exactly full is a clean load.
     const IntakeReport full = book_intake(*state, numbered_book(QStringLiteral("f"), 10001));
     QVERIFY(full.clean());
     QVERIFY(!full.capacity_reached());
+}
+
+// Line numbers count every CR LF line, blank ones too, the way an editor shows them.
+void SplitterTest::left_out_line_numbers_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<int>>("lines");
+
+    QTest::newRow("malformed between words")
+        << QStringLiteral("a[]x\r\nno brackets\r\nb]c[d\r\nc[]z\r\n") << QList<int>{2, 3};
+    QTest::newRow("blank lines are counted, not reported")
+        << QStringLiteral("\r\n\r\nbad\r\n \r\na[]x\r\nworse\r\n") << QList<int>{3, 6};
+    QTest::newRow("a lone CR or LF does not end a line")
+        << QStringLiteral("a\rb\nc\r\nd[]e\r\nf\r\n") << QList<int>{1, 3};
+    QTest::newRow("without any CR LF every LF ends a line")
+        << QStringLiteral("a[]x\nbad\nb[]y\n\nworse\n") << QList<int>{2, 5};
+    QTest::newRow("the text after the last CR LF is no line")
+        << QStringLiteral("a[]x\r\nno end") << QList<int>{};
+}
+
+void SplitterTest::left_out_line_numbers() {
+    QFETCH(QString, text);
+    QFETCH(QList<int>, lines);
+    auto state = std::make_unique<WordBook>();
+    const IntakeReport report = book_intake(*state, text);
+    QList<int> got;
+    for (const LeftOutLine& l : report.left_out) {
+        QCOMPARE(l.reason, LeftOutLine::Malformed);
+        got << l.line;
+    }
+    QCOMPARE(got, lines);
+    QCOMPARE(report.skipped_lines, lines.size());
 }
 
 // Spara_YEC on its own trusts word_total only as far as there are lines and list entries.

@@ -251,18 +251,22 @@ void TextFileTest::utf8_validity() {
 // Whole files through the reader and the intake: every encoding yields the same words.
 void TextFileTest::book_file_data() {
     QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("encoding");
 
     const QString book = QStringLiteral("abandon[2'b9nd2n]vt.丢弃；放弃\r\nable['eibl]a.能\r\n");
     QTest::newRow("GBK") << QByteArray("abandon[2'b9nd2n]vt.\xB6\xAA\xC6\xFA\xA3\xBB\xB7\xC5\xC6"
-                                       "\xFA\r\nable['eibl]a.\xC4\xDC\r\n");
-    QTest::newRow("UTF-8") << book.toUtf8();
-    QTest::newRow("UTF-8 with BOM") << QByteArray("\xEF\xBB\xBF") + book.toUtf8();
-    QTest::newRow("UTF-16 LE") << utf16(QStringConverter::Utf16LE, book);
-    QTest::newRow("UTF-16 BE") << utf16(QStringConverter::Utf16BE, book);
+                                       "\xFA\r\nable['eibl]a.\xC4\xDC\r\n")
+                         << "GBK/GB18030";
+    QTest::newRow("UTF-8") << book.toUtf8() << "UTF-8";
+    QTest::newRow("UTF-8 with BOM")
+        << QByteArray("\xEF\xBB\xBF") + book.toUtf8() << "UTF-8 with BOM";
+    QTest::newRow("UTF-16 LE") << utf16(QStringConverter::Utf16LE, book) << "UTF-16LE";
+    QTest::newRow("UTF-16 BE") << utf16(QStringConverter::Utf16BE, book) << "UTF-16BE";
 }
 
 void TextFileTest::book_file() {
     QFETCH(QByteArray, bytes);
+    QFETCH(QString, encoding);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("book.txt"));
@@ -271,6 +275,7 @@ void TextFileTest::book_file() {
     const TextResult read = read_text_file(path);
     QVERIFY2(read.ok, qPrintable(read.message));
     QVERIFY(read.message.isEmpty());
+    QCOMPARE(encoding_name(read.encoding), encoding);
     auto state = std::make_unique<WordBook>();
     QVERIFY(book_intake(*state, read.text).clean());
     QCOMPARE(state->word_total, 2);

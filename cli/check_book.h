@@ -1,0 +1,15 @@
+#pragma once
+// The check-book command: a word book through the program's own reader and intake.
+
+#include <QString>
+
+namespace cli {
+
+// Prints the words, the encoding, the lines left out and whether the capacity was reached.
+// 0: a clean book, 1: lines were left out, 2: the file cannot be read.
+int check_book(const QString& path);
+
+// Prints the built-in books and the external books of the wordlib folder the window offers.
+int list_books();
+
+} // namespace cli

@@ -1,0 +1,273 @@
+#include "cli/cli.h"
+
+#include "cli/check_book.h"
+#include "cli/parallel.h"
+#include "cli/report.h"
+#include "cli/speak.h"
+#include "speech/default_voices.h"
+#include "speech/voice.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <sched.h>
+
+namespace cli {
+namespace {
+
+const char* const help_text = R"(Usage: vocab-trainer [COMMAND [OPTIONS] [ARGUMENTS]]
+Without a command the window opens.
+
+Commands:
+  speak [--voice NAME|A|B] [--rate R] [--volume V] [--format TYPE|NAME] [--jobs N]
+        (-o OUT.wav | --play) [FILE|-]
+      Speaks a text file (or standard input) into a WAV file or onto the sound device.
+      The text may be UTF-8, UTF-16 with a byte-order mark, or GBK/GB18030.
+        vocab-trainer speak --voice B -o chapter1.wav chapter1.txt
+        echo "Hello, world." | vocab-trainer speak --play
+  voices
+      Lists the voices in list order; A and B mark the default voices.
+        vocab-trainer voices
+  formats
+      Lists the 36 WAV formats: type, name, rate, bits, channels.
+        vocab-trainer formats
+  check-book FILE
+      Loads a word book as the program does: words, encoding, lines left out, capacity.
+        vocab-trainer check-book wordlib/mybook.txt
+  books
+      Lists the built-in word books and the external ones in the wordlib folder.
+        vocab-trainer books
+
+Options:
+  -h, --help     Shows this help; "vocab-trainer speak --help" shows the options of speak.
+  -v, --version  Shows the version.
+
+Exit status: 0 done; 1 the speech failed, or a word book lost lines; 2 bad usage, or a file
+that cannot be read or written; 130 stopped by Ctrl-C.
+)";
+
+int usage_error(const QString& message) {
+    print_error(message + QStringLiteral(" Try \"vocab-trainer --help\"."));
+    return exit_usage;
+}
+
+int available_cores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        return std::max(1, CPU_COUNT(&set));
+    return 1;
+}
+
+int voices_command() {
+    speech::Status status;
+    const std::unique_ptr<speech::Voice> voice = speech::Voice::create(
+        speech::make_speech_synthesizer(), &status, std::make_shared<speech::NullStream>());
+    if (!voice) {
+        print_error(status.message);
+        return exit_failed;
+    }
+    const speech::VoiceTokens tokens = voice->GetVoices();
+    const std::optional<int> a = find_voice(tokens, QStringLiteral("A"));
+    const std::optional<int> b = find_voice(tokens, QStringLiteral("B"));
+    for (int i = 0; i < tokens.Count(); ++i) {
+        QString marks;
+        if (a == i)
+            marks += QStringLiteral(" A");
+        if (b == i)
+            marks += QStringLiteral(" B");
+        QString line = QStringLiteral("%1  %2 %3%4")
+                           .arg(i + 1, 2)
+                           .arg(tokens.Item(i).GetDescription(0), -40)
+                           .arg(tokens.Item(i).Id(), -22)
+                           .arg(marks);
+        while (line.endsWith(QLatin1Char(' ')))
+            line.chop(1);
+        print_line(line);
+    }
+    return tokens.Count() > 0 ? exit_ok : exit_failed;
+}
+
+int formats_command() {
+    print_line(QStringLiteral("type  name                   rate   bits  channels"));
+    for (const speech::AudioFormatType& f : speech::audio_format_types())
+        print_line(QStringLiteral("%1  %2 %3  %4  %5")
+                       .arg(f.type, 4)
+                       .arg(QLatin1String(f.name), -22)
+                       .arg(f.sample_rate, 5)
+                       .arg(f.bits, 4)
+                       .arg(f.channels, 8));
+    return exit_ok;
+}
+
+int speak_command(const QStringList& args) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Speaks a text file, or standard input, into a WAV file or onto the "
+                       "sound device."));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Shows these options."));
+    const QCommandLineOption voice(
+        QStringLiteral("voice"),
+        QStringLiteral("A voice's name or id from \"vocab-trainer voices\", or A or B, the "
+                       "default voices (default: A)."),
+        QStringLiteral("NAME"));
+    const QCommandLineOption rate(QStringLiteral("rate"),
+                                  QStringLiteral("Speed from -10 to 10 (default: 0)."),
+                                  QStringLiteral("R"), QStringLiteral("0"));
+    const QCommandLineOption volume(QStringLiteral("volume"),
+                                    QStringLiteral("Volume from 0 to 100 (default: 100)."),
+                                    QStringLiteral("V"), QStringLiteral("100"));
+    const QCommandLineOption format(
+        QStringLiteral("format"),
+        QStringLiteral("WAV format: type 4..39 or name from \"vocab-trainer formats\" "
+                       "(default: %1).")
+            .arg(QLatin1String(speech::audio_format_type(speech::default_format_type)->name)),
+        QStringLiteral("TYPE|NAME"));
+    const QCommandLineOption output({QStringLiteral("o"), QStringLiteral("output")},
+                                    QStringLiteral("Writes the WAV file OUT.wav."),
+                                    QStringLiteral("OUT.wav"));
+    const QCommandLineOption play(QStringLiteral("play"),
+                                  QStringLiteral("Plays on the sound device instead."));
+    const QCommandLineOption jobs(
+        QStringLiteral("jobs"),
+        QStringLiteral("Worker processes for a long text into a file (default: the number of "
+                       "cores; 1: one process)."),
+        QStringLiteral("N"));
+    parser.addOptions({help, voice, rate, volume, format, output, play, jobs});
+    parser.addPositionalArgument(QStringLiteral("FILE"),
+                                 QStringLiteral("The text; - or nothing: standard input."),
+                                 QStringLiteral("[FILE|-]"));
+    if (!parser.parse(args))
+        return usage_error(parser.errorText());
+    if (parser.isSet(help)) {
+        std::fputs(parser.helpText()
+                       .replace(QStringLiteral("[options]"), QStringLiteral("speak [options]"))
+                       .toLocal8Bit()
+                       .constData(),
+                   stdout);
+        return exit_ok;
+    }
+    SpeakSettings settings;
+    const QStringList files = parser.positionalArguments();
+    if (files.size() > 1)
+        return usage_error(QStringLiteral("speak takes one text file, not %1.").arg(files.size()));
+    if (!files.isEmpty())
+        settings.input = files.first();
+    if (parser.isSet(output) == parser.isSet(play))
+        return usage_error(QStringLiteral("speak needs either -o OUT.wav or --play."));
+    settings.output = parser.value(output);
+    if (parser.isSet(output) && settings.output.isEmpty())
+        return usage_error(QStringLiteral("-o needs a file name."));
+    settings.voice = parser.value(voice);
+    bool ok = false;
+    settings.rate = parser.value(rate).toInt(&ok);
+    if (!ok || settings.rate < speech::min_rate || settings.rate > speech::max_rate)
+        return usage_error(QStringLiteral("--rate takes a whole number from -10 to 10."));
+    settings.volume = parser.value(volume).toInt(&ok);
+    if (!ok || settings.volume < speech::min_volume || settings.volume > speech::max_volume)
+        return usage_error(QStringLiteral("--volume takes a whole number from 0 to 100."));
+    if (parser.isSet(format)) {
+        const std::optional<int> type = find_format(parser.value(format));
+        if (!type)
+            return usage_error(QStringLiteral("There is no format \"%1\"; \"vocab-trainer "
+                                              "formats\" lists them.")
+                                   .arg(parser.value(format)));
+        settings.format_type = *type;
+    }
+    settings.jobs = available_cores();
+    if (parser.isSet(jobs)) {
+        settings.jobs = parser.value(jobs).toInt(&ok);
+        if (!ok || settings.jobs < 1)
+            return usage_error(QStringLiteral("--jobs takes a whole number from 1."));
+    }
+    return speak(settings);
+}
+
+int check_book_command(const QStringList& args) {
+    QCommandLineParser parser;
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Shows this help."));
+    parser.addOption(help);
+    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The word book."));
+    if (!parser.parse(args))
+        return usage_error(parser.errorText());
+    if (parser.isSet(help)) {
+        std::fputs("Usage: vocab-trainer check-book FILE\n"
+                   "Loads a word book as the program does and prints its words, encoding, the "
+                   "lines left out and whether the capacity was reached.\n",
+                   stdout);
+        return exit_ok;
+    }
+    if (parser.positionalArguments().size() != 1)
+        return usage_error(QStringLiteral("check-book takes one word-book file."));
+    return check_book(parser.positionalArguments().first());
+}
+
+int no_arguments_command(const QString& name, const QStringList& args, int (*command)()) {
+    if (args.size() > 1)
+        return usage_error(QStringLiteral("%1 takes no arguments.").arg(name));
+    return command();
+}
+
+// Library chatter (a sound server that is not there, say) is not for the user; VT_DEBUG=1
+// shows it.
+void quiet_messages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    static const bool debug = qEnvironmentVariableIntValue("VT_DEBUG") != 0;
+    if (debug || type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+
+} // namespace
+
+bool wants_command_line(int argc, char** argv) {
+    if (argc < 2)
+        return false;
+    // The window's own options, and Qt's, open the window; anything else is a command (or a
+    // mistake the command line explains).
+    static const char* const window_options[] = {"--reset-settings", "-platform", "-style",
+                                                 "-reverse",         "-display",  "-geometry",
+                                                 "-qwindowgeometry", "-session"};
+    const QByteArray first(argv[1]);
+    for (const char* option : window_options) {
+        if (first == option)
+            return false;
+    }
+    return true;
+}
+
+int run(int argc, char** argv) {
+    qInstallMessageHandler(quiet_messages);
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("vocab-trainer"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VT_VERSION));
+    QStringList args = QCoreApplication::arguments();
+    const QString command = args.value(1);
+    args.removeAt(1); // each command's parser sees the program and the command's own arguments
+    if (command == QLatin1String("-h") || command == QLatin1String("--help") ||
+        command == QLatin1String("help")) {
+        std::fputs(help_text, stdout);
+        return exit_ok;
+    }
+    if (command == QLatin1String("-v") || command == QLatin1String("--version")) {
+        print_line(QStringLiteral("vocab-trainer %1").arg(QCoreApplication::applicationVersion()));
+        return exit_ok;
+    }
+    if (command == QLatin1String("speak"))
+        return speak_command(args);
+    if (command == QLatin1String("voices"))
+        return no_arguments_command(command, args, voices_command);
+    if (command == QLatin1String("formats"))
+        return no_arguments_command(command, args, formats_command);
+    if (command == QLatin1String("books"))
+        return no_arguments_command(command, args, list_books);
+    if (command == QLatin1String("check-book"))
+        return check_book_command(args);
+    if (command == QLatin1String(render_piece_command))
+        return render_pieces(args);
+    if (command.startsWith(QLatin1Char('-')))
+        return usage_error(QStringLiteral("Unknown option \"%1\".").arg(command));
+    return usage_error(QStringLiteral("Unknown command \"%1\".").arg(command));
+}
+
+} // namespace cli

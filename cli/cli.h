@@ -1,0 +1,17 @@
+#pragma once
+// The program without its window: speech and word-book commands for scripts and terminals.
+
+namespace cli {
+
+inline constexpr int exit_ok = 0;
+inline constexpr int exit_failed = 1;        // the speech failed, or a book lost lines
+inline constexpr int exit_usage = 2;         // bad usage, unreadable input, unwritable output
+inline constexpr int exit_interrupted = 130; // Ctrl-C
+
+// True when the arguments ask for a command rather than the window.
+bool wants_command_line(int argc, char** argv);
+
+// Runs the command of the arguments in a QCoreApplication and returns the exit status.
+int run(int argc, char** argv);
+
+} // namespace cli

@@ -1,0 +1,205 @@
+#include "cli/speak.h"
+
+#include "cli/cli.h"
+#include "cli/interrupt.h"
+#include "cli/parallel.h"
+#include "cli/progress.h"
+#include "cli/report.h"
+#include "speech/default_voices.h"
+#include "wordbook/text_file.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace cli {
+namespace {
+
+// Purged speech stops within an engine chunk; this only bounds a stuck device.
+constexpr int stop_wait_ms = 10000;
+
+struct Input {
+    bool ok = false;
+    QString text;
+};
+
+Input read_input(const QString& name) {
+    if (name.isEmpty() || name == QLatin1String("-")) {
+        QFile in;
+        if (!in.open(stdin, QIODevice::ReadOnly)) {
+            print_error(QStringLiteral("Standard input could not be read."));
+            return {};
+        }
+        const QByteArray bytes = in.read(wordbook::max_text_file_bytes + 1);
+        if (bytes.size() > wordbook::max_text_file_bytes) {
+            print_error(QStringLiteral("Standard input is larger than 256 MB."));
+            return {};
+        }
+        return {true, wordbook::decode_text(bytes)};
+    }
+    const wordbook::TextResult read = wordbook::read_text_file(name);
+    if (!read) {
+        print_error(read.message);
+        return {};
+    }
+    return {true, read.text};
+}
+
+// Where the file would go must be a folder this process may write into.
+bool output_folder_ok(const QString& path) {
+    const QFileInfo info(path);
+    const QFileInfo folder(info.absolutePath());
+    if (!folder.isDir()) {
+        print_error(QStringLiteral("The folder %1 does not exist.")
+                        .arg(QDir::toNativeSeparators(folder.filePath())));
+        return false;
+    }
+    if (!folder.isWritable()) {
+        print_error(QStringLiteral("The folder %1 cannot be written.")
+                        .arg(QDir::toNativeSeparators(folder.filePath())));
+        return false;
+    }
+    if (info.isDir()) {
+        print_error(
+            QStringLiteral("%1 is a folder, not a file.").arg(QDir::toNativeSeparators(path)));
+        return false;
+    }
+    return true;
+}
+
+// The one-process path: the voice renders the whole text into the stream.
+int speak_plain(speech::Voice& voice, const QString& text, const SpeakSettings& settings) {
+    std::shared_ptr<speech::FileStream> file;
+    std::shared_ptr<speech::AudioStream> stream;
+    if (!settings.output.isEmpty()) {
+        file = std::make_shared<speech::FileStream>();
+        file->Format().setType(settings.format_type);
+        const speech::Status opened =
+            file->Open(settings.output, speech::FileStream::SSFMCreateForWrite, false);
+        if (!opened) {
+            print_error(opened.message);
+            return exit_usage;
+        }
+        stream = file;
+    } else {
+        stream = std::make_shared<speech::DeviceStream>();
+        stream->Format().setType(settings.format_type);
+    }
+    voice.setAllowAudioOutputFormatChangesOnNextSet(false);
+    speech::Status status = voice.setAudioOutputStream(stream);
+
+    ProgressBar bar(text.size(), stderr);
+    int stream_number = 0;
+    QObject::connect(&voice, &speech::Voice::Word, &voice, [&](int n, qint64, int at, int length) {
+        if (n == stream_number)
+            bar.update(at + length);
+    });
+    if (status)
+        status = voice.Speak(text, speech::SVSFlagsAsync, &stream_number);
+    bool interrupted = false;
+    if (status) {
+        while (!voice.WaitUntilDone(50)) {
+            QCoreApplication::processEvents();
+            if (interrupt_signal() != 0) {
+                interrupted = true;
+                // Stopping cannot fail in a way that would change the exit.
+                (void)voice.Speak(QString(), speech::SVSFPurgeBeforeSpeak);
+                voice.WaitUntilDone(stop_wait_ms);
+                break;
+            }
+        }
+        QCoreApplication::processEvents();
+        if (!interrupted)
+            bar.update(text.size());
+    }
+    bar.finish();
+    // Closed in every case, so that what was rendered is a whole WAV file.
+    const speech::Status closed = file ? file->Close() : speech::Status::success();
+    if (!status) {
+        print_error(status.message);
+        return exit_failed;
+    }
+    if (!closed) {
+        print_error(closed.message);
+        return exit_failed;
+    }
+    if (interrupted || interrupt_signal() != 0)
+        return exit_interrupted;
+    return exit_ok;
+}
+
+} // namespace
+
+std::optional<int> find_format(const QString& type_or_name) {
+    bool number = false;
+    const int type = type_or_name.toInt(&number);
+    for (const speech::AudioFormatType& f : speech::audio_format_types()) {
+        if (number ? f.type == type
+                   : type_or_name.compare(QLatin1String(f.name), Qt::CaseInsensitive) == 0)
+            return f.type;
+    }
+    return std::nullopt;
+}
+
+std::optional<int> find_voice(const speech::VoiceTokens& voices, const QString& name) {
+    if (voices.Count() == 0)
+        return std::nullopt;
+    if (name.isEmpty() || name == QLatin1String("A") || name == QLatin1String("B")) {
+        QStringList entries;
+        for (const speech::VoiceToken& t : voices)
+            entries << t.GetDescription(0);
+        const speech::DefaultVoices defaults = speech::default_voice_positions(entries);
+        return name == QLatin1String("B") ? defaults.b : defaults.a;
+    }
+    for (int i = 0; i < voices.Count(); ++i) {
+        const speech::VoiceToken& t = voices.Item(i);
+        if (t.GetDescription(0).compare(name, Qt::CaseInsensitive) == 0 ||
+            t.Id().compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return std::nullopt;
+}
+
+int speak(const SpeakSettings& settings) {
+    if (!settings.output.isEmpty() && !output_folder_ok(settings.output))
+        return exit_usage;
+    const Input input = read_input(settings.input);
+    if (!input.ok)
+        return exit_usage;
+
+    speech::Status status;
+    // Created on a null stream, so that a file export never opens the sound system.
+    std::unique_ptr<speech::Voice> voice = speech::Voice::create(
+        speech::make_speech_synthesizer(), &status, std::make_shared<speech::NullStream>());
+    if (!voice) {
+        print_error(status.message);
+        return exit_failed;
+    }
+    const std::optional<int> chosen = find_voice(voice->GetVoices(), settings.voice);
+    if (!chosen) {
+        print_error(voice->GetVoices().Count() == 0
+                        ? QStringLiteral("No voice is installed.")
+                        : QStringLiteral("There is no voice \"%1\"; \"vocab-trainer voices\" "
+                                         "lists them.")
+                              .arg(settings.voice));
+        return voice->GetVoices().Count() == 0 ? exit_failed : exit_usage;
+    }
+    const speech::VoiceToken token = voice->GetVoices().Item(*chosen);
+    if (const speech::Status chose = voice->setVoice(token); !chose) {
+        print_error(chose.message);
+        return exit_failed;
+    }
+    voice->setRate(settings.rate);
+    voice->setVolume(settings.volume);
+
+    catch_interrupts();
+    if (!settings.output.isEmpty() && settings.jobs > 1 &&
+        input.text.size() >= parallel_min_characters) {
+        voice.reset(); // the workers have engines of their own
+        return speak_parallel(input.text, token.Id(), settings);
+    }
+    return speak_plain(*voice, input.text, settings);
+}
+
+} // namespace cli

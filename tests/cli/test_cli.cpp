@@ -1,0 +1,434 @@
+// The command line as a user runs it: the real binary, its exit status, the first line it
+// prints on stderr and the WAV files it writes.
+
+#include "speech/audio_format.h"
+#include "tests/cli/program.h"
+#include "tests/cli/wav_header.h"
+
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QStringConverter>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <csignal>
+
+using namespace cli_test;
+
+namespace {
+
+const QString hello = QStringLiteral("Hello world. This is a short test of the command line.\n");
+// The same words with Chinese in them, to tell the decoders apart.
+const QString mixed = QStringLiteral("The word 中文 means Chinese. It is spoken here.\n");
+
+bool write_file(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QByteArray encoded(QStringConverter::Encoding encoding, const QString& text) {
+    QStringEncoder encoder(encoding, QStringConverter::Flag::WriteBom);
+    return encoder(text);
+}
+
+} // namespace
+
+class CliTest final : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void command_lines_data();
+    void command_lines();
+    void encodings_give_the_same_audio_data();
+    void rate_changes_the_length();
+    void help_shows_every_command_with_an_example();
+    void formats_lists_every_type();
+    void progress_only_on_a_terminal();
+    void play_reaches_a_sound_server();
+    void interrupt_keeps_a_valid_file_data();
+    void interrupt_keeps_a_valid_file();
+
+private:
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+    QTemporaryDir m_dir;
+};
+
+void CliTest::initTestCase() {
+    QVERIFY2(QFileInfo(program()).isExecutable(), "VT_PROGRAM names no program");
+    QVERIFY(m_dir.isValid());
+    QVERIFY(write_file(path("hello.txt"), hello.toUtf8()));
+    QVERIFY(write_file(path("mixed-utf8.txt"), mixed.toUtf8()));
+    QVERIFY(write_file(path("mixed-bom.txt"), "\xEF\xBB\xBF" + mixed.toUtf8()));
+    QVERIFY(write_file(path("mixed-utf16le.txt"), encoded(QStringConverter::Utf16LE, mixed)));
+    QVERIFY(write_file(path("mixed-utf16be.txt"), encoded(QStringConverter::Utf16BE, mixed)));
+    // "中文" in the Chinese code page.
+    QVERIFY(write_file(path("mixed-gbk.txt"),
+                       "The word \xD6\xD0\xCE\xC4 means Chinese. It is spoken here.\n"));
+    QVERIFY(write_file(path("book.txt"), "abandon[2'b9nd2n]vt.\xB6\xAA\xC6\xFA\r\n"
+                                         "able['eibl]a.\xC4\xDC\r\n"));
+    QVERIFY(write_file(path("bad-book.txt"), "a[]x\r\nno brackets here\r\n\r\nb]c[\r\nc[]z\r\n"));
+    QByteArray full;
+    for (int i = 0; i < 10003; ++i)
+        full += "w" + QByteArray::number(i) + "[2]n.\r\n";
+    QVERIFY(write_file(path("full-book.txt"), full));
+    QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("folder")));
+    QString sentences; // long enough for worker processes
+    for (int i = 0; i < 400; ++i)
+        sentences += QStringLiteral("Sentence number %1 is here. ").arg(i);
+    QVERIFY(write_file(path("long.txt"), sentences.toUtf8()));
+}
+
+// Each row: arguments ("%D" is the fixture folder), standard input, a limit on file size in
+// KiB (0: none), then the exit status, a pattern for stderr's first line ("" : stderr empty),
+// a pattern standard output must match, and the WAV file expected (or "") with its rate, bits,
+// channels and a range for its length in seconds.
+void CliTest::command_lines_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<int>("file_blocks");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("wav");
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("bits");
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<double>("min_seconds");
+    QTest::addColumn<double>("max_seconds");
+
+    auto row = [](const char* name, QStringList args, int status, QString error = {},
+                  QString output = {}) -> QTestData& {
+        return QTest::newRow(name) << args << QByteArray() << 0 << status << error << output;
+    };
+    auto wav = [](const char* name, QStringList args, QString file, int rate, int bits,
+                  int channels, QByteArray input = {}) {
+        QTest::newRow(name) << args << input << 0 << 0 << QString() << QString() << file << rate
+                            << bits << channels << 1.0 << 10.0;
+    };
+    auto none = [](QTestData& data) { data << QString() << 0 << 0 << 0 << 0.0 << 0.0; };
+
+    wav("default format is 44.1 kHz 16-bit stereo", {"speak", "-o", "%D/a.wav", "%D/hello.txt"},
+        "a.wav", 44100, 16, 2);
+    wav("format by type, text on stdin", {"speak", "--format", "4", "-o", "%D/b.wav"}, "b.wav",
+        8000, 8, 1, hello.toUtf8());
+    wav("format by name in any case, stdin as -",
+        {"speak", "--format", "saft22khz16bitmono", "-o", "%D/c.wav", "-"}, "c.wav", 22050, 16, 1,
+        hello.toUtf8());
+    wav("voice B, rate, volume, 48 kHz 16-bit stereo",
+        {"speak", "--voice", "B", "--rate", "3", "--volume", "40", "--format", "39", "-o",
+         "%D/d.wav", "%D/hello.txt"},
+        "d.wav", 48000, 16, 2);
+    wav("voice by engine id",
+        {"speak", "--voice", "espeak-ng:gmw/en", "-o", "%D/e.wav", "%D/hello.txt"}, "e.wav", 44100,
+        16, 2);
+    wav("voice by name",
+        {"speak", "--voice", "english (great britain), male", "--format", "5", "-o", "%D/f.wav",
+         "%D/hello.txt"},
+        "f.wav", 8000, 8, 2);
+
+    none(row("play on the real-time clock when there is no device",
+             {"speak", "--play", "%D/hello.txt"}, 0));
+    none(row("voices mark A and B", {"voices"}, 0, {}, "\\bA\\b.*\\n?.*\\bB\\b|\\bA B\\b"));
+    none(row("version", {"--version"}, 0, {}, "^vocab-trainer \\d+\\.\\d+\\.\\d+\\n$"));
+    none(row("clean book", {"check-book", "%D/book.txt"}, 0, {},
+             "Encoding: GBK/GB18030\\nWords: 2\\nCapacity reached: no.*\\nLines left out: 0"));
+    none(row("book with lines left out", {"check-book", "%D/bad-book.txt"}, 1, {},
+             "Words: 2\\n.*\\nLines left out: 2\\n  line 2: not of the form.*\\n  line 4: "));
+    none(row("book past capacity", {"check-book", "%D/full-book.txt"}, 1, {},
+             "Words: 10001\\nCapacity reached: yes.*\\nLines left out: 2\\n  line 10002: past "
+             "the capacity\\n  line 10003: past the capacity\\n$"));
+
+    none(row("missing text file", {"speak", "-o", "%D/x.wav", "%D/nothing.txt"}, 2,
+             "^vocab-trainer: The file \".*nothing.txt\" could not be read: it no longer exists"));
+    none(row("folder as text file", {"speak", "-o", "%D/x.wav", "%D/folder"}, 2,
+             "^vocab-trainer: The file .* could not be read: it is a folder"));
+    none(row("output folder missing", {"speak", "-o", "%D/no/x.wav", "%D/hello.txt"}, 2,
+             "^vocab-trainer: The folder .*/no does not exist\\.$"));
+    none(row("output is a folder", {"speak", "-o", "%D/folder", "%D/hello.txt"}, 2,
+             "^vocab-trainer: .*folder is a folder, not a file\\.$"));
+    none(row("neither -o nor --play", {"speak", "%D/hello.txt"}, 2,
+             "^vocab-trainer: speak needs either -o OUT.wav or --play\\."));
+    none(row("both -o and --play", {"speak", "--play", "-o", "%D/x.wav", "%D/hello.txt"}, 2,
+             "^vocab-trainer: speak needs either"));
+    none(row("two text files", {"speak", "-o", "%D/x.wav", "%D/hello.txt", "%D/hello.txt"}, 2,
+             "^vocab-trainer: speak takes one text file"));
+    none(row("rate out of range", {"speak", "--rate", "11", "-o", "%D/x.wav", "%D/hello.txt"}, 2,
+             "^vocab-trainer: --rate takes a whole number from -10 to 10"));
+    none(row("volume not a number", {"speak", "--volume", "loud", "--play", "%D/hello.txt"}, 2,
+             "^vocab-trainer: --volume takes"));
+    none(row("format type out of range", {"speak", "--format", "40", "-o", "%D/x.wav"}, 2,
+             "^vocab-trainer: There is no format \"40\""));
+    none(row("no such voice", {"speak", "--voice", "C", "-o", "%D/x.wav", "%D/hello.txt"}, 2,
+             "^vocab-trainer: There is no voice \"C\""));
+    none(row("unknown option", {"speak", "--loud", "-o", "%D/x.wav"}, 2,
+             "^vocab-trainer: Unknown option 'loud'\\."));
+    none(row("unknown command", {"read", "%D/hello.txt"}, 2,
+             "^vocab-trainer: Unknown command \"read\"\\."));
+    none(row("unknown top-level option", {"--quiet"}, 2, "^vocab-trainer: Unknown option"));
+    none(row("formats takes no arguments", {"formats", "x"}, 2,
+             "^vocab-trainer: formats takes no arguments"));
+    none(row("books: the built-in ones and the wordlib folder", {"books"}, 0, {},
+             "Built-in books:\\n  ZK_1 .*\\n.*\\n.*\\n  CET_6 .*\\nExternal books in .*wordlib:\\n "
+             " \\S"));
+    none(row("missing book", {"check-book", "%D/nothing.txt"}, 2,
+             "^vocab-trainer: The file .* could not be read"));
+    none(row("check-book without a file", {"check-book"}, 2,
+             "^vocab-trainer: check-book takes one word-book file"));
+
+    // 100 KiB of room: the file fills it within the first second of speech.
+    QTest::newRow("full disk is a failure")
+        << QStringList{"speak", "--jobs", "1", "-o", "%D/full.wav", "%D/hello.txt"} << QByteArray()
+        << 100 << 1 << "^vocab-trainer: Writing .*full.wav failed" << QString() << QString() << 0
+        << 0 << 0 << 0.0 << 0.0;
+    QTest::newRow("full disk is a failure with worker processes")
+        << QStringList{"speak", "--jobs", "3", "-o", "%D/fullp.wav", "%D/long.txt"} << QByteArray()
+        << 1000 << 1 << "^vocab-trainer: Writing .*fullp.wav failed" << QString() << QString() << 0
+        << 0 << 0 << 0.0 << 0.0;
+    // 400 sentences of six words and a number.
+    // clang-format off
+    QTest::newRow("worker processes for a long text")
+        << QStringList{"speak", "--jobs", "3", "--format", "SAFT16kHz8BitStereo", "-o", "%D/w.wav",
+                       "%D/long.txt"}
+        << QByteArray() << 0 << 0 << QString() << QString() << "w.wav" << 16000 << 8 << 2 << 500.0
+        << 2000.0;
+    // clang-format on
+}
+
+void CliTest::command_lines() {
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, input);
+    QFETCH(int, file_blocks);
+    QFETCH(int, status);
+    QFETCH(QString, error);
+    QFETCH(QString, output);
+    QFETCH(QString, wav);
+
+    args.replaceInStrings(QStringLiteral("%D"), m_dir.path());
+    const Run r = run_program(m_dir.path(), args, input, file_blocks);
+    QVERIFY(r.finished);
+    const QString err = QString::fromLocal8Bit(r.err);
+    QVERIFY2(r.status == status,
+             qPrintable(QStringLiteral("status %1, stderr: %2").arg(r.status).arg(err)));
+    if (error.isEmpty()) {
+        QVERIFY2(r.err.isEmpty(), qPrintable(err));
+    } else {
+        QVERIFY2(QRegularExpression(error).match(r.first_error_line()).hasMatch(), qPrintable(err));
+        // One plain line, no trace.
+        QCOMPARE(err.count(QLatin1Char('\n')), 1);
+    }
+    if (!output.isEmpty()) {
+        const QString out = QString::fromLocal8Bit(r.out);
+        QVERIFY2(QRegularExpression(output).match(out).hasMatch(), qPrintable(out));
+    }
+    if (wav.isEmpty())
+        return;
+    QFETCH(int, rate);
+    QFETCH(int, bits);
+    QFETCH(int, channels);
+    QFETCH(double, min_seconds);
+    QFETCH(double, max_seconds);
+    const WavHeader h = read_wav_header(path(wav));
+    QVERIFY2(h.ok, qPrintable(h.problem));
+    QCOMPARE(h.rate, rate);
+    QCOMPARE(h.bits, bits);
+    QCOMPARE(h.channels, channels);
+    QVERIFY2(h.seconds() >= min_seconds && h.seconds() <= max_seconds,
+             qPrintable(QString::number(h.seconds())));
+}
+
+// Every way the reader decodes a file gives the very same speech.
+void CliTest::encodings_give_the_same_audio_data() {
+    const QStringList files{"mixed-utf8.txt", "mixed-bom.txt", "mixed-utf16le.txt",
+                            "mixed-utf16be.txt", "mixed-gbk.txt"};
+    QByteArray reference;
+    for (const QString& file : files) {
+        const QString out = path(file + ".wav");
+        const Run r = run_program(m_dir.path(), {"speak", "--format", "22", "-o", out, path(file)});
+        QVERIFY(r.finished);
+        QVERIFY2(r.status == 0, r.err.constData());
+        const QByteArray data = wav_data(out);
+        QVERIFY2(!data.isEmpty(), qPrintable(file));
+        if (reference.isEmpty())
+            reference = data;
+        QVERIFY2(data == reference, qPrintable(file));
+    }
+    // And the Chinese is read as Chinese: without it the speech is shorter.
+    QVERIFY(write_file(path("english.txt"), "The word means Chinese. It is spoken here.\n"));
+    const Run r = run_program(
+        m_dir.path(), {"speak", "--format", "22", "-o", path("english.wav"), path("english.txt")});
+    QCOMPARE(r.status, 0);
+    QVERIFY(wav_data(path("english.wav")).size() < reference.size());
+}
+
+void CliTest::rate_changes_the_length() {
+    const Run slow = run_program(m_dir.path(), {"speak", "--rate", "-10", "--format", "22", "-o",
+                                                path("slow.wav"), path("hello.txt")});
+    const Run fast = run_program(m_dir.path(), {"speak", "--rate", "10", "--format", "22", "-o",
+                                                path("fast.wav"), path("hello.txt")});
+    QCOMPARE(slow.status, 0);
+    QCOMPARE(fast.status, 0);
+    // 175 x 3^-1 against 175 x 3 words per minute.
+    QVERIFY(read_wav_header(path("slow.wav")).seconds() >
+            3 * read_wav_header(path("fast.wav")).seconds());
+}
+
+void CliTest::help_shows_every_command_with_an_example() {
+    const Run r = run_program(m_dir.path(), {"--help"});
+    QCOMPARE(r.status, 0);
+    QVERIFY(r.err.isEmpty());
+    const QString help = QString::fromLocal8Bit(r.out);
+    for (const char* command : {"speak", "voices", "formats", "check-book", "books"}) {
+        QVERIFY2(help.contains(QStringLiteral("\n  %1").arg(QLatin1String(command))), command);
+        QVERIFY2(help.contains(QStringLiteral("    vocab-trainer %1").arg(QLatin1String(command))),
+                 command);
+    }
+    for (const char* option : {"--voice", "--rate", "--volume", "--format", "-o", "--play"})
+        QVERIFY2(help.contains(QLatin1String(option)), option);
+    const Run speak_help = run_program(m_dir.path(), {"speak", "--help"});
+    QCOMPARE(speak_help.status, 0);
+    QVERIFY(speak_help.out.contains("--jobs"));
+}
+
+void CliTest::formats_lists_every_type() {
+    const Run r = run_program(m_dir.path(), {"formats"});
+    QCOMPARE(r.status, 0);
+    const QStringList lines = QString::fromLocal8Bit(r.out).split('\n', Qt::SkipEmptyParts);
+    const auto types = speech::audio_format_types();
+    QCOMPARE(lines.size(), qsizetype(types.size()) + 1);
+    for (size_t i = 0; i < types.size(); ++i) {
+        const QStringList fields = lines[qsizetype(i) + 1].split(' ', Qt::SkipEmptyParts);
+        QCOMPARE(fields,
+                 (QStringList{QString::number(types[i].type), QLatin1String(types[i].name),
+                              QString::number(types[i].sample_rate), QString::number(types[i].bits),
+                              QString::number(types[i].channels)}));
+    }
+}
+
+// On a terminal (here the one `script` gives it) the bar counts up to the whole text.
+void CliTest::progress_only_on_a_terminal() {
+    if (QStandardPaths::findExecutable(QStringLiteral("script")).isEmpty())
+        QSKIP("script(1) is not installed");
+    const QString command = QStringLiteral("'%1' speak -o '%2' '%3' 2>&1")
+                                .arg(program(), path("tty.wav"), path("hello.txt"));
+    QProcess p;
+    p.setProcessEnvironment(isolated_environment(m_dir.path()));
+    p.start(QStringLiteral("script"),
+            {QStringLiteral("-qfec"), command, QStringLiteral("/dev/null")});
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), 0);
+    const QString shown = QString::fromLocal8Bit(p.readAllStandardOutput());
+    const qsizetype total = hello.size();
+    QVERIFY2(shown.contains(QStringLiteral("]  %1/%1 characters  0:00 left").arg(total)),
+             qPrintable(shown));
+    QVERIFY(shown.contains(QLatin1Char('\r')));
+    QVERIFY(read_wav_header(path("tty.wav")).ok);
+}
+
+// --play on a real (private) sound server: the speech shows up there as a playback stream.
+void CliTest::play_reaches_a_sound_server() {
+    const QString pulseaudio = QStandardPaths::findExecutable(QStringLiteral("pulseaudio"));
+    const QString pactl = QStandardPaths::findExecutable(QStringLiteral("pactl"));
+    if (pulseaudio.isEmpty() || pactl.isEmpty())
+        QSKIP("pulseaudio is not installed");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString socket = dir.filePath(QStringLiteral("native"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), dir.path());
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path());
+    env.insert(QStringLiteral("PULSE_RUNTIME_PATH"), dir.path());
+    env.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + socket);
+    QProcess server;
+    server.setProcessEnvironment(env);
+    server.setStandardOutputFile(QProcess::nullDevice());
+    // timeout ends the server even if this test dies.
+    server.start(
+        QStringLiteral("timeout"),
+        {QStringLiteral("120"), pulseaudio, QStringLiteral("-n"), QStringLiteral("--daemonize=no"),
+         QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--use-pid-file=no"),
+         QStringLiteral("--log-level=error"), QStringLiteral("-L"),
+         QStringLiteral("module-null-sink sink_name=null"), QStringLiteral("-L"),
+         QStringLiteral("module-native-protocol-unix socket=%1 auth-anonymous=1").arg(socket)});
+    auto streams = [&] {
+        QProcess list;
+        list.setProcessEnvironment(env);
+        list.start(pactl, {QStringLiteral("list"), QStringLiteral("short"),
+                           QStringLiteral("sink-inputs")});
+        if (!list.waitForFinished(5000) || list.exitCode() != 0) {
+            list.kill();
+            list.waitForFinished(1000);
+            return -1;
+        }
+        return int(list.readAllStandardOutput().count('\n'));
+    };
+    QElapsedTimer clock;
+    clock.start();
+    while (streams() < 0 && clock.elapsed() < 10000 && server.state() != QProcess::NotRunning)
+        QThread::msleep(50);
+    QVERIFY2(streams() == 0, "the private sound server did not start");
+
+    QProcess player;
+    player.setProcessEnvironment(env);
+    player.start(program(), {"speak", "--play", path("hello.txt")});
+    QVERIFY(player.waitForStarted(10000));
+    int most = 0;
+    while (player.state() != QProcess::NotRunning && clock.elapsed() < 60000) {
+        most = std::max(most, streams());
+        player.waitForFinished(50);
+    }
+    QVERIFY(player.state() == QProcess::NotRunning || player.waitForFinished(30000));
+    server.terminate();
+    if (!server.waitForFinished(3000)) {
+        server.kill();
+        server.waitForFinished(3000);
+    }
+    QCOMPARE(player.exitCode(), 0);
+    QCOMPARE(player.readAllStandardError(), QByteArray());
+    QVERIFY2(most >= 1, "no playback stream reached the server");
+}
+
+void CliTest::interrupt_keeps_a_valid_file_data() {
+    QTest::addColumn<QString>("jobs");
+    QTest::newRow("one process") << "1";
+    QTest::newRow("worker processes") << "4";
+}
+
+// Ctrl-C in the middle of a long text: exit status 130 and a WAV file of what was rendered.
+void CliTest::interrupt_keeps_a_valid_file() {
+    QFETCH(QString, jobs);
+    QFile gpl(QStringLiteral("/usr/share/common-licenses/GPL-3"));
+    if (!gpl.open(QIODevice::ReadOnly))
+        QSKIP("no GPL-3 text to speak");
+    QVERIFY(write_file(path("long.txt"), gpl.readAll().repeated(4)));
+    const QString out = path(QStringLiteral("interrupted-%1.wav").arg(jobs));
+    QProcess p;
+    p.setProcessEnvironment(isolated_environment(m_dir.path()));
+    p.start(program(), {"speak", "--jobs", jobs, "-o", out, path("long.txt")});
+    QVERIFY(p.waitForStarted(10000));
+    // Once speech is being written (into the file's stand-in until it is closed), stop it.
+    const QString name = QFileInfo(out).fileName();
+    auto written = [&] {
+        qint64 bytes = 0;
+        for (const QFileInfo& f : QDir(m_dir.path()).entryInfoList({name + "*"}, QDir::Files))
+            bytes += f.size();
+        return bytes;
+    };
+    QElapsedTimer clock;
+    clock.start();
+    while (written() < 1000000 && clock.elapsed() < 60000 && p.state() == QProcess::Running)
+        QThread::msleep(20);
+    QVERIFY(p.state() == QProcess::Running);
+    ::kill(pid_t(p.processId()), SIGINT);
+    QVERIFY(p.waitForFinished(30000));
+    QVERIFY2(p.exitStatus() == QProcess::NormalExit,
+             qPrintable(QStringLiteral("ended by a signal; stderr: ") + p.readAllStandardError()));
+    QCOMPARE(p.exitCode(), 130);
+    const WavHeader h = read_wav_header(out);
+    QVERIFY2(h.ok, qPrintable(h.problem));
+    QVERIFY(h.data_bytes > 0);
+}
+
+QTEST_GUILESS_MAIN(CliTest)
+#include "test_cli.moc"

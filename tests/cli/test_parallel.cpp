@@ -1,0 +1,260 @@
+// Long texts on several cores: where the text is cut, that the joined file is the pieces'
+// own audio in order, and that the words come out as from one process.
+
+#include "cli/cli.h"
+#include "cli/parallel.h"
+#include "speech/voice.h"
+#include "tests/cli/program.h"
+#include "tests/cli/wav_header.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace cli_test;
+
+namespace {
+
+bool write_file(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// Sentences of a few words each: about 11,000 characters.
+QString long_text() {
+    const QStringList words{"alpha", "bravo", "charlie", "delta",  "echo", "foxtrot",
+                            "golf",  "hotel", "india",   "juliet", "kilo", "lima"};
+    QString text;
+    for (int i = 0; i < 400; ++i) {
+        QString sentence;
+        for (int w = 0; w < 3 + i % 5; ++w)
+            sentence += (w ? " " : "") + words[(i * 7 + w * 5) % words.size()];
+        sentence[0] = sentence[0].toUpper();
+        text += sentence + QLatin1String(i % 3 == 0 ? "! " : i % 3 == 1 ? ". " : "?\n");
+    }
+    return text;
+}
+
+struct WordEvent {
+    qint64 byte = 0;
+    int character = 0, length = 0;
+};
+
+} // namespace
+
+class ParallelTest final : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void sentence_cuts_data();
+    void sentence_cuts();
+    void joined_file_is_the_pieces_in_order_data();
+    void joined_file_is_the_pieces_in_order();
+    void words_as_from_one_process();
+    void failing_worker_is_an_error_data();
+    void failing_worker_is_an_error();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void ParallelTest::initTestCase() {
+    QVERIFY2(QFileInfo(program()).isExecutable(), "VT_PROGRAM names no program");
+    QVERIFY(m_dir.isValid());
+    QVERIFY(long_text().size() >= cli::parallel_min_characters);
+}
+
+void ParallelTest::sentence_cuts_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("pieces");
+    QTest::addColumn<QList<qsizetype>>("cuts");
+
+    // Cuts fall after the white space that follows the first sentence end from each share.
+    QTest::newRow("halves") << "One two. Three four. Five six." << 2 << QList<qsizetype>{21};
+    QTest::newRow("thirds") << "Aa. Bb. Cc. Dd. Ee. Ff." << 3 << QList<qsizetype>{12, 20};
+    QTest::newRow("line end after the stop")
+        << "Aaaa bbbb cccc?\ndddd." << 2 << QList<qsizetype>{16};
+    QTest::newRow("full-width stops need no space")
+        << QStringLiteral("第一句话。第二句话！第三句话？") << 3 << QList<qsizetype>{10};
+    QTest::newRow("a point inside a number is no end")
+        << "Pi is 3.14159 and e is 2.71828 here." << 2 << QList<qsizetype>{};
+    QTest::newRow("no sentence end") << "just words and more words" << 4 << QList<qsizetype>{};
+    QTest::newRow("the first end at or after the share")
+        << "Aaaaaaaaaaaaaaaaaa. Bb." << 2 << QList<qsizetype>{20};
+    QTest::newRow("the last stop cuts nothing off")
+        << "Aa. Bbbbbbbbbbbbbbbbbbbbbb." << 2 << QList<qsizetype>{};
+    QTest::newRow("one piece") << "Aa. Bb. Cc." << 1 << QList<qsizetype>{};
+    QTest::newRow("shares without their own end are skipped")
+        << "Aa. Bbbbbbbbbbbbbbbbbbbbbbbbbb. Cc." << 4 << QList<qsizetype>{32};
+}
+
+void ParallelTest::sentence_cuts() {
+    QFETCH(QString, text);
+    QFETCH(int, pieces);
+    QFETCH(QList<qsizetype>, cuts);
+    QCOMPARE(cli::sentence_cuts(text, pieces), cuts);
+}
+
+// The file of several workers holds exactly what one process gives for each piece on its own,
+// piece after piece: nothing lost, doubled or reordered at the joins, in every kind of format.
+void ParallelTest::joined_file_is_the_pieces_in_order_data() {
+    QTest::addColumn<QString>("voice");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QStringList>("environment");
+    const QString espeak = QStringLiteral("espeak-ng:gmw/en-US");
+    QTest::newRow("engine rate") << espeak << "22" << QStringList{};
+    QTest::newRow("resampled up, stereo") << espeak << "35" << QStringList{};
+    QTest::newRow("resampled down, 8-bit") << espeak << "4" << QStringList{};
+    // Pieces that wait go through the disk when the memory for them is used up.
+    QTest::newRow("waiting pieces on disk")
+        << espeak << "35" << QStringList{"VT_HOLD_BUDGET_KIB=64"};
+    // The other engine, the default voice A.
+    QTest::newRow("default voice") << "A"
+                                   << "16" << QStringList{};
+}
+
+void ParallelTest::joined_file_is_the_pieces_in_order() {
+    QFETCH(QString, voice);
+    QFETCH(QString, format);
+    QFETCH(QStringList, environment);
+    const QString text = long_text();
+    const QString text_path = m_dir.filePath("long.txt");
+    QVERIFY(write_file(text_path, text.toUtf8()));
+    const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-');
+    const QString joined = m_dir.filePath(tag + ".wav");
+    const Run r = run_program(
+        m_dir.path(),
+        {"speak", "--voice", voice, "--jobs", "3", "--format", format, "-o", joined, text_path}, {},
+        0, environment);
+    QVERIFY(r.finished);
+    QVERIFY2(r.status == 0, r.err.constData());
+    QVERIFY(r.err.isEmpty());
+
+    const QList<qsizetype> cuts = cli::sentence_cuts(text, cli::piece_count(text.size(), 3));
+    QVERIFY(cuts.size() >= 2);
+    QByteArray pieces;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= cuts.size(); ++i) {
+        const qsizetype end = i < cuts.size() ? cuts[i] : text.size();
+        const QString piece = m_dir.filePath(QStringLiteral("%1-piece-%2.txt").arg(tag).arg(i));
+        QVERIFY(write_file(piece, text.mid(start, end - start).toUtf8()));
+        const Run one =
+            run_program(m_dir.path(), {"speak", "--voice", voice, "--jobs", "1", "--format", format,
+                                       "-o", piece + ".wav", piece});
+        QCOMPARE(one.status, 0);
+        pieces += wav_data(piece + ".wav");
+        start = end;
+    }
+    const WavHeader h = read_wav_header(joined);
+    QVERIFY2(h.ok, qPrintable(h.problem));
+    QCOMPARE(h.data_bytes, pieces.size());
+    QVERIFY(wav_data(joined) == pieces);
+    // Nothing is left behind beside the output.
+    QCOMPARE(QDir(m_dir.path())
+                 .entryList({".vocab-trainer-*", tag + ".wav.*"}, QDir::Files | QDir::Hidden),
+             QStringList{});
+
+    // Against one process for the whole text only the pauses at the joins differ.
+    const QString single = m_dir.filePath(tag + "-single.wav");
+    QCOMPARE(run_program(m_dir.path(), {"speak", "--voice", voice, "--jobs", "1", "--format",
+                                        format, "-o", single, text_path})
+                 .status,
+             0);
+    const double difference = std::abs(read_wav_header(single).seconds() - h.seconds());
+    QVERIFY2(difference < 0.5 * double(cuts.size()), qPrintable(QString::number(difference)));
+}
+
+// The same words at the same places of the text as the one-process path reports, and byte
+// positions that run forward through the file.
+void ParallelTest::words_as_from_one_process() {
+    const QString text = long_text();
+    speech::Status status;
+    auto file = std::make_shared<speech::FileStream>();
+    file->Format().setType(22);
+    QVERIFY(file->Open(m_dir.filePath("one.wav")));
+    auto voice = speech::Voice::create(speech::make_speech_synthesizer(), &status,
+                                       std::make_shared<speech::NullStream>());
+    QVERIFY2(voice, qPrintable(status.message));
+    const QString voice_id = QStringLiteral("espeak-ng:gmw/en-US");
+    bool found = false;
+    for (const speech::VoiceToken& t : voice->GetVoices()) {
+        if (t.Id() == voice_id)
+            found = bool(voice->setVoice(t));
+    }
+    QVERIFY(found);
+    voice->setAllowAudioOutputFormatChangesOnNextSet(false);
+    QVERIFY(voice->setAudioOutputStream(file));
+    std::vector<WordEvent> one;
+    connect(voice.get(), &speech::Voice::Word, this, [&](int, qint64 p, int c, int l) {
+        one.push_back({p, c, l});
+    });
+    QVERIFY(voice->Speak(text, speech::SVSFlagsAsync));
+    QElapsedTimer clock;
+    clock.start();
+    while (!voice->WaitUntilDone(20) && clock.elapsed() < 120000)
+        QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QVERIFY(file->Close());
+    voice.reset();
+
+    cli::ParallelRequest request;
+    request.text = text;
+    request.voice_id = voice_id;
+    request.format_type = 22;
+    request.output = m_dir.filePath("many.wav");
+    request.jobs = 3;
+    request.worker_program = program();
+    cli::ParallelExport run;
+    std::vector<WordEvent> many;
+    qint64 progress = 0;
+    run.on_word = [&](qint64 p, int c, int l) { many.push_back({p, c, l}); };
+    run.on_progress = [&](qint64 done) {
+        QVERIFY(done >= progress);
+        progress = done;
+    };
+    QCOMPARE(run.run(request), cli::exit_ok);
+    QCOMPARE(progress, text.size());
+
+    QVERIFY(one.size() > 1000);
+    QCOMPARE(many.size(), one.size());
+    const qint64 data = read_wav_header(request.output).data_bytes;
+    for (size_t i = 0; i < one.size(); ++i) {
+        QCOMPARE(many[i].character, one[i].character);
+        QCOMPARE(many[i].length, one[i].length);
+        QVERIFY(many[i].byte < data);
+        if (i > 0)
+            QVERIFY(many[i].byte > many[i - 1].byte);
+    }
+}
+
+// A worker that dies or cannot speak is a failed export, with a file that is still a whole WAV.
+void ParallelTest::failing_worker_is_an_error_data() {
+    QTest::addColumn<QString>("worker");
+    QTest::addColumn<QString>("voice");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("worker dies") << "/bin/false"
+                                 << "espeak-ng:gmw/en-US"
+                                 << "A worker process ended before its piece was done.";
+    QTest::newRow("worker lacks the voice") << program() << "no-such-engine:voice"
+                                            << "There is no voice \"no-such-engine:voice\".";
+}
+
+void ParallelTest::failing_worker_is_an_error() {
+    QFETCH(QString, worker);
+    QFETCH(QString, voice);
+    QFETCH(QString, error);
+    cli::ParallelRequest request;
+    request.text = long_text();
+    request.voice_id = voice;
+    request.format_type = 35;
+    request.output = m_dir.filePath("failed.wav");
+    request.jobs = 2;
+    request.worker_program = worker;
+    cli::ParallelExport run;
+    QCOMPARE(run.run(request), cli::exit_failed);
+    QCOMPARE(run.error(), error);
+    QVERIFY(read_wav_header(request.output).ok);
+}
+
+QTEST_GUILESS_MAIN(ParallelTest)
+#include "test_parallel.moc"
