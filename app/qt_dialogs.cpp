@@ -1,6 +1,7 @@
 #include "app/qt_dialogs.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -69,6 +70,8 @@ FileDialog::Result QtFileDialog::show(bool save) {
     if (!FileName.isEmpty())
         dialog.selectFile(previous.fileName());
 
+    // A box about the choice belongs to the window: the dialog is hidden once exec() returns,
+    // and a box of a hidden dialog would stay under a window kept on top.
     for (;;) {
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return Result::Cancelled;
@@ -76,14 +79,21 @@ FileDialog::Result QtFileDialog::show(bool save) {
         const QFileInfo info(chosen);
         if (save && (Flags & ofn::OFN_NOREADONLYRETURN) && info.exists() && !info.isWritable()) {
             QMessageBox::warning(
-                &dialog, DialogTitle,
+                m_parent, DialogTitle,
                 QCoreApplication::translate("QtFileDialog",
                                             "%1\nThis file is read-only. Choose another name.")
                     .arg(info.fileName()));
             continue;
         }
-        if ((Flags & ofn::OFN_PATHMUSTEXIST) && !info.absoluteDir().exists())
+        if ((Flags & ofn::OFN_PATHMUSTEXIST) && !info.absoluteDir().exists()) {
+            // Qt's own dialog takes any name; without a word the dialog would only come back.
+            QMessageBox::warning(
+                m_parent, DialogTitle,
+                QCoreApplication::translate("QtFileDialog",
+                                            "%1\nThis folder does not exist. Check the path.")
+                    .arg(QDir::toNativeSeparators(info.absolutePath())));
             continue;
+        }
         if (!save && (Flags & ofn::OFN_FILEMUSTEXIST) && !info.isFile())
             continue;
         FileName = chosen;

@@ -41,6 +41,12 @@ This file is read-only. Choose another name.</source>
         <translation>%1
 这个文件是只读的。请换一个文件名。</translation>
     </message>
+    <message>
+        <source>%1
+This folder does not exist. Check the path.</source>
+        <translation>%1
+这个文件夹不存在。请检查路径。</translation>
+    </message>
 </context>
 <context>
     <name>QtProgressDialog</name>

@@ -8,10 +8,13 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
+#include <QTimer>
 
 #include <optional>
 
@@ -93,6 +96,8 @@ private slots:
     void types_go_by_name_data();
     void types_go_by_name();
     void proc_lists_at_once();
+    void missing_folder_is_named_data();
+    void missing_folder_is_named();
 };
 
 // A content sniffer would call the first "PDF document" and the second an HTML one.
@@ -126,6 +131,60 @@ void TestFileDialogs::proc_lists_at_once() {
     QCOMPARE(types->value(QStringLiteral("self")), QStringLiteral("Folder"));
     if (QFileInfo::exists(QStringLiteral("/proc/kmsg")))
         QCOMPARE(types->value(QStringLiteral("kmsg")), QStringLiteral("File"));
+}
+
+void TestFileDialogs::missing_folder_is_named_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("no such folder") << QStringLiteral("gone/out.wav");
+    QTest::newRow("folder is a file") << QStringLiteral("notes.txt/out.wav");
+}
+
+// A save to a folder that is not there: a box of the window (not of the hidden dialog, which
+// would leave it under a window kept on top) names the folder, the dialog comes back, and a
+// cancel then leaves the file name as it was.
+void TestFileDialogs::missing_folder_is_named() {
+    QFETCH(QString, name);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(write_file(dir.filePath(QStringLiteral("notes.txt")), "text"));
+    const QString path = dir.filePath(name);
+
+    QWidget window;
+    window.show();
+    QtFileDialog dialog(&window);
+    dialog.Flags = ofn::OFN_PATHMUSTEXIST;
+    dialog.DialogTitle = QStringLiteral("Save");
+    int step = 0;
+    QString said;
+    QWidget* said_by = nullptr;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            said = box->text();
+            said_by = box->parentWidget();
+            box->accept();
+        } else if (auto* files = qobject_cast<QFileDialog*>(modal)) {
+            if (step++ == 0) {
+                auto* edit = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                if (edit)
+                    edit->setText(path);
+                static_cast<QDialog*>(files)->accept(); // QFileDialog hides it
+            } else {
+                files->reject();
+            }
+        }
+        if (step > 5 && modal)
+            modal->close(); // never left open, whatever comes up
+    });
+    driver.start(50);
+    QTimer::singleShot(20000, &driver, [&] { step = 100; });
+
+    QCOMPARE(dialog.ShowSave(), FileDialog::Result::Cancelled);
+    QCOMPARE(step, 2);
+    QVERIFY2(said.contains(QFileInfo(path).absolutePath()), qPrintable(said));
+    QCOMPARE(said_by, &window);
+    QVERIFY(dialog.FileName.isEmpty());
 }
 
 int main(int argc, char** argv) {
