@@ -42,7 +42,9 @@ namespace {
 
 constexpr int tick_ms = 5;
 constexpr double lead_seconds = 0.3; // audio written ahead of what is heard
-constexpr int sink_buffer_ms = 100;
+// A sound server may hold a new stream back until this much is buffered; with 100 ms a word's
+// stream stood still on its first 70 ms until the next word purged it.
+constexpr int sink_buffer_ms = 400;
 constexpr qint64 stall_limit_ns = 1'000'000'000;    // a device clock that stands still this long
 constexpr auto open_wait = std::chrono::seconds(3); // a sink that takes longer is given up
 constexpr unsigned long stop_wait_ms = 3000;        // then the audio thread is left to itself
@@ -210,6 +212,7 @@ struct PacedStream::Player {
             on_device = opened.has_value();
             feed.clear();
             handed = 0;
+            padded = false;
             wall.start();
             last_tick_ns = 0;
             clock_frames = 0;
@@ -230,6 +233,13 @@ struct PacedStream::Player {
         if (sink) {
             feed.append(pending);
             pending.clear();
+            if (s == State::draining && !padded) {
+                // A sound server starts a stream once its buffer is full: a word shorter than
+                // the buffer would wait in it unheard. Silence after the last audio fills it.
+                padded = true;
+                feed.append(QByteArray(qsizetype(sink_buffer_ms) * rate / 1000 * align,
+                                       device_format.bits() == 8 ? char(0x80) : char(0)));
+            }
             const qint64 played_before = played;
             lock.unlock();
             const qint64 room = std::min<qint64>(sink->bytesFree(), feed.size()) / align * align;
@@ -363,6 +373,7 @@ struct PacedStream::Player {
     QIODevice* io = nullptr;
     QByteArray feed; // taken from pending, not yet accepted by the sink
     qint64 handed = 0;
+    bool padded = false; // the closing silence is in the feed
     bool fell_back = false;
     QElapsedTimer wall;
     qint64 last_tick_ns = 0;
