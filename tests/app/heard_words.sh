@@ -15,13 +15,16 @@ rec=$!
 sleep 10.5
 kill "$app" "$rec" 2>/dev/null
 wait 2>/dev/null
-silent=0
-# Words come every two seconds from about 0.1 s on: the windows after the first.
-for start in 2 4 6 8; do
-    peak=$(sox -t raw -r 44100 -e signed -b 16 -c 2 "$home/rec.raw" -n trim "$start" 2 stat 2>&1 |
+# Count the words heard: quarter seconds that turn loud after a quiet one. A word every two
+# seconds gives five in ten seconds; the fault this guards against left only the first.
+onsets=0
+loud_before=0
+for i in $(seq 0 39); do
+    peak=$(sox -t raw -r 44100 -e signed -b 16 -c 2 "$home/rec.raw" -n trim "$(awk -v i="$i" 'BEGIN { print i / 4 }')" 0.25 stat 2>&1 |
         sed -n 's/^Maximum amplitude: *//p')
-    echo "word at ${start} s: peak ${peak:-none}"
-    awk -v p="${peak:-0}" 'BEGIN { exit !(p > 0.05) }' || silent=$((silent + 1))
+    loud=$(awk -v p="${peak:-0}" 'BEGIN { print (p > 0.05) ? 1 : 0 }')
+    [ "$loud" -eq 1 ] && [ "$loud_before" -eq 0 ] && onsets=$((onsets + 1))
+    loud_before=$loud
 done
-[ "$silent" -eq 0 ] || { echo "$silent of 4 words were not heard"; exit 1; }
-echo "every word heard"
+echo "words heard in ten seconds: $onsets"
+[ "$onsets" -ge 4 ] || { echo "only $onsets words were heard"; exit 1; }
