@@ -17,15 +17,8 @@ command -v espeak-ng >/dev/null || { echo "long texts: espeak-ng not found, skip
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-calc() { awk "BEGIN { print $* }"; }
+. "$(dirname "$0")/../lib.sh"
 field() { sed -n "s/.*$1=\([^ ]*\).*/\1/p" <<<"$2"; }
-seconds() { # runs "$@", prints its wall time in seconds
-    local t0 t1
-    t0=$(date +%s.%N)
-    "$@" >/dev/null 2>&1
-    t1=$(date +%s.%N)
-    calc "$t1 - $t0"
-}
 
 printf '%-8s %9s %10s %11s %8s %12s %10s\n' copies "text KB" "floor s" "project s" ratio \
     "peak RSS MB" "audio h"

@@ -7,11 +7,11 @@
 
 #include "app/form1.h"
 #include "app/speech_panel.h"
+#include "bench/gpl_text.h"
 #include "tests/app/fakes.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -29,12 +29,12 @@ int main(int argc, char** argv) {
     }
     const int copies = std::atoi(argv[1]);
     const QString out = QString::fromLocal8Bit(argv[2]);
-    QFile gpl(QStringLiteral("/usr/share/common-licenses/GPL-3"));
-    if (!gpl.open(QIODevice::ReadOnly)) {
+    const std::optional<QString> gpl = gpl_text(copies);
+    if (!gpl) {
         std::fprintf(stderr, "GPL-3 text not found\n");
         return 2;
     }
-    const QString text = QString::fromUtf8(gpl.readAll()).repeated(copies);
+    const QString& text = *gpl;
 
     // The run's settings and review book stay out of the user's folders.
     QTemporaryDir home;

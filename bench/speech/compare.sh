@@ -13,14 +13,7 @@ bench="$build/bench/speech/bench_speech"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-calc() { awk "BEGIN { print $* }"; }
-seconds() { # runs "$@", prints its wall time in seconds
-    local t0 t1
-    t0=$(date +%s.%N)
-    "$@" >/dev/null 2>&1
-    t1=$(date +%s.%N)
-    calc "$t1 - $t0"
-}
+. "$(dirname "$0")/../lib.sh"
 
 csv=$("$bench" --benchmark_filter='BM_Gpl' --benchmark_format=csv 2>/dev/null)
 ms_of() { echo "$csv" | awk -F, -v n="\"$1/iterations:1\"" '$1 == n { print $3 }'; }

@@ -4,11 +4,11 @@
 // seconds, audio seconds, file bytes, word events and this process's peak RSS.
 // Usage: export_long_text COPIES OUT.wav [TYPE]   (TYPE: a format type, 35 by default)
 
+#include "bench/gpl_text.h"
 #include "speech/voice.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 
 #include <cstdio>
@@ -24,12 +24,12 @@ int main(int argc, char** argv) {
     }
     const int copies = std::atoi(argv[1]);
     const QString out = QString::fromLocal8Bit(argv[2]);
-    QFile gpl(QStringLiteral("/usr/share/common-licenses/GPL-3"));
-    if (!gpl.open(QIODevice::ReadOnly)) {
+    const std::optional<QString> gpl = gpl_text(copies);
+    if (!gpl) {
         std::fprintf(stderr, "GPL-3 text not found\n");
         return 2;
     }
-    const QString text = QString::fromUtf8(gpl.readAll()).repeated(copies);
+    const QString& text = *gpl;
 
     Status status;
     auto voice = Voice::create(make_espeak_synthesizer(), &status, std::make_shared<NullStream>());
