@@ -34,11 +34,13 @@ int start_app(int argc, char** argv) {
     services.reset_settings =
         QCoreApplication::arguments().contains(QStringLiteral("--reset-settings"));
     Form1 form1(std::move(services));
+    // Before Load: a SIGTERM while the speech engines start is then handled once the event
+    // loop runs, not by the default action that would end the program at once.
+    close_on_termination_signals(&form1);
     if (const Status loaded = form1.Load(); !loaded) {
         QMessageBox::critical(nullptr, QStringLiteral("Vocab Trainer"), loaded.message);
         return 1;
     }
-    close_on_termination_signals(&form1);
     form1.show();
     return app.exec();
 }
