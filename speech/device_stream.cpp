@@ -17,6 +17,10 @@
 //   belongs to, so a late step of a purged stream does nothing.
 // - The user-interface thread only takes m for moments, and stops the audio thread with a
 //   bounded wait.
+// - A stream ends when the device's clock says its audio was played, or at the latest a little
+//   after the real-time clock says so: a server may hold a new stream back and its clock stand
+//   still. The sink of a stream that ended keeps playing what it holds (the parting sink) until
+//   the next stream's sink is open; a purge silences it at once.
 
 #include "speech/device_stream.h"
 
@@ -45,7 +49,14 @@ constexpr double lead_seconds = 0.3; // audio written ahead of what is heard
 // A sound server may hold a new stream back until this much is buffered; with 100 ms a word's
 // stream stood still on its first 70 ms until the next word purged it.
 constexpr int sink_buffer_ms = 400;
-constexpr qint64 stall_limit_ns = 1'000'000'000;    // a device clock that stands still this long
+constexpr qint64 stall_limit_ns = 1'000'000'000; // a device clock that stands still this long
+// Events follow the device's clock, but never fall further behind the real-time clock (from the
+// device's first taking data) than this: a device clock that stands still cannot hold them.
+constexpr qint64 clock_slack_ns = 500'000'000;
+// A sink whose stream ended plays out what it holds, then silence until the next stream's sink
+// is open or this long has passed. A sink that opens while none of ours plays is held back by
+// the server for a second or more; one that opens beside a playing one starts at once.
+constexpr qint64 parting_limit_ns = 3'000'000'000;
 constexpr auto open_wait = std::chrono::seconds(3); // a sink that takes longer is given up
 constexpr unsigned long stop_wait_ms = 3000;        // then the audio thread is left to itself
 
@@ -147,6 +158,7 @@ struct PacedStream::Player {
         }
         step_running = true; // nested loops in the teardown of the sink run no step
         close_sink();
+        close_parting();
         delete timer;
         timer = nullptr;
         step_running = false;
@@ -186,13 +198,25 @@ struct PacedStream::Player {
         const quint64 g = generation;
         if (quit)
             return;
+        const bool silence = cut;
+        cut = false;
+        lock.unlock();
+        if (silence)
+            close_parting();
+        tend_parting();
+        lock.lock();
         if (s == State::idle || s == State::closing) {
+            const bool played_out = ended_whole;
+            ended_whole = false;
             lock.unlock();
-            close_sink();
+            if (played_out)
+                part_sink();
+            else
+                close_sink();
             lock.lock();
             if (state == State::closing && generation == g)
                 state = State::idle;
-            if (state == State::idle)
+            if (state == State::idle && !parting)
                 timer->stop();
             cv.notify_all();
             return;
@@ -201,10 +225,16 @@ struct PacedStream::Player {
             timer->start();
         if (s == State::starting) {
             const AudioFormat requested = stream_format;
+            const bool played_out = ended_whole; // the former stream's sink may still play
+            ended_whole = false;
             lock.unlock();
-            close_sink();
+            if (played_out)
+                part_sink();
+            else
+                close_sink();
             const std::optional<AudioFormat> opened =
                 use_device ? open_sink(requested) : std::nullopt;
+            close_parting(); // the new text is heard, not the end of the former one
             lock.lock();
             if (!live_locked(g) || state != State::starting)
                 return; // purged while opening: the next step closes the sink
@@ -212,6 +242,7 @@ struct PacedStream::Player {
             on_device = opened.has_value();
             feed.clear();
             handed = 0;
+            took_ns = -1;
             padded = false;
             wall.start();
             last_tick_ns = 0;
@@ -248,20 +279,24 @@ struct PacedStream::Player {
                 if (w > 0) {
                     feed.remove(0, w);
                     handed += w / align;
+                    if (took_ns < 0)
+                        took_ns = now;
                 }
             }
             const qint64 usecs = sink->processedUSecs();
             // Rounded up: usecs was rounded down from frames, and a frame short would never
             // reach what was written.
             const qint64 frames = (usecs * rate + 999'999) / 1'000'000;
-            stall_ns = (usecs == last_usecs && handed > played_before) ? stall_ns + dt : 0;
+            stall_ns = (usecs == last_usecs && handed > frames) ? stall_ns + dt : 0;
             last_usecs = usecs;
             heard = std::min(handed, frames);
+            if (took_ns >= 0 && now - took_ns > clock_slack_ns)
+                heard = std::max(*heard, (now - took_ns - clock_slack_ns) * rate / 1'000'000'000);
             if (stall_ns > stall_limit_ns || sink->error() != QAudio::NoError) {
                 // The device stopped playing (or its server went away): keep speaking pace on
                 // the real-time clock.
                 close_sink();
-                clock_frames = double(std::max(played_before, *heard));
+                clock_frames = double(std::max(played_before, std::min(handed, frames)));
                 heard.reset();
                 feed.clear();
                 fell_back = true;
@@ -275,7 +310,7 @@ struct PacedStream::Player {
             }
         }
         if (heard) {
-            played = std::max(played, *heard);
+            played = std::max(played, std::min(written, *heard));
         } else {
             clock_frames = std::min(double(written), clock_frames + double(dt) * rate / 1e9);
             played = std::max(played, qint64(clock_frames));
@@ -285,8 +320,10 @@ struct PacedStream::Player {
             events->word(due.front().position, due.front().character, due.front().length);
             due.pop_front();
         }
-        if (state == State::draining && played >= written)
+        if (state == State::draining && played >= written) {
             finish_locked();
+            ended_whole = true;
+        }
         cv.notify_all();
     }
 
@@ -325,6 +362,51 @@ struct PacedStream::Player {
         old.reset();
     }
 
+    // The sink of a stream that ended keeps what the server has not played yet, and plays it out.
+    void part_sink() {
+        if (!sink)
+            return;
+        close_parting();
+        parting = std::move(sink);
+        parting_io = io;
+        io = nullptr;
+        parting_feed = std::move(feed);
+        feed.clear();
+        parting_align = device_format.block_align();
+        parting_silence = device_format.bits() == 8 ? char(0x80) : char(0);
+        parting_since.start();
+    }
+
+    void close_parting() {
+        std::unique_ptr<QAudioSink> old = std::move(parting);
+        parting_io = nullptr;
+        parting_feed.clear();
+        if (!old)
+            return;
+        old->reset();
+        old->stop();
+        old.reset();
+    }
+
+    // Feeds the parting sink what is left of its stream, then silence; closes it after a while.
+    void tend_parting() {
+        if (!parting)
+            return;
+        if (parting->error() == QAudio::FatalError || parting->error() == QAudio::IOError ||
+            parting_since.nsecsElapsed() > parting_limit_ns) {
+            close_parting();
+            return;
+        }
+        const qint64 room = parting->bytesFree() / parting_align * parting_align;
+        if (room <= 0)
+            return;
+        if (parting_feed.size() < room)
+            parting_feed.append(QByteArray(room - parting_feed.size(), parting_silence));
+        const qint64 w = parting_io->write(parting_feed.constData(), room);
+        if (w > 0)
+            parting_feed.remove(0, w);
+    }
+
     // --- under m ---
     // Raises end for the live speech stream; the audio thread then closes its sink.
     void finish_locked() {
@@ -335,6 +417,7 @@ struct PacedStream::Player {
         base_bytes += bytes;
         events = nullptr;
         state = State::closing;
+        ended_whole = false;
         cv.notify_all();
     }
 
@@ -359,6 +442,8 @@ struct PacedStream::Player {
     qint64 base_bytes = 0; // stream position where this speech stream began
     std::deque<Due> due;
     bool on_device = false;
+    bool ended_whole = false; // the closing stream was played to its end: its sink plays out
+    bool cut = false;         // a purge: what a former stream's sink still holds is not heard
 
     // The rendering (output) thread's own.
     std::unique_ptr<SampleConverter> to_device;
@@ -373,6 +458,7 @@ struct PacedStream::Player {
     QIODevice* io = nullptr;
     QByteArray feed; // taken from pending, not yet accepted by the sink
     qint64 handed = 0;
+    qint64 took_ns = -1; // when the sink first took data, on wall
     bool padded = false; // the closing silence is in the feed
     bool fell_back = false;
     QElapsedTimer wall;
@@ -380,6 +466,12 @@ struct PacedStream::Player {
     qint64 last_usecs = -1;
     qint64 stall_ns = 0;
     double clock_frames = 0;
+    std::unique_ptr<QAudioSink> parting; // of a stream that ended, playing out
+    QIODevice* parting_io = nullptr;
+    QByteArray parting_feed;
+    int parting_align = 1;
+    char parting_silence = 0;
+    QElapsedTimer parting_since;
 };
 
 PacedStream::PacedStream(bool use_device) : m_player(std::make_unique<Player>(use_device)) {}
@@ -486,8 +578,10 @@ void PacedStream::end(bool purged) {
             p.state = Player::State::draining;
             p.cv.wait(lock, [&] { return !p.live_locked(g) || p.cancelled->load() || p.quit; });
         }
-        if (p.live_locked(g))
+        if (p.live_locked(g)) {
             p.finish_locked(); // purged, or cancelled while waiting
+            p.cut = true;
+        }
     }
     p.kick(); // closes the sink now, not at the next tick
 }

@@ -334,6 +334,42 @@ private slots:
         QCOMPARE(log.count(Event::Start, next), 1);
     }
 
+    // As browse mode speaks: one word, then nothing until the next. Each stream ends soon after
+    // its audio was played, on the device, so the window does not wait on a stalled clock.
+    void each_word_ends_when_played() {
+        auto v = voice_on(QStringLiteral("device"));
+        QVERIFY(v);
+        auto device = std::dynamic_pointer_cast<DeviceStream>(v->AudioOutputStream());
+        QVERIFY(device);
+        Recorder log(*v);
+        const QStringList words = {QStringLiteral("one"), QStringLiteral("vocabulary"),
+                                   QStringLiteral("a"),   QStringLiteral("pronunciation"),
+                                   QStringLiteral("cat"), QStringLiteral("extraordinary")};
+        QStringList figures;
+        for (const QString& word : words) {
+            m_samples = 0;
+            int n = 0;
+            QVERIFY(v->Speak(word, SVSFlagsAsync, &n));
+            QVERIFY(log.wait_end(n, 10000));
+            qint64 start = 0, end = 0;
+            for (const Event& e : log.events) {
+                if (e.stream == n && e.kind == Event::Start)
+                    start = e.at_ms;
+                if (e.stream == n && e.kind == Event::End)
+                    end = e.at_ms;
+            }
+            const qint64 audio_ms = m_samples * 1000 / 22050;
+            figures
+                << QStringLiteral("%1: %2 ms for %3 ms").arg(word).arg(end - start).arg(audio_ms);
+            QVERIFY2(end - start <= audio_ms + 1500, qPrintable(figures.join(u'\n')));
+            QVERIFY2(device->played_on_device(), qPrintable(word));
+            QTest::qWait(200);
+        }
+        if (qEnvironmentVariableIsSet("VT_SHOW_TIMES"))
+            qInfo("%s", qPrintable(figures.join(u'\n')));
+        verify_paired(log.events);
+    }
+
     void start_purge_and_restart_at_once_data() {
         add_output_rows();
     }
@@ -477,7 +513,14 @@ private slots:
 
     // The server goes away mid-speech: the text goes on at the real-time pace to its end, the
     // next text is spoken, and once the server is back the next stream plays on it again.
+    void server_killed_mid_speech_data() {
+        QTest::addColumn<int>("outage_ms");
+        QTest::newRow("back at once") << 300;
+        QTest::newRow("back after five seconds") << 5000;
+    }
+
     void server_killed_mid_speech() {
+        QFETCH(int, outage_ms);
         if (!may_fork)
             QSKIP("kills the server from outside");
         auto v = voice_on(QStringLiteral("device"));
@@ -492,7 +535,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(log.count(Event::Word, n) >= 3, 10000);
         QVERIFY(device->played_on_device());
         kill_server();
-        QTest::qWait(300);
+        QTest::qWait(outage_ms);
         QVERIFY(start_server());
         int next = 0;
         QVERIFY(v->Speak(QStringLiteral("without a server"), SVSFlagsAsync, &next));
@@ -502,10 +545,13 @@ private slots:
         QCOMPARE(log.count(Event::Word, next), 3);
         QVERIFY(v->WaitUntilDone(0));
 
+        // Qt 6.4's link to the sound server tries to connect again once, 3 s after it broke:
+        // a server that is back later is not found again until the program starts anew.
+        const bool found_again = outage_ms < 3000;
         bool on_device = false;
         QElapsedTimer t;
         t.start();
-        while (!on_device && t.elapsed() < 20000) {
+        while (!on_device && t.elapsed() < (found_again ? 20000 : 5000)) {
             int again = 0;
             QVERIFY(v->Speak(QStringLiteral("back"), SVSFlagsAsync, &again));
             QVERIFY(log.wait_end(again, 10000));
@@ -513,8 +559,11 @@ private slots:
             if (!on_device)
                 QTest::qWait(500);
         }
-        QVERIFY2(on_device, "the stream did not find the server again");
         verify_paired(log.events);
+        if (!found_again)
+            QEXPECT_FAIL("", "Qt 6.4 does not connect to a sound server that came back late",
+                         Continue);
+        QVERIFY2(on_device, "the stream did not find the server again");
     }
 };
 
