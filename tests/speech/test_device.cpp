@@ -513,6 +513,7 @@ private slots:
 
     // The server goes away mid-speech: the text goes on at the real-time pace to its end, the
     // next text is spoken, and once the server is back the next stream plays on it again.
+    // Stays the last test: after the long outage this process finds no server any more.
     void server_killed_mid_speech_data() {
         QTest::addColumn<int>("outage_ms");
         QTest::newRow("back at once") << 300;
