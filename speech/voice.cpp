@@ -26,7 +26,7 @@ constexpr double synthesis_lead_seconds = 20.0;
 // batch_wait, and a stream's begin and end at once: a wake for every chunk of the engine cost
 // the synthesis thread more than converting the chunk.
 constexpr double wake_batch_seconds = 1.0;
-constexpr auto batch_wait = std::chrono::milliseconds(20);
+constexpr auto batch_wait = std::chrono::milliseconds(5);
 
 struct Job {
     int stream_number = 0;
