@@ -20,7 +20,8 @@
 namespace speech {
 namespace {
 
-// Synthesis may run this far ahead of the output thread (in engine samples).
+// Synthesis may queue this much audio for the output thread, which holds at most as much
+// again in the batch it is working on.
 constexpr double synthesis_lead_seconds = 20.0;
 // The output thread takes the engine's audio in batches of this much, or what came within
 // batch_wait, and a stream's begin and end at once: a wake for every chunk of the engine cost
