@@ -18,6 +18,15 @@ bool splits_a_pair(const QString& text, qsizetype at) {
            text.at(at).isLowSurrogate();
 }
 
+// The UTF-16 position of each code point: code point k (1-based) starts at [k - 1].
+std::vector<qsizetype> code_point_starts(const QString& text) {
+    std::vector<qsizetype> starts;
+    for (qsizetype at = 0; at < text.size(); ++at)
+        if (!splits_a_pair(text, at))
+            starts.push_back(at);
+    return starts;
+}
+
 } // namespace
 
 class TestWordLocator final : public QObject {
@@ -103,11 +112,9 @@ void TestWordLocator::selections_hold_whole_code_points() {
         for (int i = 0; i < length; ++i)
             text += QString::fromUtf16(pieces[random.bounded(int(std::size(pieces)))]);
         const WordLocator locator(text);
-        int code_point = 0;
-        for (qsizetype at = 0; at < text.size(); ++at) {
-            if (splits_a_pair(text, at))
-                continue;
-            ++code_point;
+        const std::vector<qsizetype> starts = code_point_starts(text);
+        for (int code_point = 1; code_point <= int(starts.size()); ++code_point) {
+            const qsizetype at = starts[size_t(code_point - 1)];
             const std::optional<WordSpan> span = locator.locate(code_point);
             if (!span)
                 continue;
@@ -125,7 +132,7 @@ void TestWordLocator::selections_hold_whole_code_points() {
             QVERIFY2(!splits_a_pair(text, span->position), qPrintable(where));
             QVERIFY2(!splits_a_pair(text, span->position + span->length), qPrintable(where));
         }
-        QVERIFY(!locator.locate(code_point + 1));
+        QVERIFY(!locator.locate(int(starts.size()) + 1));
     }
 }
 
@@ -163,11 +170,9 @@ void TestWordLocator::far_into_long_texts() {
         return at >= 0 && at < text.size() && text.at(at).isLetter() &&
                text.at(at).unicode() < 0x80;
     };
-    int code_point = 0;
-    for (qsizetype at = 0; at < text.size(); ++at) {
-        if (splits_a_pair(text, at))
-            continue;
-        ++code_point;
+    const std::vector<qsizetype> starts = code_point_starts(text);
+    for (int code_point = 1; code_point <= int(starts.size()); ++code_point) {
+        const qsizetype at = starts[size_t(code_point - 1)];
         const std::optional<WordSpan> span = locator.locate(code_point);
         const QChar c = text.at(at);
         if (c.isSpace()) {
