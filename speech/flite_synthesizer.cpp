@@ -55,7 +55,9 @@ cst_audio_streaming_info* engine_streams[known_count] = {};
 struct Run {
     SynthesisSink* sink = nullptr;
     const QByteArray* bytes = nullptr;
-    const std::vector<int>* code_points = nullptr; // 1-based code point of each byte
+    const QString* text = nullptr; // what the bytes stand for, one byte per UTF-16 unit
+    qsizetype cursor = 0;          // the byte whose code point was asked for last
+    int cursor_code_point = 1;     // and its 1-based code point
     int sample_rate = 16000;
     const cst_utterance* marked = nullptr; // the utterance whose marks are below
     std::vector<WordMark> marks;
@@ -91,9 +93,25 @@ int token_start(const Run& run, const cst_item* token) {
     return at;
 }
 
+// The 1-based code point of a byte, counted from the one asked for before: tokens come in the
+// order of the text, so a text costs one pass whatever its length.
+int code_point_of(Run& run, qsizetype byte) {
+    const QString& text = *run.text;
+    auto starts = [&](qsizetype i) {
+        return !(text.at(i).isLowSurrogate() && i > 0 && text.at(i - 1).isHighSurrogate());
+    };
+    while (run.cursor < byte)
+        if (starts(++run.cursor))
+            ++run.cursor_code_point;
+    for (; run.cursor > byte; --run.cursor)
+        if (starts(run.cursor))
+            --run.cursor_code_point;
+    return run.cursor_code_point;
+}
+
 // A mark for each token that is spoken: its place in the text and where its first sound
 // starts in the utterance's audio.
-std::vector<WordMark> marks_of(const Run& run, const cst_utterance* utt) {
+std::vector<WordMark> marks_of(Run& run, const cst_utterance* utt) {
     std::vector<WordMark> marks;
     if (run.bytes->isEmpty())
         return marks;
@@ -106,8 +124,8 @@ std::vector<WordMark> marks_of(const Run& run, const cst_utterance* utt) {
         const cst_item* before = item_prev(item_as(segment, "Segment"));
         const double start = before ? item_feat_float(before, "end") : 0.0;
         const int byte = token_start(run, t);
-        marks.push_back({run.offset + qint64(std::lround(start * run.sample_rate)),
-                         (*run.code_points)[size_t(byte)]});
+        marks.push_back(
+            {run.offset + qint64(std::lround(start * run.sample_rate)), code_point_of(run, byte)});
     }
     return marks;
 }
@@ -232,15 +250,8 @@ public:
 
     Status synthesize(const QString& text, SynthesisSink& sink) override {
         QByteArray bytes(text.size(), ' ');
-        std::vector<int> code_points(size_t(text.size()) + 1);
-        int code_point = 0;
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            const char16_t u = text.at(i).unicode();
-            bytes[i] = flite_char(u);
-            if (!QChar::isLowSurrogate(u) || i == 0 || !text.at(i - 1).isHighSurrogate())
-                ++code_point;
-            code_points[size_t(i)] = code_point;
-        }
+        for (qsizetype i = 0; i < text.size(); ++i)
+            bytes[i] = flite_char(text.at(i).unicode());
 
         std::lock_guard lock(engine_mutex);
         cst_voice* voice = engine_voices[m_voice];
@@ -248,7 +259,7 @@ public:
         Run run;
         run.sink = &sink;
         run.bytes = &bytes;
-        run.code_points = &code_points;
+        run.text = &text;
         run.sample_rate = sample_rate();
         engine_streams[m_voice]->userdata = &run;
         speak(voice, bytes, run);

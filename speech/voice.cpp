@@ -20,8 +20,14 @@
 namespace speech {
 namespace {
 
-// Synthesis may run this far ahead of the output thread (in engine samples).
+// Synthesis may queue this much audio for the output thread, which holds at most as much
+// again in the batch it is working on.
 constexpr double synthesis_lead_seconds = 20.0;
+// The output thread takes the engine's audio in batches of this much, or what came within
+// batch_wait, and a stream's begin and end at once: a wake for every chunk of the engine cost
+// the synthesis thread more than converting the chunk.
+constexpr double wake_batch_seconds = 1.0;
+constexpr auto batch_wait = std::chrono::milliseconds(5);
 
 struct Job {
     int stream_number = 0;
@@ -189,11 +195,20 @@ struct Voice::Engine {
     std::thread synth_thread;
     std::thread output_thread;
 
+    bool output_due() const {
+        if (pieces.empty())
+            return false;
+        const Piece& last = pieces.back();
+        return last.kind != Piece::Audio ||
+               piece_samples >= qint64(wake_batch_seconds * last.job->sample_rate);
+    }
+
     void push_piece(Piece piece) {
         std::unique_lock lock(m);
         piece_samples += qint64(piece.samples.size());
         pieces.push_back(std::move(piece));
-        pieces_cv.notify_all();
+        if (pieces.size() == 1 || output_due())
+            pieces_cv.notify_all();
     }
 
     // --- synthesis thread: owns every call of the synthesizer ---
@@ -278,18 +293,21 @@ struct Voice::Engine {
                 job->stream->end(purged);
             live = false;
         };
+        std::deque<Piece> batch;
         for (;;) {
-            Piece piece;
-            {
+            if (batch.empty()) {
                 std::unique_lock lock(m);
                 pieces_cv.wait(lock, [&] { return quit || !pieces.empty(); });
+                // A fast engine's audio is taken in batches, a slow one's after a short wait.
+                pieces_cv.wait_for(lock, batch_wait, [&] { return quit || output_due(); });
                 if (quit)
                     break;
-                piece = std::move(pieces.front());
-                pieces.pop_front();
-                piece_samples -= qint64(piece.samples.size());
+                batch.swap(pieces);
+                piece_samples = 0;
                 pieces_cv.notify_all();
             }
+            Piece piece = std::move(batch.front());
+            batch.pop_front();
             const JobPtr& job = piece.job;
             switch (piece.kind) {
             case Piece::Begin: {

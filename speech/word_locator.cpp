@@ -2,18 +2,30 @@
 
 #include <QTextBoundaryFinder>
 
+#include <algorithm>
+#include <array>
+
 namespace speech {
 namespace {
 
-char32_t code_point_at(const QString& text, int i) {
-    const QChar c = text.at(i);
-    if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
-        return QChar::surrogateToUcs4(c, text.at(i + 1));
-    return c.unicode();
+constexpr int stride = 256;     // code points between two checkpoints
+constexpr qsizetype reach = 64; // how far a character's surroundings are searched, each way
+
+bool paired(const QString& text, qsizetype i) {
+    return text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
 }
 
-int units(char32_t ucs) {
-    return QChar::requiresSurrogates(ucs) ? 2 : 1;
+char32_t code_point_at(const QString& text, qsizetype i) {
+    return paired(text, i) ? QChar::surrogateToUcs4(text.at(i), text.at(i + 1))
+                           : text.at(i).unicode();
+}
+
+qsizetype next(const QString& text, qsizetype i) {
+    return i + (paired(text, i) ? 2 : 1);
+}
+
+qsizetype previous(const QString& text, qsizetype i) {
+    return i >= 2 && paired(text, i - 2) ? i - 2 : i - 1;
 }
 
 // Ideographic scripts are written without spaces; the engine speaks them one character at a
@@ -52,66 +64,105 @@ bool inner_joiner(char32_t ucs, char32_t before, char32_t after) {
     }
 }
 
+// Characters that never join a neighbour into one user-perceived character, nor let a rule
+// look past them: ASCII (but CR joins a following LF) and the common CJK ideographs.
+bool regional_indicator(char32_t ucs) {
+    return ucs >= 0x1F1E6 && ucs <= 0x1F1FF;
+}
+
+bool plain(char16_t c) {
+    return c < 0x80 || (c >= 0x4E00 && c <= 0x9FFF);
+}
+
+// A place that is a character boundary whatever the text holds before it.
+bool sure_boundary(const QString& text, qsizetype at) {
+    if (at <= 0 || at >= text.size())
+        return true;
+    const char16_t before = text.at(at - 1).unicode();
+    const char16_t after = text.at(at).unicode();
+    return plain(before) && plain(after) && !(before == u'\r' && after == u'\n');
+}
+
 } // namespace
 
 WordLocator::WordLocator(QString text) : m_text(std::move(text)) {
-    for (int i = 0; i < m_text.size(); i += units(code_point_at(m_text, i)))
-        m_offsets.push_back(i);
+    bool pairs = false;
+    for (qsizetype i = 0; i < m_text.size(); i = next(m_text, i), ++m_code_points) {
+        if (m_code_points % stride == 0)
+            m_checkpoints.push_back(i);
+        pairs = pairs || paired(m_text, i);
+    }
+    if (!pairs)
+        m_checkpoints = {};
 }
 
-WordLocator::~WordLocator() = default;
+qsizetype WordLocator::offset_of(int index) const {
+    if (m_checkpoints.empty())
+        return index;
+    qsizetype at = m_checkpoints[size_t(index / stride)];
+    for (int k = index % stride; k > 0; --k)
+        at = next(m_text, at);
+    return at;
+}
 
 std::optional<WordSpan> WordLocator::locate(int code_point) const {
     // Compared before any arithmetic: the engine's position may be anything.
-    if (code_point < 1 || code_point > static_cast<int>(m_offsets.size()))
+    if (code_point < 1 || code_point > m_code_points)
         return std::nullopt;
-    const int index = code_point - 1;
-    const int n = static_cast<int>(m_offsets.size());
-    auto cp = [&](int k) { return code_point_at(m_text, m_offsets[size_t(k)]); };
-    auto end_of = [&](int k) { return k + 1 < n ? m_offsets[size_t(k) + 1] : int(m_text.size()); };
+    const QString& t = m_text;
+    const qsizetype own_start = offset_of(code_point - 1);
+    const qsizetype own_end = next(t, own_start);
     // A code point is inside the word run when it is a word character or a joiner between two.
-    auto in_run = [&](int k) {
-        const char32_t c = cp(k);
+    auto in_run = [&](qsizetype at) {
+        const char32_t c = code_point_at(t, at);
         if (word_char(c))
             return true;
-        return k > 0 && k + 1 < n && inner_joiner(c, cp(k - 1), cp(k + 1));
+        return at > 0 && next(t, at) < t.size() &&
+               inner_joiner(c, code_point_at(t, previous(t, at)), code_point_at(t, next(t, at)));
     };
 
-    const char32_t here = cp(index);
+    const char32_t here = code_point_at(t, own_start);
     if (QChar::isSpace(here) || QChar::category(here) == QChar::Other_Control)
         return std::nullopt;
-    if (in_run(index) && !ideographic(here)) {
-        int first = index;
-        while (first > 0 && in_run(first - 1))
-            --first;
-        int last = index;
-        while (last + 1 < n && in_run(last + 1))
-            ++last;
-        return WordSpan{m_offsets[size_t(first)], end_of(last) - m_offsets[size_t(first)]};
+    if (in_run(own_start) && !ideographic(here)) {
+        qsizetype first = own_start;
+        while (first > 0 && in_run(previous(t, first)))
+            first = previous(t, first);
+        qsizetype last = own_start;
+        while (next(t, last) < t.size() && in_run(next(t, last)))
+            last = next(t, last);
+        return WordSpan{int(first), int(next(t, last) - first)};
     }
-    // Anything else (ideographs, symbols, emoji) is one user-perceived character. One finder
-    // for the whole text, made at the first such mark: each mark then costs only the length of
-    // its character, never that of the text.
-    if (!m_graphemes)
-        m_graphemes = std::make_unique<QTextBoundaryFinder>(QTextBoundaryFinder::Grapheme, m_text);
-    QTextBoundaryFinder& finder = *m_graphemes;
-    const int own_start = m_offsets[size_t(index)];
-    const int own_end = end_of(index);
-    finder.setPosition(own_start);
-    qsizetype start = own_start;
+    // Anything else (ideographs, symbols, emoji) is one user-perceived character, found by a
+    // finder over the character's surroundings from a sure boundary to a sure boundary.
+    qsizetype from = own_start;
+    while (from > 0 && own_start - from < reach && !sure_boundary(t, from))
+        from = previous(t, from);
+    // Flags pair regional indicators from the start of their run, so the run is taken whole.
+    while (from > 0 && !sure_boundary(t, from) &&
+           regional_indicator(code_point_at(t, previous(t, from))))
+        from = previous(t, from);
+    qsizetype to = own_end;
+    while (to < t.size() && to - own_end < reach && !sure_boundary(t, to))
+        to = next(t, to);
+    std::array<unsigned char, 2 * reach + 8> attributes{}; // longer windows allocate
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme,
+                               QStringView(t).sliced(from, to - from), attributes.data(),
+                               qsizetype(attributes.size()));
+    finder.setPosition(own_start - from);
+    qsizetype start = own_start - from;
     if (!finder.isAtBoundary())
         start = finder.toPreviousBoundary();
-    if (start < 0 || start > own_start)
-        start = own_start;
+    if (start < 0 || start > own_start - from)
+        start = own_start - from;
     finder.setPosition(start);
     qsizetype end = finder.toNextBoundary();
-    if (end < own_end)
-        end = own_end;
+    start += from;
+    end = end < 0 ? own_end : std::max(end + from, own_end);
     // Whole code points only, whatever the finder makes of unpaired surrogates.
-    if (start > 0 && m_text.at(start).isLowSurrogate() && m_text.at(start - 1).isHighSurrogate())
+    if (start > 0 && t.at(start).isLowSurrogate() && t.at(start - 1).isHighSurrogate())
         --start;
-    if (end < m_text.size() && m_text.at(end).isLowSurrogate() &&
-        m_text.at(end - 1).isHighSurrogate())
+    if (end < t.size() && t.at(end).isLowSurrogate() && t.at(end - 1).isHighSurrogate())
         ++end;
     return WordSpan{int(start), int(end - start)};
 }

@@ -4,11 +4,8 @@
 
 #include <QString>
 
-#include <memory>
 #include <optional>
 #include <vector>
-
-class QTextBoundaryFinder;
 
 namespace speech {
 
@@ -17,11 +14,10 @@ struct WordSpan {
     int length = 0;   // UTF-16 units
 };
 
-// Used by one thread at a time (the finder is made on first use).
+// Holds the text and a small index; its memory beyond the text does not grow with it.
 class WordLocator final {
 public:
     explicit WordLocator(QString text);
-    ~WordLocator();
 
     // The word that holds the code point the engine reported, or nothing when that position
     // is outside the text (any int) or on white space. A word covers whole code points; its
@@ -29,9 +25,13 @@ public:
     std::optional<WordSpan> locate(int code_point) const;
 
 private:
+    qsizetype offset_of(int index) const;
+
     QString m_text;
-    std::vector<int> m_offsets; // UTF-16 offset of each code point
-    mutable std::unique_ptr<QTextBoundaryFinder> m_graphemes;
+    int m_code_points = 0;
+    // UTF-16 offset of every stride-th code point; empty when the text has no surrogate pair,
+    // where a code point's index is its offset.
+    std::vector<qsizetype> m_checkpoints;
 };
 
 } // namespace speech

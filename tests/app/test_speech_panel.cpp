@@ -22,6 +22,7 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <csignal>
@@ -726,6 +727,19 @@ void TestSpeechPanel::export_failures() {
         p.progress->on_update = [&] {
             if (p.progress->updates == 0)
                 QDir(folder).removeRecursively();
+        };
+    if (cancel_progress) // some audio is in the file, under whatever name, when Cancel comes
+        p.progress->on_update = [&] {
+            QElapsedTimer guard;
+            guard.start();
+            auto has_audio = [&] {
+                for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden))
+                    if (f.size() > 44)
+                        return true;
+                return false;
+            };
+            while (p.progress->updates == 0 && !has_audio() && guard.elapsed() < 10000)
+                QThread::msleep(2);
         };
     p.f.dialog->pick(path);
 

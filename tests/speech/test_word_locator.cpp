@@ -3,6 +3,7 @@
 #include "speech/word_locator.h"
 
 #include <QRandomGenerator>
+#include <QTextBoundaryFinder>
 #include <QtTest>
 
 #include <climits>
@@ -17,6 +18,15 @@ bool splits_a_pair(const QString& text, qsizetype at) {
            text.at(at).isLowSurrogate();
 }
 
+// The UTF-16 position of each code point: code point k (1-based) starts at [k - 1].
+std::vector<qsizetype> code_point_starts(const QString& text) {
+    std::vector<qsizetype> starts;
+    for (qsizetype at = 0; at < text.size(); ++at)
+        if (!splits_a_pair(text, at))
+            starts.push_back(at);
+    return starts;
+}
+
 } // namespace
 
 class TestWordLocator final : public QObject {
@@ -27,6 +37,8 @@ private slots:
     void words_and_characters_data();
     void words_and_characters();
     void selections_hold_whole_code_points();
+    void far_into_long_texts_data();
+    void far_into_long_texts();
 };
 
 void TestWordLocator::positions_outside_the_text_are_dropped_data() {
@@ -100,11 +112,9 @@ void TestWordLocator::selections_hold_whole_code_points() {
         for (int i = 0; i < length; ++i)
             text += QString::fromUtf16(pieces[random.bounded(int(std::size(pieces)))]);
         const WordLocator locator(text);
-        int code_point = 0;
-        for (qsizetype at = 0; at < text.size(); ++at) {
-            if (splits_a_pair(text, at))
-                continue;
-            ++code_point;
+        const std::vector<qsizetype> starts = code_point_starts(text);
+        for (int code_point = 1; code_point <= int(starts.size()); ++code_point) {
+            const qsizetype at = starts[size_t(code_point - 1)];
             const std::optional<WordSpan> span = locator.locate(code_point);
             if (!span)
                 continue;
@@ -122,7 +132,69 @@ void TestWordLocator::selections_hold_whole_code_points() {
             QVERIFY2(!splits_a_pair(text, span->position), qPrintable(where));
             QVERIFY2(!splits_a_pair(text, span->position + span->length), qPrintable(where));
         }
-        QVERIFY(!locator.locate(code_point + 1));
+        QVERIFY(!locator.locate(int(starts.size()) + 1));
+    }
+}
+
+void TestWordLocator::far_into_long_texts_data() {
+    QTest::addColumn<QString>("text");
+    auto random_text = [](std::initializer_list<const char16_t*> pieces, int count) {
+        QRandomGenerator random(29);
+        const std::vector<const char16_t*> from(pieces);
+        QString text;
+        for (int i = 0; i < count; ++i)
+            text += QString::fromUtf16(from[size_t(random.bounded(int(from.size())))]);
+        return text;
+    };
+    QTest::newRow("emoji, flags and words")
+        << random_text({u" ", u"\n", u"!", u"\u3002", u"\u4F60", u"ab", u"Word", u"\U0001F600",
+                        u"\U0001F3FD", u"\u200D", u"\U0001F1E8", u"\U0001F1F3"},
+                       20000);
+    QTest::newRow("Chinese") << random_text({u"\u4F60", u"\u597D", u"\u3002", u"\uFF0C"}, 20000);
+    QTest::newRow("a long run of flags")
+        << QStringLiteral("x ") + QStringLiteral("\U0001F1E8\U0001F1F3").repeated(41) +
+               QStringLiteral("\U0001F1E8 y");
+    QTest::newRow("emoji sequences after a long word")
+        << QStringLiteral("a").repeated(300) +
+               QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467 \U0001F44D\U0001F3FD")
+                   .repeated(50);
+}
+
+// Far into a long text, past many surrogate pairs: a letter selects its run of letters, and
+// any other character the user-perceived character that Qt finds over the whole text.
+void TestWordLocator::far_into_long_texts() {
+    QFETCH(QString, text);
+    const WordLocator locator(text);
+    QTextBoundaryFinder whole(QTextBoundaryFinder::Grapheme, text);
+    auto letter = [&](qsizetype at) {
+        return at >= 0 && at < text.size() && text.at(at).isLetter() &&
+               text.at(at).unicode() < 0x80;
+    };
+    const std::vector<qsizetype> starts = code_point_starts(text);
+    for (int code_point = 1; code_point <= int(starts.size()); ++code_point) {
+        const qsizetype at = starts[size_t(code_point - 1)];
+        const std::optional<WordSpan> span = locator.locate(code_point);
+        const QChar c = text.at(at);
+        if (c.isSpace()) {
+            QVERIFY(!span);
+            continue;
+        }
+        qsizetype start = at, end = at + 1;
+        if (letter(at)) {
+            while (letter(start - 1))
+                --start;
+            while (letter(end))
+                ++end;
+        } else {
+            whole.setPosition(at);
+            start = whole.isAtBoundary() ? at : whole.toPreviousBoundary();
+            whole.setPosition(start);
+            end = whole.toNextBoundary();
+        }
+        const QString where = QStringLiteral("code point %1 at %2").arg(code_point).arg(at);
+        QVERIFY2(span, qPrintable(where));
+        QCOMPARE(text.mid(span->position, span->length), text.mid(start, end - start));
+        QCOMPARE(span->position, int(start));
     }
 }
 
