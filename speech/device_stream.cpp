@@ -33,11 +33,17 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <iterator>
 #include <mutex>
 #include <optional>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace speech {
 namespace {
@@ -525,6 +531,18 @@ void PacedStream::end(bool purged) {
 void PacedStream::wake() {
     std::lock_guard lock(m_player->m);
     m_player->cv.notify_all();
+}
+
+void end_process(int status) {
+    std::fflush(nullptr);
+#if defined(__SANITIZE_THREAD__)
+    std::exit(status); // the race detector's verdict comes from its exit handler
+#else
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_do_leak_check();
+#endif
+    std::_Exit(status);
+#endif
 }
 
 } // namespace speech

@@ -569,5 +569,13 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDevice)
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    int status = 0;
+    {
+        TestDevice test;
+        status = QTest::qExec(&test, argc, argv);
+    }
+    speech::end_process(status); // as the program ends
+}
 #include "test_device.moc"
