@@ -8,6 +8,7 @@
 #include "app/unix_signals.h"
 #include "app/window_system.h"
 #include "cli/cli.h"
+#include "speech/device_stream.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -48,7 +49,7 @@ int start_app(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (cli::wants_command_line(argc, argv))
-        return cli::run(argc, argv); // no window, no display needed
-    return start_app(argc, argv);
+    // The command line needs no window and no display.
+    speech::end_process(cli::wants_command_line(argc, argv) ? cli::run(argc, argv)
+                                                            : start_app(argc, argv));
 }

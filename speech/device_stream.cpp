@@ -37,9 +37,17 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
+#include <iterator>
 #include <mutex>
 #include <optional>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace speech {
 namespace {
@@ -69,6 +77,30 @@ QAudioFormat qt_format(const AudioFormat& f) {
 }
 
 bool step_running = false; // on the audio thread
+
+// Qt 6.4's PulseAudio sink answers an underrun by asking the server to drain its stream, with
+// itself as the callback's data, and closing the sink does not cancel that request: the answer
+// may come after the sink was deleted, and calls into freed memory. So a sink that played is kept,
+// stopped, until a later sink has opened: the server answers requests in order, so by then the
+// drain's answer has come or can no longer come. Those kept when the program ends stay.
+std::vector<std::unique_ptr<QAudioSink>>& retired_sinks() { // audio thread
+    static auto* const sinks = new std::vector<std::unique_ptr<QAudioSink>>;
+    return *sinks;
+}
+
+// Out of line: inlined into step(), GCC 12 warns falsely of an uninitialized variable there.
+Q_NEVER_INLINE void retire_sink(std::unique_ptr<QAudioSink> sink) {
+    retired_sinks().push_back(std::move(sink));
+}
+
+// Deletes the first count retired sinks (their destructors run nested event loops).
+void delete_retired_sinks(std::size_t count) {
+    auto& sinks = retired_sinks();
+    std::vector<std::unique_ptr<QAudioSink>> done;
+    const auto end = sinks.begin() + std::ptrdiff_t(count);
+    std::move(sinks.begin(), end, std::back_inserter(done));
+    sinks.erase(sinks.begin(), end);
+}
 
 // Made on first use, ended when the application ends.
 QThread* audio_thread() {
@@ -340,6 +372,7 @@ struct PacedStream::Player {
         }
         if (!chosen)
             return std::nullopt;
+        const std::size_t retired = retired_sinks().size();
         sink = std::make_unique<QAudioSink>(device, qt_format(*chosen));
         sink->setBufferSize(chosen->sample_rate() * chosen->block_align() * sink_buffer_ms / 1000);
         io = sink->start();
@@ -348,18 +381,21 @@ struct PacedStream::Player {
             close_sink();
             return std::nullopt;
         }
+        delete_retired_sinks(retired); // retired before this opening was answered
         return chosen;
     }
 
     // Takes the sink out of its member first: whatever runs during its teardown finds none.
     void close_sink() {
         std::unique_ptr<QAudioSink> old = std::move(sink);
+        const bool started = io != nullptr;
         io = nullptr;
         if (!old)
             return;
         old->reset();
         old->stop();
-        old.reset();
+        if (started)
+            retire_sink(std::move(old)); // see retired_sinks()
     }
 
     // The sink of a stream that ended keeps what the server has not played yet, and plays it out.
@@ -589,6 +625,18 @@ void PacedStream::end(bool purged) {
 void PacedStream::wake() {
     std::lock_guard lock(m_player->m);
     m_player->cv.notify_all();
+}
+
+void end_process(int status) {
+    std::fflush(nullptr);
+#if defined(__SANITIZE_THREAD__)
+    std::exit(status); // the race detector's verdict comes from its exit handler
+#else
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_do_leak_check();
+#endif
+    std::_Exit(status);
+#endif
 }
 
 } // namespace speech

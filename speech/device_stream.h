@@ -44,4 +44,9 @@ public:
     NullStream() : PacedStream(false) {}
 };
 
+// Ends the process once the program has saved and closed everything, without the exit
+// handlers: Qt 6.4 tears its sound-server client down in one that races the client's own
+// thread (an abort or a crash at exit, now and then). The leak checker still runs.
+[[noreturn]] void end_process(int status);
+
 } // namespace speech

@@ -261,9 +261,9 @@ struct Voice::Engine {
                 m_engine.pieces_cv.wait(lock, [&] {
                     return m_engine.piece_samples < lead || m_job->cancelled || m_engine.quit;
                 });
+                if (m_job->cancelled || m_engine.quit) // quit is only read under the lock
+                    return false;
             }
-            if (m_job->cancelled || m_engine.quit)
-                return false;
             m_engine.push_piece({m_job,
                                  Piece::Audio,
                                  {samples.begin(), samples.end()},

@@ -7,6 +7,7 @@
 // so that the thread sanitizer can follow it: with_sound_server.sh starts the server and sets
 // PULSE_SERVER, and the checks that need another process are left out.
 
+#include "late_drain.h"
 #include "speech_fixture.h"
 
 #include <QDir>
@@ -59,6 +60,32 @@ private:
     std::condition_variable m_cv;
     bool m_done = false;
     std::thread m_thread;
+};
+
+// Speaks a second of tone, then nothing until the speech is purged (at most 20 s): the device's
+// stream runs dry while it is still open.
+class StallingSynthesizer final : public Synthesizer {
+public:
+    Status open() override { return Status::success(); }
+    std::vector<VoiceToken> voices() override {
+        return {{QStringLiteral("a"), QStringLiteral("A")}};
+    }
+    int sample_rate() const override { return 16000; }
+    Status select_voice(const QString&) override { return Status::success(); }
+    Status set_rate(int) override { return Status::success(); }
+    Status synthesize(const QString&, SynthesisSink& sink) override {
+        std::vector<qint16> tone(16000);
+        for (size_t i = 0; i < tone.size(); ++i)
+            tone[i] = qint16(i % 40 < 20 ? 8000 : -8000);
+        const WordMark mark{0, 1};
+        if (!sink.audio(tone, {&mark, 1}))
+            return Status::success();
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 20000 && sink.audio({}, {}))
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return Status::success();
+    }
 };
 
 // Every stream that started ended once, and nothing of it came after its end.
@@ -434,6 +461,30 @@ private slots:
         verify_paired(log.events);
     }
 
+    // A stream that ran dry on the sound server is purged. The server's answer to the drain that
+    // Qt's sink asked for when it ran dry comes only then: the sink must still be there for it.
+    void late_drain_answer_finds_its_sink() {
+        Status status;
+        auto v = Voice::create(std::make_unique<StallingSynthesizer>(), &status);
+        QVERIFY(v);
+        Recorder log(*v);
+        late_drain::arm();
+        int n = 0;
+        QVERIFY(v->Speak(QStringLiteral("tone"), SVSFlagsAsync, &n));
+        QTRY_VERIFY_WITH_TIMEOUT(late_drain::held(), 10000);
+        QVERIFY(v->Speak(QString(), SVSFPurgeBeforeSpeak));
+        QVERIFY(log.wait_end(n, 5000));
+        QVERIFY(v->WaitUntilDone(5000));
+        // Time for the sink to be closed and deleted, if it would be.
+        QElapsedTimer t;
+        t.start();
+        while (!late_drain::sink_deleted() && t.elapsed() < 1000)
+            QTest::qWait(20);
+        const bool found = late_drain::deliver();
+        late_drain::disarm();
+        QVERIFY2(found, "the drain's answer came after its sink was deleted");
+    }
+
     void voice_destroyed_while_speaking_data() {
         add_output_rows();
     }
@@ -568,5 +619,13 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDevice)
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    int status = 0;
+    {
+        TestDevice test;
+        status = QTest::qExec(&test, argc, argv);
+    }
+    speech::end_process(status); // as the program ends
+}
 #include "test_device.moc"
