@@ -421,7 +421,7 @@ struct PacedStream::Player {
             return;
         old->reset();
         old->stop();
-        old.reset();
+        retire_sink(std::move(old)); // it played: see retired_sinks()
     }
 
     // Feeds the parting sink what is left of its stream, then silence; closes it after a while.
