@@ -20,8 +20,7 @@
 namespace speech {
 namespace {
 
-// Synthesis may queue this much audio for the output thread, which holds at most as much
-// again in the batch it is working on.
+// Synthesis may run this far ahead of the output thread (in engine samples).
 constexpr double synthesis_lead_seconds = 20.0;
 // The output thread takes the engine's audio in batches of this much, or what came within
 // batch_wait, and a stream's begin and end at once: a wake for every chunk of the engine cost
@@ -303,11 +302,14 @@ struct Voice::Engine {
                 if (quit)
                     break;
                 batch.swap(pieces);
-                piece_samples = 0;
-                pieces_cv.notify_all();
             }
             Piece piece = std::move(batch.front());
             batch.pop_front();
+            if (!piece.samples.empty()) { // the batch in hand counts in the lead
+                std::lock_guard lock(m);
+                piece_samples -= qint64(piece.samples.size());
+                pieces_cv.notify_all();
+            }
             const JobPtr& job = piece.job;
             switch (piece.kind) {
             case Piece::Begin: {
