@@ -21,6 +21,10 @@ int engine_wpm = 0;
 int engine_gap = -1;
 SynthesisSink* current_sink = nullptr; // set while a synthesize() runs, under engine_mutex
 bool current_stopped = false;
+int current_offset = 0; // code points of the text before the piece being spoken
+// A piece is about a quarter of an hour of speech: its cut costs at most a slightly different
+// pause, and the engine's copy of it a few tens of kilobytes.
+constexpr qsizetype piece_units = 16384;
 
 QString error_text(espeak_ng_STATUS status) {
     char buffer[512] = {};
@@ -34,7 +38,7 @@ int synth_callback(short* wav, int count, espeak_EVENT* events) {
     std::vector<WordMark> words;
     for (espeak_EVENT* e = events; e && e->type != espeakEVENT_LIST_TERMINATED; ++e) {
         if (e->type == espeakEVENT_WORD && e->text_position > 0)
-            words.push_back({e->sample, e->text_position});
+            words.push_back({e->sample, current_offset + e->text_position});
     }
     const std::span<const qint16> samples(wav, wav ? static_cast<size_t>(count) : 0);
     if (samples.empty() && words.empty())
@@ -139,12 +143,19 @@ public:
             espeak_SetParameter(espeakWORDGAP, m_speed.word_gap, 0);
             engine_gap = m_speed.word_gap;
         }
-        const QByteArray utf8 = text.toUtf8();
         current_sink = &sink;
         current_stopped = false;
-        const espeak_ERROR result =
-            espeak_Synth(utf8.constData(), size_t(utf8.size()) + 1, 0, POS_CHARACTER, 0,
-                         espeakCHARS_UTF8, nullptr, nullptr);
+        current_offset = 0;
+        espeak_ERROR result = EE_OK;
+        for (qsizetype from = 0; from < text.size() && result == EE_OK && !current_stopped;) {
+            const qsizetype to = espeak_piece_end(text, from, piece_units);
+            const QStringView piece = QStringView(text).sliced(from, to - from);
+            const QByteArray utf8 = piece.toUtf8();
+            result = espeak_Synth(utf8.constData(), size_t(utf8.size()) + 1, 0, POS_CHARACTER, 0,
+                                  espeakCHARS_UTF8, nullptr, nullptr);
+            current_offset += int(piece.toUcs4().size());
+            from = to;
+        }
         current_sink = nullptr;
         if (result != EE_OK && !current_stopped)
             return Status::failure(
@@ -210,6 +221,48 @@ EspeakSpeed espeak_speed(int rate) {
         speed.word_gap = static_cast<int>(std::lround(std::max(0.0, missing_ms) / gap_unit_ms));
     }
     return speed;
+}
+
+qsizetype espeak_piece_end(const QString& text, qsizetype from, qsizetype most) {
+    const qsizetype size = text.size();
+    if (most <= 0 || size - from <= most)
+        return size;
+    const qsizetype limit = from + most;
+    const qsizetype half = from + most / 2;
+    auto last = [&](auto ends_here) -> qsizetype {
+        for (qsizetype at = limit; at > half; --at)
+            if (ends_here(at))
+                return at;
+        return -1;
+    };
+    auto space = [&](qsizetype at) { return text.at(at).isSpace(); };
+    // After white space that ends a blank line.
+    const qsizetype paragraph = last([&](qsizetype at) {
+        if (text.at(at - 1) != u'\n')
+            return false;
+        qsizetype k = at - 2;
+        while (k >= from && text.at(k) != u'\n' && space(k))
+            --k;
+        return k >= from && text.at(k) == u'\n';
+    });
+    if (paragraph > 0)
+        return paragraph;
+    const qsizetype sentence = last([&](qsizetype at) {
+        static const QString ends = QStringLiteral(".!?\u3002\uFF01\uFF1F");
+        if (!space(at - 1) || space(at))
+            return false;
+        qsizetype k = at - 1;
+        while (k > from && space(k))
+            --k;
+        return ends.contains(text.at(k));
+    });
+    if (sentence > 0)
+        return sentence;
+    const qsizetype gap = last([&](qsizetype at) { return space(at - 1) && !space(at); });
+    if (gap > 0)
+        return gap;
+    return text.at(limit).isLowSurrogate() && text.at(limit - 1).isHighSurrogate() ? limit - 1
+                                                                                   : limit;
 }
 
 std::unique_ptr<Synthesizer> make_espeak_synthesizer() {

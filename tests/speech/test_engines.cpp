@@ -130,6 +130,9 @@ private slots:
     void default_pair_is_two_voices();
     void every_rate_step_changes_the_speed_data();
     void every_rate_step_changes_the_speed();
+    void espeak_pieces_end_at_breaks_data();
+    void espeak_pieces_end_at_breaks();
+    void espeak_marks_words_across_its_pieces();
 };
 
 // flite's voices first, then espeak-ng's own list in its own order; each token names its
@@ -377,4 +380,90 @@ void TestEngines::every_rate_step_changes_the_speed() {
 }
 
 QTEST_GUILESS_MAIN(TestEngines)
+void TestEngines::espeak_pieces_end_at_breaks_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("most");
+    QTest::addColumn<QString>("next"); // the text after the cut
+    QTest::newRow("the rest fits") << QStringLiteral("One. Two.") << 0 << 9 << QString();
+    QTest::newRow("blank line before a sentence end")
+        << QStringLiteral("Aa aa.\n\nBb. Cc dd ee ff") << 0 << 14
+        << QStringLiteral("Bb. Cc dd ee ff");
+    QTest::newRow("blank line of spaces, CR LF") << QStringLiteral("Aa aa\r\n \r\nBb cc. Dd ee ff")
+                                                 << 0 << 18 << QStringLiteral("Bb cc. Dd ee ff");
+    QTest::newRow("sentence end before white space")
+        << QStringLiteral("Aa bb. Cc dd ee ff gg") << 0 << 12 << QStringLiteral("Cc dd ee ff gg");
+    QTest::newRow("two spaces after a full stop")
+        << QStringLiteral("Aa bb.  Cc dd ee ff gg") << 0 << 12 << QStringLiteral("Cc dd ee ff gg");
+    QTest::newRow("full-width stop")
+        << QStringLiteral("\u4F60\u597D\u3002 \u4F60\u597D\u4F60\u597D") << 0 << 6
+        << QStringLiteral("\u4F60\u597D\u4F60\u597D");
+    QTest::newRow("white space only")
+        << QStringLiteral("aaaa bbbb cccc dddd") << 0 << 12 << QStringLiteral("cccc dddd");
+    QTest::newRow("from inside the text")
+        << QStringLiteral("Aa. Bb cc. Dd ee. Ff gg") << 4 << 10 << QStringLiteral("Dd ee. Ff gg");
+    QTest::newRow("no break: not inside a pair")
+        << QStringLiteral("aaa\U0001F600bbb") << 0 << 4 << QStringLiteral("\U0001F600bbb");
+    QTest::newRow("a break only in the first half is not taken")
+        << QStringLiteral("A. bbbbbbbbbbbbbbbbb") << 0 << 10 << QStringLiteral("bbbbbbbbbb");
+}
+
+void TestEngines::espeak_pieces_end_at_breaks() {
+    QFETCH(QString, text);
+    QFETCH(int, from);
+    QFETCH(int, most);
+    QFETCH(QString, next);
+    const qsizetype end = espeak_piece_end(text, from, most);
+    QVERIFY(end > from && end - from <= most);
+    QCOMPARE(text.mid(end), next);
+}
+
+// A text several times the engine's piece: every word is marked once, in order, at its own
+// place, also after the cuts and after characters outside the BMP.
+void TestEngines::espeak_marks_words_across_its_pieces() {
+    const QStringList vocabulary{"apple", "river", "window", "garden", "music", "yellow"};
+    QString text;
+    std::vector<qsizetype> starts; // UTF-16 start of each word
+    for (int i = 0; i < 9000; ++i) {
+        if (i % 100 == 0 && i > 0)
+            text += QStringLiteral("\n\n\U0001D400 "); // a blank line, a letter outside the BMP
+        starts.push_back(text.size());
+        text += vocabulary[i % vocabulary.size()];
+        text += i % 10 == 9 ? QStringLiteral(". ") : QStringLiteral(" ");
+    }
+    QVERIFY(text.size() > 3 * 16384);
+    struct Marks final : SynthesisSink {
+        std::vector<int> code_points;
+        bool audio(std::span<const qint16>, std::span<const WordMark> words) override {
+            for (const WordMark& w : words)
+                code_points.push_back(w.code_point);
+            return true;
+        }
+    } marks;
+    auto engine = make_espeak_synthesizer();
+    QVERIFY(engine->open());
+    QVERIFY(engine->select_voice(QStringLiteral("gmw/en-US")));
+    QVERIFY(engine->synthesize(text, marks));
+    std::vector<qsizetype> utf16_of; // code point (0-based) to UTF-16 position
+    for (qsizetype at = 0; at < text.size(); ++at)
+        if (!text.at(at).isLowSurrogate())
+            utf16_of.push_back(at);
+    std::vector<qsizetype> marked;
+    for (const int cp : marks.code_points) {
+        QVERIFY(cp >= 1 && cp <= int(utf16_of.size()));
+        qsizetype at = utf16_of[size_t(cp - 1)];
+        while (at < text.size() && text.at(at).isSpace())
+            ++at; // after a sentence end the engine marks the space before the word
+        if (text.at(at).isHighSurrogate())
+            continue; // the letter outside the BMP may be read as a word of its own
+        marked.push_back(at);
+    }
+    for (size_t i = 0; i < std::min(marked.size(), starts.size()); ++i)
+        QVERIFY2(
+            marked[i] == starts[i],
+            qPrintable(
+                QStringLiteral("word %1 at %2, marked %3").arg(i).arg(starts[i]).arg(marked[i])));
+    QCOMPARE(marked.size(), starts.size());
+}
+
 #include "test_engines.moc"
