@@ -26,6 +26,7 @@
 
 #include "speech/posted_task.h"
 #include "speech/sample_converter.h"
+#include "speech/tsan_annotations.h"
 
 #include <QAudioDevice>
 #include <QAudioSink>
@@ -45,7 +46,15 @@
 #include <optional>
 #include <vector>
 
+// GCC tells of the address sanitizer by a macro, clang only by __has_feature.
 #if defined(__SANITIZE_ADDRESS__)
+#define SPEECH_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SPEECH_ASAN 1
+#endif
+#endif
+#ifdef SPEECH_ASAN
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -629,10 +638,10 @@ void PacedStream::wake() {
 
 void end_process(int status) {
     std::fflush(nullptr);
-#if defined(__SANITIZE_THREAD__)
+#ifdef SPEECH_TSAN
     std::exit(status); // the race detector's verdict comes from its exit handler
 #else
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef SPEECH_ASAN
     __lsan_do_leak_check();
 #endif
     std::_Exit(status);
