@@ -620,12 +620,12 @@ private slots:
 };
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
     int status = 0;
     {
+        QCoreApplication app(argc, argv);
         TestDevice test;
         status = QTest::qExec(&test, argc, argv);
     }
-    speech::end_process(status); // as the program ends
+    speech::end_process(status); // as the program ends: the application's teardown first
 }
 #include "test_device.moc"
