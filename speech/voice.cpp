@@ -353,13 +353,30 @@ struct Voice::Engine {
                     job->stream->word(converter->output_frame(mark.sample), span->position,
                                       span->length);
                 }
-                const float gain = float(volume.load()) / 100.0f / 32768.0f;
-                floats.resize(piece.samples.size());
-                std::transform(piece.samples.begin(), piece.samples.end(), floats.begin(),
-                               [gain](qint16 s) { return float(s) * gain; });
+                const int percent = volume.load();
                 bytes.clear();
-                converter->process(floats, bytes);
-                if (!job->stream->write(bytes.constData(), bytes.size()))
+                const char* data = bytes.constData();
+                qint64 size = 0;
+                const AudioFormat& out = converter->output();
+                if (percent == 100 && converter->keeps_rate() && out.bits() == 16 &&
+                    out.channels() == 1) {
+                    // The engine's own format: its samples are the file's bytes.
+                    data = reinterpret_cast<const char*>(piece.samples.data());
+                    size = qint64(piece.samples.size()) * 2;
+                } else {
+                    if (percent == 100 && converter->keeps_rate()) {
+                        converter->process_unscaled(piece.samples, bytes);
+                    } else {
+                        const float gain = float(percent) / 100.0f / 32768.0f;
+                        floats.resize(piece.samples.size());
+                        std::transform(piece.samples.begin(), piece.samples.end(), floats.begin(),
+                                       [gain](qint16 s) { return float(s) * gain; });
+                        converter->process(floats, bytes);
+                    }
+                    data = bytes.constData();
+                    size = bytes.size();
+                }
+                if (!job->stream->write(data, size))
                     stop(job, true);
                 break;
             }
