@@ -8,7 +8,7 @@
 #include "speech/voice.h"
 #include "study/answer_judge.h"
 #include "tests/app/form_fixture.h"
-#include "tests/app/speech_fakes.h"
+#include "tests/speech/speech_fakes.h"
 #include "tests/study/scripted_random_source.h"
 
 #include <QApplication>
