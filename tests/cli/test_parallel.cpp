@@ -130,7 +130,7 @@ void ParallelTest::joined_file_is_the_pieces_in_order() {
     QVERIFY2(r.status == 0, r.err.constData());
     QVERIFY(r.err.isEmpty());
 
-    const QList<qsizetype> cuts = cli::sentence_cuts(text, cli::piece_count(text.size(), 3));
+    const QList<qsizetype> cuts = cli::sentence_cuts(text, cli::piece_count(text.size()));
     QVERIFY(cuts.size() >= 2);
     QByteArray pieces;
     qsizetype start = 0;
