@@ -9,6 +9,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSignalBlocker>
 
 namespace {
 
@@ -60,8 +61,10 @@ void SessionMemory::apply_window() const {
 
 void SessionMemory::apply_speech() const {
     const SpeechPanelControls& c = m_p.c.speech;
-    // A voice that is no longer installed keeps the default the scan chose.
+    // A voice that is no longer installed keeps the default the scan chose. Selected as the
+    // defaults are, not picked: the voices take their turns from the first word on.
     auto pick = [](ComboBox* list, const std::optional<QString>& name) {
+        const QSignalBlocker quiet(list);
         if (name)
             list->setText(*name);
     };
