@@ -41,6 +41,8 @@ Commands:
 Options:
   -h, --help     Shows this help; "vocab-trainer speak --help" shows the options of speak.
   -v, --version  Shows the version.
+  --reset-settings
+                 Opens the window with the default settings, forgetting the saved ones.
 
 Exit status: 0 done; 1 the speech failed, or a word book lost lines; 2 bad usage, or a file
 that cannot be read or written; 130 stopped by Ctrl-C.

@@ -4,6 +4,7 @@
 #include "cli/interrupt.h"
 #include "cli/progress.h"
 #include "cli/report.h"
+#include "speech/export.h"
 #include "speech/voice.h"
 
 #include <QCommandLineParser>
@@ -424,7 +425,7 @@ int ParallelExport::run(const ParallelRequest& request) {
         worker->waitForFinished(5000);
     }
     file->end(result != exit_ok);
-    // Closed in every case, so that what was joined is a whole WAV file.
+    // Closed on every path, stopped or failed too, so that what was joined is a whole file.
     const speech::Status closed = file->Close();
     if (result == exit_ok && !closed) {
         m_error = closed.message;
@@ -480,16 +481,10 @@ int render_pieces(const QStringList& args) {
         QByteArray utf8(qsizetype(bytes), Qt::Uninitialized);
         if (std::fread(utf8.data(), 1, size_t(bytes), stdin) != size_t(bytes))
             return exit_usage;
+        speech::ExportTarget target;
         auto stream = std::make_shared<PieceStream>(parser.value(format).toInt());
-        voice->setAllowAudioOutputFormatChangesOnNextSet(false);
-        status = voice->setAudioOutputStream(stream);
-        if (status)
-            status = voice->Speak(QString::fromUtf8(utf8), speech::SVSFlagsAsync);
-        if (status)
-            voice->WaitUntilDone(-1);
-        // A null stream always takes: this only lets go of the piece's stream.
-        (void)voice->setAudioOutputStream(null_stream);
-        QCoreApplication::processEvents(); // the voice's queued events
+        target.stream = stream;
+        status = speech::render_to_file(*voice, QString::fromUtf8(utf8), target);
         const speech::Status handed_on = stream->finish();
         if (!status) {
             report("e " + status.message.toUtf8());
