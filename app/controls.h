@@ -9,6 +9,7 @@
 #include "study/quiz_modes.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QMenu>
 #include <QSlider>
 #include <QWidget>
@@ -78,6 +79,7 @@ struct SpeechPanelControls {
     CommandButton* SpeakBtn = nullptr;
     ComboBox* FormatCB = nullptr;
     CommandButton* txt2wav = nullptr;
+    QCheckBox* MandarinCK = nullptr; // Chinese characters in the Mandarin voice
 };
 
 // The shared file dialog and message box.

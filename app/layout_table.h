@@ -18,7 +18,9 @@ enum class ControlKind {
     Slider,
     Progress,
     Shape,
-    Line
+    Line,
+    CheckBox,
+    SpinBox
 };
 
 // Colour cells: a 0x00BBGGRR value, a system colour index with the top bit set, or none.

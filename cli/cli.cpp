@@ -20,9 +20,10 @@ Without a command the window opens.
 
 Commands:
   speak [--voice NAME|A|B] [--rate R] [--volume V] [--format TYPE|NAME] [--jobs N]
-        (-o OUT.wav | --play) [FILE|-]
+        [--no-mandarin] (-o OUT.wav | --play) [FILE|-]
       Speaks a text file (or standard input) into a WAV file or onto the sound device.
-      The text may be UTF-8, UTF-16 with a byte-order mark, or GBK/GB18030.
+      The text may be UTF-8, UTF-16 with a byte-order mark, or GBK/GB18030. Chinese
+      characters are read by the Mandarin voice unless --no-mandarin is given.
         vocab-trainer speak --voice B -o chapter1.wav chapter1.txt
         echo "Hello, world." | vocab-trainer speak --play
   voices
@@ -134,7 +135,11 @@ int speak_command(const QStringList& args) {
         QStringLiteral("Worker processes for a long text into a file (default: the number of "
                        "cores; 1: one process)."),
         QStringLiteral("N"));
-    parser.addOptions({help, voice, rate, volume, format, output, play, jobs});
+    const QCommandLineOption no_mandarin(
+        QStringLiteral("no-mandarin"),
+        QStringLiteral("Reads Chinese characters in the chosen voice too, not in the Mandarin "
+                       "voice."));
+    parser.addOptions({help, voice, rate, volume, format, output, play, jobs, no_mandarin});
     parser.addPositionalArgument(QStringLiteral("FILE"),
                                  QStringLiteral("The text; - or nothing: standard input."),
                                  QStringLiteral("[FILE|-]"));
@@ -160,6 +165,7 @@ int speak_command(const QStringList& args) {
     if (parser.isSet(output) && settings.output.isEmpty())
         return usage_error(QStringLiteral("-o needs a file name."));
     settings.voice = parser.value(voice);
+    settings.mandarin = !parser.isSet(no_mandarin);
     bool ok = false;
     settings.rate = parser.value(rate).toInt(&ok);
     if (!ok || settings.rate < speech::min_rate || settings.rate > speech::max_rate)

@@ -242,7 +242,9 @@ int ParallelExport::run(const ParallelRequest& request) {
                            QStringLiteral("--volume"),
                            QString::number(request.volume),
                            QStringLiteral("--format"),
-                           QString::number(actual.Type())};
+                           QString::number(actual.Type()),
+                           QStringLiteral("--mandarin"),
+                           QString::number(int(request.mandarin))};
 
     // The file takes whole frames; a pipe hands over any number of bytes.
     QByteArray part_frame;
@@ -447,7 +449,8 @@ int render_pieces(const QStringList& args) {
     const QCommandLineOption rate(QStringLiteral("rate"), {}, QStringLiteral("R"));
     const QCommandLineOption volume(QStringLiteral("volume"), {}, QStringLiteral("V"));
     const QCommandLineOption format(QStringLiteral("format"), {}, QStringLiteral("TYPE"));
-    parser.addOptions({voice_id, rate, volume, format});
+    const QCommandLineOption mandarin(QStringLiteral("mandarin"), {}, QStringLiteral("0|1"));
+    parser.addOptions({voice_id, rate, volume, format, mandarin});
     if (!parser.parse(args) || !parser.isSet(format)) {
         print_error(QStringLiteral("render-pieces is run by the program itself."));
         return exit_usage;
@@ -472,6 +475,7 @@ int render_pieces(const QStringList& args) {
     }
     voice->setRate(parser.value(rate).toInt());
     voice->setVolume(parser.value(volume).toInt());
+    voice->setMandarinForChinese(parser.value(mandarin) != QLatin1String("0"));
 
     char header[64];
     while (std::fgets(header, sizeof header, stdin)) {
@@ -504,6 +508,7 @@ int speak_parallel(const QString& text, const QString& voice_id, const SpeakSett
     request.text = text;
     request.voice_id = voice_id;
     request.rate = settings.rate;
+    request.mandarin = settings.mandarin;
     request.volume = settings.volume;
     request.format_type = settings.format_type;
     request.output = settings.output;
