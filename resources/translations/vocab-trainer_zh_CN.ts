@@ -58,10 +58,6 @@ This folder does not exist. Check the path.</source>
 <context>
     <name>SpeechPanel</name>
     <message>
-        <source>The file %1 could not be written: %2</source>
-        <translation>无法写入文件 %1：%2</translation>
-    </message>
-    <message>
         <source>Writing the wave file...</source>
         <translation>正在写入 WAV 文件……</translation>
     </message>
@@ -181,6 +177,10 @@ This folder does not exist. Check the path.</source>
     <message>
         <source>it is read-only</source>
         <translation>它是只读的</translation>
+    </message>
+    <message>
+        <source>The Mandarin voice cannot be joined to this voice.</source>
+        <translation>普通话语音无法与此语音衔接。</translation>
     </message>
 </context>
 <context>
