@@ -51,6 +51,10 @@ QWidget* make_control(ControlKind kind, QWidget* parent) {
         return new Shape(parent);
     case ControlKind::Line:
         return new Line(parent);
+    case ControlKind::Input:
+        return new QLineEdit(parent);
+    case ControlKind::Marks:
+        return new SpellingMarks(parent);
     }
     return nullptr;
 }
@@ -130,7 +134,8 @@ Form1::Form1(Services services) : m_services(std::move(services)) {
          .MainTxtBox = c.MainTxtBox,
          .Label15 = c.Label15,
          .ProgressBar1 = c.ProgressBar1,
-         .menu1 = c.menu1},
+         .menu1 = c.menu1,
+         .MsgBox = c.MsgBox},
         [this] { m_view_modes->leave_full_view(); }, this);
     if (m_services.review_book_path.isEmpty())
         m_services.review_book_path = wordbook::ReviewBook::default_path();
@@ -231,6 +236,9 @@ void Form1::build_controls() {
         m_c.mode_captions[i] = child<Label>(this, modes[i].caption);
         m_c.mode_captions[i]->setText(study::quiz_modes()[i].caption);
     }
+    m_c.typed_answer = child<QLineEdit>(this, "typed_answer");
+    m_c.replay = child<CommandButton>(this, "replay");
+    m_c.typed_marks = child<SpellingMarks>(this, "typed_marks");
     m_c.setup = child<CommandButton>(this, "setup");
     m_c.MainTxtBox = child<TextBox>(this, "MainTxtBox");
     m_c.Label1 = child<Label>(this, "Label1");
@@ -269,6 +277,10 @@ void Form1::build_controls() {
     for (CommandButton* b : m_c.answers())
         b->setLineJoiner(sense_joiner);
     m_c.mode_options[0]->setChecked(true);
+    // Dictation's answer is English even while a Chinese input method is on; the reader's
+    // text box keeps the input method.
+    m_c.typed_answer->setInputMethodHints(Qt::ImhLatinOnly | Qt::ImhNoPredictiveText);
+    m_c.typed_answer->setMaxLength(2 * study::max_typed_length);
     m_c.RateSldr->setRange(-10, 10);
     m_c.VolumeSldr->setRange(0, 100);
     for (QSlider* s : {m_c.RateSldr, m_c.VolumeSldr})
@@ -438,8 +450,14 @@ void Form1::mousePressEvent(QMouseEvent* e) {
                    float(px_to_twips(e->position().x())), float(px_to_twips(e->position().y())));
 }
 
-// Keys 1 to 4 answer the quiz, unless the reader box takes them as text.
+// Keys 1 to 4 answer the quiz, unless the reader box takes them as text; in dictation Ctrl+R
+// says the word again.
 void Form1::keyPressEvent(QKeyEvent* e) {
+    if (m_study_loop->dictating() && is_replay_key(e->key(), e->modifiers())) {
+        e->accept();
+        m_study_loop->replay_Click();
+        return;
+    }
     const AnswerKeyContext where{!m_quiz.auto_mode, m_c.MainTxtBox->hasFocus(),
                                  m_study_loop->has_answers()};
     const int answer = answer_for_key(e->key(), e->modifiers(), where);

@@ -17,10 +17,6 @@
 namespace progress {
 namespace {
 
-QString tr(const char* text) {
-    return QCoreApplication::translate("progress", text);
-}
-
 // One step per schema version: the statements that bring version n - 1 to version n.
 // Version 1: the cards and the answer log.
 const char* const version_1[] = {
@@ -55,7 +51,7 @@ enum class Trouble { none, damaged, unavailable };
 
 QString error_text(const QSqlError& e) {
     const QString text = e.databaseText().isEmpty() ? e.text() : e.databaseText();
-    return text.isEmpty() ? tr("unknown error") : text;
+    return text.isEmpty() ? QCoreApplication::translate("progress", "unknown error") : text;
 }
 
 // SQLite's result codes for a file that is not a database or is corrupt.
@@ -134,7 +130,9 @@ Attempt open_file(ProgressStore::Impl& s, const QString& path) {
             return {is_damage(q.lastError()) ? Trouble::damaged : Trouble::unavailable,
                     error_text(q.lastError())};
         if (q.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
-            return {Trouble::unavailable, tr("the write-ahead journal cannot be used")};
+            return {
+                Trouble::unavailable,
+                QCoreApplication::translate("progress", "the write-ahead journal cannot be used")};
     }
     if (!s.exec(QStringLiteral("PRAGMA synchronous=NORMAL"), &e))
         return {Trouble::unavailable, error_text(e)};
@@ -148,9 +146,10 @@ Attempt open_file(ProgressStore::Impl& s, const QString& path) {
         if (version == schema_version)
             return {};
         if (version > schema_version || version < 0)
-            return {
-                Trouble::unavailable,
-                tr("it was written by a newer version of the program (schema %1)").arg(version)};
+            return {Trouble::unavailable,
+                    QCoreApplication::translate(
+                        "progress", "it was written by a newer version of the program (schema %1)")
+                        .arg(version)};
         // One step per version, each in a transaction of its own; another copy that migrated
         // first leaves nothing to do.
         if (!s.exec(QStringLiteral("BEGIN IMMEDIATE"), &e))
@@ -203,13 +202,15 @@ ProgressStore::OpenReport ProgressStore::open_at(qint64 now_ms) {
     auto unavailable = [&](const QString& why) {
         m_impl.reset();
         report.ok = false;
-        report.message = tr("Progress cannot be saved in %1: %2. The quiz goes on without it.")
-                             .arg(QDir::toNativeSeparators(m_path), why);
+        report.message =
+            QCoreApplication::translate(
+                "progress", "Progress cannot be saved in %1: %2. The quiz goes on without it.")
+                .arg(QDir::toNativeSeparators(m_path), why);
         return report;
     };
     if (!QDir().mkpath(folder))
-        return unavailable(
-            tr("the folder %1 cannot be made").arg(QDir::toNativeSeparators(folder)));
+        return unavailable(QCoreApplication::translate("progress", "the folder %1 cannot be made")
+                               .arg(QDir::toNativeSeparators(folder)));
 
     auto attempt = [&] {
         m_impl = std::make_unique<Impl>();
@@ -221,7 +222,9 @@ ProgressStore::OpenReport ProgressStore::open_at(qint64 now_ms) {
         m_impl.reset();
         const QString aside = damaged_name(m_path, now_ms);
         if (!QFile::rename(m_path, aside))
-            return unavailable(tr("it is damaged (%1) and cannot be moved aside").arg(a.why));
+            return unavailable(QCoreApplication::translate(
+                                   "progress", "it is damaged (%1) and cannot be moved aside")
+                                   .arg(a.why));
         // The journal belongs to the damaged file; the shared-memory index is rebuilt.
         const QString wal = m_path + QStringLiteral("-wal");
         if (QFileInfo::exists(wal))
@@ -229,8 +232,10 @@ ProgressStore::OpenReport ProgressStore::open_at(qint64 now_ms) {
         QFile::remove(m_path + QStringLiteral("-shm"));
         report.moved_to = aside;
         report.message =
-            tr("The progress file %1 was damaged (%2). It was moved aside as %3 and a new one "
-               "was started.")
+            QCoreApplication::translate(
+                "progress",
+                "The progress file %1 was damaged (%2). It was moved aside as %3 and a new one "
+                "was started.")
                 .arg(QDir::toNativeSeparators(m_path), a.why, QDir::toNativeSeparators(aside));
         a = attempt();
     }
@@ -241,13 +246,15 @@ ProgressStore::OpenReport ProgressStore::open_at(qint64 now_ms) {
 
 Status ProgressStore::record(const Answer& answer, const Schedule& schedule) {
     if (!m_impl)
-        return Status::failure(tr("The progress file is not open."));
+        return Status::failure(
+            QCoreApplication::translate("progress", "The progress file is not open."));
     Impl& s = *m_impl;
     QSqlError e;
     auto fail = [&](const QSqlError& error) {
         s.exec(QStringLiteral("ROLLBACK"));
-        return Status::failure(tr("The answer could not be saved in %1: %2.")
-                                   .arg(QDir::toNativeSeparators(m_path), error_text(error)));
+        return Status::failure(
+            QCoreApplication::translate("progress", "The answer could not be saved in %1: %2.")
+                .arg(QDir::toNativeSeparators(m_path), error_text(error)));
     };
     // A write lock from the start: the card read below is the one updated.
     if (!s.exec(QStringLiteral("BEGIN IMMEDIATE"), &e))

@@ -34,8 +34,9 @@ tests=(
     bsdutils
     # make check: the fuzz targets (clang with libFuzzer), symbolized sanitizer reports
     clang libclang-rt-14-dev llvm
-    # the Debian package and its test: dpkg-shlibdeps, the desktop entry and metainfo checks
-    dpkg-dev desktop-file-utils appstream
+    # the Debian package and its test: dpkg-shlibdeps, the desktop entry and metainfo checks,
+    # lintian, the manual page formatted (man, col) and the program's strings (binutils)
+    dpkg-dev desktop-file-utils appstream lintian man-db bsdextrautils binutils
     # benchmarks: the benchmark library and the peers the speech engine is compared with
     libbenchmark-dev espeak-ng flite sox
 )

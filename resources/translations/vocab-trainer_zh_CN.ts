@@ -179,6 +179,17 @@ This folder does not exist. Check the path.</source>
     </message>
 </context>
 <context>
+    <name>StudyLoop</name>
+    <message>
+        <source>No word of this book can be typed: each headword holds Chinese characters or is longer than %1 characters. The quiz goes back to the mode chosen before.</source>
+        <translation>本词库没有可听写的单词：每个单词都含有汉字或超过 %1 个字符。测试回到之前选择的模式。</translation>
+    </message>
+    <message>
+        <source>Dictation</source>
+        <translation>听写</translation>
+    </message>
+</context>
+<context>
     <name>settings::SettingsStore</name>
     <message>
         <source>The settings cannot be saved to %1; this run&apos;s choices will not be remembered.</source>

@@ -1,14 +1,14 @@
 // The speech panel on a loaded window: voice lists and their defaults, word pronunciation in
 // alternating voices, the reader and its events, opening text files, formats and the WAV
-// export with its failures. The voice speaks to a null device (no sound here); scripted
+// export as the window shows it (the export's own failures are tested without a window in
+// tests/speech/test_export.cpp). The voice speaks to a null device (no sound here); scripted
 // synthesizers give exact voice lists, the real engine checks the words and the files.
 
 #include "app/qt_dialogs.h"
 #include "app/speech_panel.h"
 #include "speech/device_stream.h"
 #include "tests/app/form_fixture.h"
-#include "tests/app/speech_fakes.h"
-#include "tests/speech/read_only_folder.h"
+#include "tests/speech/speech_fakes.h"
 #include "tests/study/scripted_random_source.h"
 
 #include <QCoreApplication>
@@ -680,17 +680,10 @@ void TestSpeechPanel::export_failures_data() {
     QTest::addColumn<QString>("fault");          // what else goes wrong
     QTest::addColumn<bool>("file_made");
     QTest::addColumn<QString>("reason"); // named in the one failure box; empty: no box
-    const QString no_folder = QStringLiteral("No such file or directory");
+    // One row per kind of ending: the file cannot be made, it cannot be written, a cancel. The
+    // export's own test has the other ways a file fails.
     QTest::newRow("a folder") << QStringLiteral(".") << qint64(0) << QString() << false
                               << QStringLiteral("it is a folder");
-    QTest::newRow("missing folder")
-        << QStringLiteral("gone/out.wav") << qint64(0) << QString() << false << no_folder;
-    QTest::newRow("read-only folder")
-        << QStringLiteral("ro/out.wav") << qint64(0) << QStringLiteral("read-only") << false
-        << QStringLiteral("Permission denied");
-    QTest::newRow("folder deleted during the export")
-        << QStringLiteral("sub/out.wav") << qint64(0) << QStringLiteral("vanish") << false
-        << no_folder;
     QTest::newRow("disk full") << QStringLiteral("out.wav") << qint64(16384) << QString() << true
                                << QStringLiteral("File too large");
     QTest::newRow("cancel in progress")
@@ -707,27 +700,14 @@ void TestSpeechPanel::export_failures() {
     QFETCH(bool, file_made);
     QFETCH(QString, reason);
     const bool cancel_progress = fault == QLatin1String("cancel");
-    const bool vanish = fault == QLatin1String("vanish");
     QTemporaryDir dir;
     const QString path = QDir(dir.path()).filePath(target);
     const QString folder = QFileInfo(path).absolutePath();
-    if (vanish)
-        QVERIFY(QDir().mkpath(folder));
-    std::optional<ReadOnlyFolder> read_only;
-    if (fault == QLatin1String("read-only"))
-        read_only.emplace(folder);
-    PanelFixture p(QStringList{QStringLiteral("A")}, cancel_progress ? Pace::Endless
-                                                     : vanish        ? Pace::Slow
-                                                                     : Pace::Fast);
+    PanelFixture p(QStringList{QStringLiteral("A")}, cancel_progress ? Pace::Endless : Pace::Fast);
     const auto device = p.voice()->AudioOutputStream();
     p.c().MainTxtBox->setText(numbered(100, QStringLiteral("word%1")).join(u' '));
     p.panel()->set_progress_delay(0);
     p.progress->cancel_at_update = cancel_progress ? 0 : -1;
-    if (vanish) // the folder goes while the text is rendered into it
-        p.progress->on_update = [&] {
-            if (p.progress->updates == 0)
-                QDir(folder).removeRecursively();
-        };
     if (cancel_progress) // some audio is in the file, under whatever name, when Cancel comes
         p.progress->on_update = [&] {
             QElapsedTimer guard;
@@ -750,13 +730,7 @@ void TestSpeechPanel::export_failures() {
         limited.rlim_cur = rlim_t(file_size_limit);
         QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
     }
-    if (read_only) {
-        ReadOnlyFolder::Refusal as_user;
-        QVERIFY(as_user.ok());
-        p.c().txt2wav->click();
-    } else {
-        p.c().txt2wav->click();
-    }
+    p.c().txt2wav->click();
     setrlimit(RLIMIT_FSIZE, &old);
 
     if (reason.isEmpty()) {
