@@ -21,6 +21,7 @@
 #include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 
 #include <algorithm>
 #include <functional>
@@ -343,6 +344,7 @@ void Form1::bind_events() {
     m_window_behaviour->bind();
     connect(this, &Form1::MouseDown, m_window_behaviour, &WindowBehaviour::Form_MouseDown);
     m_view_modes->bind();
+    connect(m_window_behaviour, &WindowBehaviour::dragged, m_view_modes, &ViewModes::place_chosen);
     m_speech_panel->bind();
     m_study_loop->set_speech(m_speech_panel->word_speech());
     connect(m_study_loop, &StudyLoop::answered, m_book_menu, &BookMenu::record_answer);
@@ -467,6 +469,16 @@ void Form1::keyPressEvent(QKeyEvent* e) {
     }
     e->accept();
     m_study_loop->click_answer(answer);
+}
+
+// Past the design width (the window widens after its first return from the key) no control
+// lies; that strip is black like the display, not whatever the window system leaves there.
+void Form1::paintEvent(QPaintEvent*) {
+    const int design = twips_to_px(form1_width);
+    if (width() <= design)
+        return;
+    QPainter painter(this);
+    painter.fillRect(QRect(design, 0, width() - design, height()), Qt::black);
 }
 
 void Form1::closeEvent(QCloseEvent* e) {

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QSignalBlocker>
 #include <QStringList>
 
 namespace {
@@ -29,6 +30,9 @@ SpeechPanel::SpeechPanel(SpeechState& state, DisplayToggles& toggles, StudyInten
 void SpeechPanel::bind() {
     connect(m_c.VoiceCB1, &ComboBox::Change, this, &SpeechPanel::VoiceCB1_Change);
     connect(m_c.VoiceCB2, &ComboBox::Change, this, &SpeechPanel::VoiceCB2_Change);
+    // A pick applies at once; browse then goes on with the other list.
+    connect(m_c.VoiceCB1, &ComboBox::Click, this, [this] { pick_voice(true); });
+    connect(m_c.VoiceCB2, &ComboBox::Click, this, [this] { pick_voice(false); });
     connect(m_c.RateSldr, &QSlider::valueChanged, this, &SpeechPanel::RateSldr_Change);
     connect(m_c.VolumeSldr, &QSlider::valueChanged, this, &SpeechPanel::VolumeSldr_Change);
     connect(m_c.sound_on, &QAction::triggered, this, &SpeechPanel::sound_on_Click);
@@ -65,12 +69,18 @@ void SpeechPanel::start_up(std::shared_ptr<speech::Voice> voice) {
     for (int i = 0; i < m_c.VoiceCB1->ListCount(); ++i)
         entries << m_c.VoiceCB1->itemText(i);
     const speech::DefaultVoices defaults = speech::default_voice_positions(entries);
-    // With no voice installed both lists stay empty and nothing is selected.
-    if (m_c.VoiceCB1->ListCount() > 0)
-        m_c.VoiceCB1->setListIndex(defaults.a);
-    fill_voice_list(m_c.VoiceCB2);
-    if (m_c.VoiceCB2->ListCount() > 0)
-        m_c.VoiceCB2->setListIndex(defaults.b);
+    {
+        // The defaults are only selected: the engine's own voice speaks until the first
+        // alternation.
+        const QSignalBlocker quiet_a(m_c.VoiceCB1);
+        const QSignalBlocker quiet_b(m_c.VoiceCB2);
+        // With no voice installed both lists stay empty and nothing is selected.
+        if (m_c.VoiceCB1->ListCount() > 0)
+            m_c.VoiceCB1->setListIndex(defaults.a);
+        fill_voice_list(m_c.VoiceCB2);
+        if (m_c.VoiceCB2->ListCount() > 0)
+            m_c.VoiceCB2->setListIndex(defaults.b);
+    }
 
     fill_formats();
     m_c.RateSldr->setValue(m_voice->Rate());
@@ -139,6 +149,12 @@ void SpeechPanel::purge() {
         purge_voice(*m_voice).ignore_failure();
 }
 
+void SpeechPanel::pick_voice(bool list_a) {
+    apply_voice(list_a ? m_c.VoiceCB1 : m_c.VoiceCB2);
+    // As if this list had just had its turn, so the next word goes to the other one.
+    m_state.voice_toggle = list_a;
+}
+
 // A fresh token list, so the entry's position is the voice's position in it.
 void SpeechPanel::apply_voice(const ComboBox* list) {
     if (!m_voice)
@@ -200,6 +216,13 @@ void SpeechPanel::openfile_Click() {
 }
 
 void SpeechPanel::SpeakBtn_Click() {
+    if (m_state.speaking) {
+        // Stop only stops; the end event may still come, and it finds the same state.
+        purge();
+        m_c.SpeakBtn->setText(QStringLiteral("Speak"));
+        set_speaking(false);
+        return;
+    }
     const QString text = m_c.MainTxtBox->Text();
     if (!text.isEmpty())
         speak(text);
