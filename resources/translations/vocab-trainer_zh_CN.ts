@@ -73,10 +73,6 @@ This folder does not exist. Check the path.</source>
 <context>
     <name>SpeechPanel</name>
     <message>
-        <source>The file %1 could not be written: %2</source>
-        <translation>无法写入文件 %1：%2</translation>
-    </message>
-    <message>
         <source>Writing the wave file...</source>
         <translation>正在写入 WAV 文件……</translation>
     </message>
@@ -137,6 +133,17 @@ This folder does not exist. Check the path.</source>
     </message>
 </context>
 <context>
+    <name>StudyLoop</name>
+    <message>
+        <source>No word of this book can be typed: each headword holds Chinese characters or is longer than %1 characters. The quiz goes back to the mode chosen before.</source>
+        <translation>本词库没有可听写的单词：每个单词都含有汉字或超过 %1 个字符。测试回到之前选择的模式。</translation>
+    </message>
+    <message>
+        <source>Dictation</source>
+        <translation>听写</translation>
+    </message>
+</context>
+<context>
     <name>progress</name>
     <message>
         <source>unknown error</source>
@@ -150,9 +157,6 @@ This folder does not exist. Check the path.</source>
         <source>it was written by a newer version of the program (schema %1)</source>
         <translation>它由更新版本的程序写入 (结构版本 %1)</translation>
     </message>
-</context>
-<context>
-    <name>progress::ProgressStore</name>
     <message>
         <source>Progress cannot be saved in %1: %2. The quiz goes on without it.</source>
         <translation>学习进度无法保存到 %1：%2。测试照常进行，但不记录进度。</translation>
@@ -176,17 +180,6 @@ This folder does not exist. Check the path.</source>
     <message>
         <source>The answer could not be saved in %1: %2.</source>
         <translation>答题记录无法保存到 %1：%2。</translation>
-    </message>
-</context>
-<context>
-    <name>StudyLoop</name>
-    <message>
-        <source>No word of this book can be typed: each headword holds Chinese characters or is longer than %1 characters. The quiz goes back to the mode chosen before.</source>
-        <translation>本词库没有可听写的单词：每个单词都含有汉字或超过 %1 个字符。测试回到之前选择的模式。</translation>
-    </message>
-    <message>
-        <source>Dictation</source>
-        <translation>听写</translation>
     </message>
 </context>
 <context>
