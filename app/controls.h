@@ -10,6 +10,7 @@
 #include "study/quiz_modes.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSlider>
@@ -89,6 +90,7 @@ struct SpeechPanelControls {
     CommandButton* SpeakBtn = nullptr;
     ComboBox* FormatCB = nullptr;
     CommandButton* txt2wav = nullptr;
+    QCheckBox* MandarinCK = nullptr; // Chinese characters in the Mandarin voice
 };
 
 // The shared file dialog and message box.

@@ -17,10 +17,12 @@
 #include "wordbook/phonetic.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QSpinBox>
 #include <QPainter>
 
 #include <algorithm>
@@ -56,6 +58,10 @@ QWidget* make_control(ControlKind kind, QWidget* parent) {
         return new QLineEdit(parent);
     case ControlKind::Marks:
         return new SpellingMarks(parent);
+    case ControlKind::CheckBox:
+        return new QCheckBox(parent);
+    case ControlKind::SpinBox:
+        return new QSpinBox(parent);
     }
     return nullptr;
 }
@@ -257,6 +263,7 @@ void Form1::build_controls() {
     m_c.txt2wav = child<CommandButton>(this, "txt2wav");
     m_c.Label5 = child<Label>(this, "Label5");
     m_c.FormatCB = child<ComboBox>(this, "FormatCB");
+    m_c.MandarinCK = child<QCheckBox>(this, "MandarinCK");
     m_c.minikey = child<CommandButton>(this, "minikey");
 
     m_c.disp_yb->setDisplayMap(&wordbook::yb_display_ipa);

@@ -159,6 +159,7 @@ int speak(const SpeakSettings& settings) {
     }
     voice->setRate(settings.rate);
     voice->setVolume(settings.volume);
+    voice->setMandarinForChinese(settings.mandarin);
 
     catch_interrupts();
     if (!settings.output.isEmpty() && settings.jobs > 1 &&

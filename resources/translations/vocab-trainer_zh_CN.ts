@@ -287,6 +287,10 @@ This folder does not exist. Check the path.</source>
         <source>it is read-only</source>
         <translation>它是只读的</translation>
     </message>
+    <message>
+        <source>The Mandarin voice cannot be joined to this voice.</source>
+        <translation>普通话语音无法与此语音衔接。</translation>
+    </message>
 </context>
 <context>
     <name>wordbook</name>

@@ -82,6 +82,7 @@ void TestFormLayout::controls_data() {
     row("txt2wav", {3240, 7440, 975, 495}, "宋体", 9, true, -1);
     row("Label5", {120, 7680, 615, 255}, "MS Sans Serif", 8.25, true, -1);
     row("FormatCB", {720, 7665, 2340, 300}, "", 0, false, -1);
+    row("MandarinCK", {1560, 5745, 1425, 270}, "", 0, false, -1);
     row("minikey", {0, 0, 495, 495}, "", 0, false, -1, true);
 }
 
@@ -167,7 +168,7 @@ void TestFormLayout::tab_order() {
     const QStringList expected{"MainTxtBox", "SpeakBtn",  "VoiceCB2", "FormatCB",     "answer1",
                                "answer2",    "answer3",   "answer4",  "typed_answer", "setup",
                                "openfile",   "txt2wav",   "VoiceCB1", option,         "minikey",
-                               "RateSldr",   "VolumeSldr"};
+                               "RateSldr",   "VolumeSldr", "MandarinCK"};
     QCOMPARE(order, expected);
     // The Tab key goes there too, from the control before the row.
     f.form->show();
