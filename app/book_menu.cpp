@@ -2,9 +2,9 @@
 
 #include "app/dialogs.h"
 #include "state/number_format.h"
+#include "text/text_file.h"
 #include "wordbook/catalogue.h"
 #include "wordbook/splitter.h"
-#include "wordbook/text_file.h"
 
 #include "study/question_builders.h"
 
@@ -74,7 +74,7 @@ Status BookMenu::take_in_builtin(QStringView entry) {
     const wordbook::BuiltinBook* book = wordbook::find_builtin_book(entry);
     if (!book)
         return Status::failure(tr("There is no built-in word book %1.").arg(entry));
-    const wordbook::TextResult text = wordbook::builtin_book_text(*book);
+    const text::TextResult text = wordbook::builtin_book_text(*book);
     if (!text)
         return text;
     m_c.bookname->setText(book->title.toString());
@@ -146,7 +146,7 @@ Status BookMenu::load_saved_book(const CurrentBook& saved) {
     if (!saved.builtin.isEmpty() && take_in_builtin(saved.builtin))
         return Status::success();
     if (!saved.file.isEmpty()) {
-        const wordbook::TextResult text = wordbook::read_text_file(saved.file);
+        const text::TextResult text = text::read_text_file(saved.file);
         if (text.ok && take_in_file(text.text).words > 0) {
             m_book.book_file = saved.file;
             m_c.bookname->setText(saved.file == m_review.path() ? QStringLiteral("错词本")
@@ -166,7 +166,7 @@ Status BookMenu::load_saved_book(const CurrentBook& saved) {
 }
 
 bool BookMenu::loadbook(const QString& path) {
-    const wordbook::TextResult text = wordbook::read_text_file(path);
+    const text::TextResult text = text::read_text_file(path);
     if (!text.ok) {
         tell(text.message);
         return false;
@@ -236,14 +236,15 @@ void BookMenu::take_in_due_lines() {
 
 std::optional<qint16> BookMenu::take_in_own_book(const progress::DueWord& word) {
     if (m_due_book_loaded != word.book) {
-        wordbook::TextResult text;
+        text::TextResult book_text;
         if (const wordbook::BuiltinBook* builtin = wordbook::find_builtin_book(word.book))
-            text = wordbook::builtin_book_text(*builtin);
+            book_text = wordbook::builtin_book_text(*builtin);
         else
-            text = wordbook::read_text_file(word.book);
-        if (!text.ok)
+            book_text = text::read_text_file(word.book);
+        if (!book_text.ok)
             return std::nullopt;
-        const wordbook::IntakeReport taken = wordbook::book_intake_unless_empty(m_book, text.text);
+        const wordbook::IntakeReport taken =
+            wordbook::book_intake_unless_empty(m_book, book_text.text);
         if (taken.words == 0)
             return std::nullopt;
         m_due_book_loaded = word.book;

@@ -3,7 +3,7 @@
 #include "speech/audio_format.h"
 #include "speech/default_voices.h"
 #include "speech/export.h"
-#include "wordbook/text_file.h"
+#include "text/text_file.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -213,7 +213,7 @@ void SpeechPanel::openfile_Click() {
         dialog.InitDir = own_folder;
     if (dialog.ShowOpen() != FileDialog::Result::Accepted || dialog.FileName.isEmpty())
         return;
-    const wordbook::TextResult read = wordbook::read_text_file(dialog.FileName);
+    const text::TextResult read = text::read_text_file(dialog.FileName);
     if (!read.ok) {
         // The box keeps its text; say why in plain words.
         m_dialogs.MsgBox->show(read.message, MessageBox::vbOKOnly, open_text_title,

@@ -1,20 +1,22 @@
 #!/usr/bin/env bash
-# Every include points down the module graph: app -> cli, study, speech, wordbook, progress,
-# settings -> state; cli -> speech, wordbook, progress -> state. Only progress/ includes Qt SQL.
+# Every include points down the module graph: app -> cli, study, speech, wordbook, text,
+# progress, settings -> state; cli -> speech, wordbook, text, progress -> state;
+# wordbook -> text -> state. Only progress/ includes Qt SQL.
 # Prints each include of a module a folder may not use, and fails when there is one.
 set -u
 root=$1
 allowed() { # folder, then the modules it may include besides itself
     case $1 in
     state) echo "" ;;
-    wordbook | study | speech | progress) echo "state" ;;
+    text | study | speech | progress) echo "state" ;;
+    wordbook) echo "state text" ;;
     settings) echo "" ;;
-    cli) echo "state wordbook speech progress" ;;
-    app) echo "state wordbook study speech settings cli progress" ;;
+    cli) echo "state text wordbook speech progress" ;;
+    app) echo "state text wordbook study speech settings cli progress" ;;
     esac
 }
 status=0
-for folder in state wordbook study speech progress settings cli app; do
+for folder in state text wordbook study speech progress settings cli app; do
     ok=" $folder $(allowed "$folder") "
     while IFS= read -r line; do
         file=${line%%:*}
