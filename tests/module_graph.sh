@@ -26,4 +26,10 @@ for folder in state text wordbook study speech settings cli app; do
         fi
     done < <(grep -rEo '^#include "[^/"]+/[^"]*"' "$root/$folder" --include='*.h' --include='*.cpp' -H)
 done
+# The engines' tuning is private to speech/ and its tests.
+while IFS= read -r line; do
+    echo "${line%%:*} includes speech/engine_tuning.h, which is private to speech/"
+    status=1
+done < <(grep -rl --include='*.h' --include='*.cpp' '#include "speech/engine_tuning.h"' "$root" |
+    grep -v -e "^$root/speech/" -e "^$root/tests/speech/" -e "^$root/build")
 exit $status
