@@ -75,6 +75,8 @@ private:
     void tell(const QString& message);
     void set_current(CurrentBook book);
     void show_review_count();
+    // The review book's last word was answered right: one box, then the book before it.
+    void review_book_emptied();
 
     WordBook& m_book;
     StudyIntents& m_study;
@@ -82,5 +84,6 @@ private:
     Dialogs m_dialogs;
     wordbook::ReviewBook m_review;
     CurrentBook m_current;
+    CurrentBook m_before_review; // the book the review book took the place of
     bool m_review_failure_told = false;
 };

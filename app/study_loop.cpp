@@ -2,6 +2,8 @@
 
 #include "app/form_controls.h"
 #include "state/number_format.h"
+#include "wordbook/catalogue.h"
+#include "wordbook/splitter.h"
 
 #include <algorithm>
 
@@ -133,15 +135,61 @@ void StudyLoop::apply(const study::Question& q) {
     pronounce(q.spoken);
     if (!q.log_line.isEmpty())
         m_c.MainTxtBox->append_text(q.log_line); // the reader's selection and scroll stay
+    auto shown = q.answers;
+    if (q.asked && !q.typed)
+        make_choices_distinct(shown, answer_count - 1 - q.k);
     const auto& answers = m_c.quiz.answers;
     for (std::size_t i = 0; i < answers.size(); ++i)
-        answers[i]->setText(q.answers[i]);
+        answers[i]->setText(shown[i]);
     m_c.quiz.typed_marks->setCells({});
     if (q.typed) {
         m_dictated = q.spoken.value_or(QString());
         m_c.quiz.typed_answer->clear();
         m_c.quiz.typed_answer->setReadOnly(false);
         m_c.quiz.typed_answer->setFocus();
+    }
+}
+
+void StudyLoop::make_choices_distinct(std::array<QString, answer_count>& answers,
+                                      std::size_t right) const {
+    auto repeated = [&](std::size_t i) {
+        for (std::size_t j = 0; j < answers.size(); ++j) {
+            if (j != i && answers[j] == answers[i] && (j == right || j < i))
+                return true;
+        }
+        return false;
+    };
+    bool any = false;
+    for (std::size_t i = 0; i < answers.size(); ++i)
+        any = any || (i != right && repeated(i));
+    if (!any)
+        return;
+    if (!m_spare) {
+        m_spare = std::make_unique<WordBook>();
+        if (const wordbook::BuiltinBook* book = wordbook::find_builtin_book(u"ZK_2")) {
+            if (const wordbook::TextResult text = wordbook::builtin_book_text(*book))
+                (void)wordbook::book_intake(*m_spare, text.text);
+        }
+    }
+    const WordBook& spare = *m_spare;
+    const bool chinese =
+        std::any_of(m_book.cn_list.begin(), m_book.cn_list.begin() + m_book.word_total,
+                    [&](const QString& cn) { return cn == answers[right]; });
+    const std::vector<QString>& pool = chinese ? spare.cn_list : spare.en_list;
+    // The same spares for the same question: the pick follows the asked word.
+    int next = (m_quiz.cur_word * 37) % std::max<int>(1, spare.word_total);
+    for (std::size_t i = 0; i < answers.size(); ++i) {
+        if (i == right || !repeated(i))
+            continue;
+        for (int tries = 0; tries < spare.word_total; ++tries) {
+            const QString& candidate = pool[std::size_t(next)];
+            next = (next + 1) % spare.word_total;
+            if (!candidate.isEmpty() &&
+                std::find(answers.begin(), answers.end(), candidate) == answers.end()) {
+                answers[i] = candidate;
+                break;
+            }
+        }
     }
 }
 

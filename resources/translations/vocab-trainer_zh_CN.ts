@@ -19,6 +19,14 @@
         <source>The word book of the last run, %1, cannot be read, so the default book is used.</source>
         <translation>无法读取上次使用的单词库 %1，现使用默认单词库。</translation>
     </message>
+    <message>
+        <source>The review book is empty now.</source>
+        <translation>错词本已清空</translation>
+    </message>
+    <message>
+        <source>The review book of the last run is empty now, so the default book is used.</source>
+        <translation>上次使用的错词本已经没有单词，现使用默认单词库。</translation>
+    </message>
 </context>
 <context>
     <name>Form1</name>
@@ -57,10 +65,6 @@ This folder does not exist. Check the path.</source>
 </context>
 <context>
     <name>SpeechPanel</name>
-    <message>
-        <source>The file %1 could not be written: %2</source>
-        <translation>无法写入文件 %1：%2</translation>
-    </message>
     <message>
         <source>Writing the wave file...</source>
         <translation>正在写入 WAV 文件……</translation>

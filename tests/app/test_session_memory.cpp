@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QMenu>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -143,6 +144,9 @@ private slots:
     void reset_settings_starts_from_the_defaults();
     void missed_words_fill_the_review_book();
     void empty_review_book_keeps_the_book();
+    void saved_review_book_found_empty();
+    void small_review_book_to_its_end_data();
+    void small_review_book_to_its_end();
     void unwritable_review_book_is_told_once();
     void answer_keys_data();
     void answer_keys();
@@ -365,6 +369,68 @@ void TestSessionMemory::empty_review_book_keeps_the_book() {
     f->c().review_book->trigger();
     QCOMPARE(f->msgbox->shown.size(), 1u);
     QCOMPARE(probe(*f, QStringLiteral("book")), QStringLiteral("大学英语自学教程(下)| 1082"));
+}
+
+// Every word of the review book was answered right in the last run: the file holds only its
+// mark, and the box says it is empty, not unreadable.
+void TestSessionMemory::saved_review_book_found_empty() {
+    auto home = std::make_shared<QTemporaryDir>();
+    const QString review = home->filePath(QStringLiteral("错词本.txt"));
+    write_file(review, "\xEF\xBB\xBF");
+    auto f = form_at(home, QStringLiteral("[book]\nfile=%1\n").arg(review).toUtf8());
+    QVERIFY(f->loaded);
+    QCOMPARE(f->msgbox->shown.size(), 1u);
+    QVERIFY2(f->msgbox->shown[0].prompt.contains(QStringLiteral("empty")),
+             qPrintable(f->msgbox->shown[0].prompt));
+    QVERIFY(!f->msgbox->shown[0].prompt.contains(QStringLiteral("cannot be read")));
+    QCOMPARE(probe(*f, QStringLiteral("book")), QStringLiteral("大学英语自学教程(下)| 1082"));
+}
+
+void TestSessionMemory::small_review_book_to_its_end_data() {
+    QTest::addColumn<int>("words");
+    QTest::addColumn<int>("option"); // the quiz mode
+    QTest::addColumn<QByteArray>("line_end");
+    QTest::newRow("two words, mode 1") << 2 << 1 << QByteArray("\r\n");
+    QTest::newRow("three words, mode 4") << 3 << 4 << QByteArray("\r\n");
+    QTest::newRow("three words, LF only") << 3 << 1 << QByteArray("\n");
+}
+
+// A review book of fewer than four words asks with four different choices, the right one
+// among them; its last word answered right empties it, one box says so, and the book before
+// it comes back.
+void TestSessionMemory::small_review_book_to_its_end() {
+    QFETCH(int, words);
+    QFETCH(int, option);
+    QFETCH(QByteArray, line_end);
+    auto home = std::make_shared<QTemporaryDir>();
+    auto f = form_at(home, QByteArray("[book]\nbuiltin=CET_4\n"), true);
+    const QStringList cet4 = f->book().book_lines;
+    QByteArray file("\xEF\xBB\xBF");
+    for (int i = 0; i < words; ++i)
+        file += cet4[10 * i + 5].toUtf8() + line_end;
+    write_file(home->filePath(QStringLiteral("错词本.txt")), file);
+    f->c().review_book->trigger();
+    QCOMPARE(f->book().word_total, words);
+    if (option != 1)
+        f->c().options()[std::size_t(option - 1)]->click();
+
+    for (int left = words; left > 0; --left) {
+        const int word = words - left;
+        ask(*f, word);
+        QSet<QString> shown;
+        for (CommandButton* b : f->c().answers())
+            shown.insert(b->text());
+        QCOMPARE(shown.size(), 4);
+        QCOMPARE(answer_button(*f, true)->text(), f->book().cn_list[std::size_t(word)]);
+        QVERIFY(f->msgbox->shown.empty());
+        answer_button(*f, true)->click();
+        QCOMPARE(review_lines(*home).size(), left - 1);
+    }
+    QCOMPARE(f->msgbox->shown.size(), 1u);
+    QCOMPARE(f->msgbox->shown[0].prompt, QStringLiteral("The review book is empty now."));
+    QCOMPARE(probe(*f, QStringLiteral("book")), QStringLiteral("大学英语四级词汇| 4614"));
+    QCOMPARE(f->form->book_menu().current().builtin, QStringLiteral("CET_4"));
+    QCOMPARE(f->c().review_book->text(), QStringLiteral("错词本 (0)"));
 }
 
 void TestSessionMemory::unwritable_review_book_is_told_once() {
