@@ -87,6 +87,18 @@ This folder does not exist. Check the path.</source>
         <source>The settings cannot be saved to %1; this run&apos;s choices will not be remembered.</source>
         <translation>无法把设置保存到 %1，本次的选择不会被记住。</translation>
     </message>
+    <message>
+        <source>The settings file %1 is not a regular file, so it is not read and this run&apos;s choices will not be remembered; the defaults are used.</source>
+        <translation>设置文件 %1 不是普通文件，因此不读取它，本次的选择也不会被记住；现使用默认设置。</translation>
+    </message>
+    <message>
+        <source>The settings file %1 was damaged; it was moved to %2 and the defaults are used.</source>
+        <translation>设置文件 %1 已损坏，已移至 %2，现使用默认设置。</translation>
+    </message>
+    <message>
+        <source>The settings file %1 is damaged and could not be moved aside; the defaults are used.</source>
+        <translation>设置文件 %1 已损坏，且无法移开；现使用默认设置。</translation>
+    </message>
 </context>
 <context>
     <name>speech</name>

@@ -11,11 +11,15 @@
 #include "tests/study/scripted_random_source.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -141,6 +145,11 @@ private slots:
     void full_view_move_is_undone_data();
     void full_view_move_is_undone();
     void unwritable_settings_folder_is_told_once();
+    void settings_path_not_a_file_data();
+    void settings_path_not_a_file();
+    void damaged_settings_moved_aside_data();
+    void damaged_settings_moved_aside();
+    void exit_failure_told_at_next_start();
     void reset_settings_starts_from_the_defaults();
     void missed_words_fill_the_review_book();
     void empty_review_book_keeps_the_book();
@@ -184,7 +193,6 @@ void TestSessionMemory::saved_values_after_load_data() {
     row("mode 0", "[quiz]\nmode=0\n", "mode");
     row("format 3", "[speech]\nformat=3\n", "format");
     row("unknown book", "[book]\nbuiltin=CET_8\n", "book");
-    row("binary", QByteArray("\x00\x01\xff\xfe[speech]\x80rate=\x90\n", 21), "rate");
     row("truncated keeps the good keys", "[speech]\nvolume=35\n[quiz]\nmo", "volume",
         QStringLiteral("35"));
     row("truncated key left out", "[speech]\nvolu", "volume");
@@ -318,6 +326,95 @@ void TestSessionMemory::unwritable_settings_folder_is_told_once() {
     f.form->Unload();
     QCOMPARE(f.msgbox->shown.size(), 1u);
     QVERIFY(f.msgbox->shown[0].prompt.contains(QStringLiteral("vocab-trainer.conf")));
+}
+
+void TestSessionMemory::settings_path_not_a_file_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("FIFO") << "fifo";
+    QTest::newRow("folder") << "folder";
+}
+
+// A settings path that is not a regular file is neither opened (a FIFO would block the start)
+// nor replaced: the defaults, one box at start, none at exit.
+void TestSessionMemory::settings_path_not_a_file() {
+    QFETCH(QString, kind);
+    auto home = std::make_shared<QTemporaryDir>();
+    const QString path = home->filePath(QStringLiteral("vocab-trainer.conf"));
+    if (kind == u"fifo")
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else
+        QVERIFY(QDir().mkpath(path));
+    auto first_run = form_at(std::make_shared<QTemporaryDir>());
+    {
+        auto f = form_at(home);
+        QVERIFY(f->loaded);
+        QCOMPARE(f->msgbox->shown.size(), 1u);
+        QVERIFY2(f->msgbox->shown[0].prompt.contains(QStringLiteral("not a regular file")),
+                 qPrintable(f->msgbox->shown[0].prompt));
+        for (const QString& what : all_probes)
+            QCOMPARE(probe(*f, what), probe(*first_run, what));
+        f->c().RateSldr->setValue(5);
+        f->form->Unload();
+        QCOMPARE(f->msgbox->shown.size(), 1u);
+    }
+    const QFileInfo after(path);
+    QVERIFY(kind == u"fifo" ? !after.isFile() && after.exists() : after.isDir());
+}
+
+void TestSessionMemory::damaged_settings_moved_aside_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("garbage bytes") << QByteArray("\x89\xfe\x01\x02garbage\xff\xff\n\x00\x13");
+    QTest::newRow("binary") << QByteArray("\x00\x01\xff\xfe[speech]\x80rate=\x90\n", 21);
+    QTest::newRow("not a key") << QByteArray("[speech]\nrate=3\nthis line is no setting\n");
+    QTest::newRow("invalid UTF-8") << QByteArray("[speech]\nvoice_a=\xc3\x28\n");
+}
+
+// A file that does not read as settings goes aside whole, with one box; the defaults stand and
+// a fresh file is written.
+void TestSessionMemory::damaged_settings_moved_aside() {
+    QFETCH(QByteArray, bytes);
+    auto home = std::make_shared<QTemporaryDir>();
+    const QString path = home->filePath(QStringLiteral("vocab-trainer.conf"));
+    {
+        auto f = form_at(home, bytes);
+        QVERIFY(f->loaded);
+        QCOMPARE(f->msgbox->shown.size(), 1u);
+        QVERIFY2(f->msgbox->shown[0].prompt.contains(QStringLiteral("vocab-trainer.conf.damaged")),
+                 qPrintable(f->msgbox->shown[0].prompt));
+        QCOMPARE(probe(*f, QStringLiteral("rate")), QStringLiteral("0"));
+        f->c().RateSldr->setValue(2);
+    }
+    QCOMPARE(read_file(path + QStringLiteral(".damaged")), bytes);
+    const QByteArray fresh = read_file(path);
+    QVERIFY2(fresh.contains("rate=2") && !fresh.contains("%"), fresh.constData());
+    auto again = form_at(home);
+    QVERIFY(again->msgbox->shown.empty());
+    QCOMPARE(probe(*again, QStringLiteral("rate")), QStringLiteral("2"));
+}
+
+// Settings that cannot be saved as the run ends bring no box then (a logout would wait on
+// it): the next start shows it, once.
+void TestSessionMemory::exit_failure_told_at_next_start() {
+    auto home = std::make_shared<QTemporaryDir>();
+    const QString path = home->filePath(QStringLiteral("vocab-trainer.conf"));
+    {
+        auto f = form_at(home);
+        QVERIFY(f->loaded);
+        QVERIFY(f->msgbox->shown.empty());
+        QVERIFY(QDir().mkpath(path)); // the file cannot be written any more
+        f->c().RateSldr->setValue(4);
+        f->form->Unload();
+        QVERIFY(f->msgbox->shown.empty());
+    }
+    QVERIFY(QDir(path).removeRecursively());
+    {
+        auto f = form_at(home);
+        QCOMPARE(f->msgbox->shown.size(), 1u);
+        QVERIFY2(f->msgbox->shown[0].prompt.contains(QStringLiteral("cannot be saved")),
+                 qPrintable(f->msgbox->shown[0].prompt));
+    }
+    auto third = form_at(home);
+    QVERIFY(third->msgbox->shown.empty());
 }
 
 void TestSessionMemory::reset_settings_starts_from_the_defaults() {
