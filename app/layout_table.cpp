@@ -74,6 +74,7 @@ constexpr std::array above_options{
     ControlSpec{"VolumeSldr", K::Slider, 600,  7200, 2535, 300,  "",          toolkit,                   none,         none,       left,   32, false},
     ControlSpec{"txt2wav", K::Button,    3240, 7440, 975,  495,  "TXT2WAV",   song_bold,                 none,         none,       centre, 11, false},
     ControlSpec{"FormatCB", K::Combo,    720,  7665, 2340, 300,  "",          toolkit,                   none,         none,       left,   3,  false},
+    ControlSpec{"MandarinCK", K::CheckBox, 1560, 5745, 1425, 270, "中文用普通话", toolkit,                 none,         none,       left,   33, false},
     ControlSpec{"minikey", K::GraphicalButton, 0, 0, 495,  495,  "",          toolkit,                   none,         none,       centre, 29, true},
 };
 // clang-format on

@@ -19,6 +19,8 @@ enum class ControlKind {
     Progress,
     Shape,
     Line,
+    CheckBox,
+    SpinBox,
     Input, // a single-line text input
     Marks  // a typed answer laid over its headword
 };

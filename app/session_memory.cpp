@@ -78,6 +78,8 @@ void SessionMemory::apply_speech() const {
         c.RateSldr->setValue(*m_saved.rate);
     if (m_saved.volume)
         c.VolumeSldr->setValue(*m_saved.volume);
+    if (m_saved.mandarin)
+        c.MandarinCK->setChecked(*m_saved.mandarin);
     if (m_saved.format) {
         const int index = index_of_type(c.FormatCB, *m_saved.format);
         if (index >= 0 && index != c.FormatCB->ListIndex())
@@ -116,6 +118,7 @@ settings::SavedSettings SessionMemory::snapshot() const {
         s.voice_b = c.VoiceCB2->Text();
     s.rate = c.RateSldr->value();
     s.volume = c.VolumeSldr->value();
+    s.mandarin = c.MandarinCK->isChecked();
     if (c.FormatCB->ListIndex() >= 0)
         s.format = c.FormatCB->ItemData(c.FormatCB->ListIndex());
     s.quiz_mode = study::selected_quiz_mode(m_p.c.quiz.selected()).option;
@@ -152,6 +155,7 @@ void SessionMemory::watch() {
         connect(list, &ComboBox::Click, this, &SessionMemory::changed);
     for (QSlider* slider : {c.speech.RateSldr, c.speech.VolumeSldr})
         connect(slider, &QSlider::valueChanged, this, &SessionMemory::changed);
+    connect(c.speech.MandarinCK, &QCheckBox::toggled, this, &SessionMemory::changed);
     for (OptionButton* option : c.quiz.options)
         connect(option, &OptionButton::Click, this, &SessionMemory::changed);
     for (Label* line : c.display.lines())

@@ -3,7 +3,7 @@
 #include "speech/audio_format.h"
 #include "speech/default_voices.h"
 #include "speech/export.h"
-#include "wordbook/text_file.h"
+#include "text/text_file.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -40,6 +40,7 @@ void SpeechPanel::bind() {
     connect(m_c.SpeakBtn, &CommandButton::Click, this, &SpeechPanel::SpeakBtn_Click);
     connect(m_c.FormatCB, &ComboBox::Click, this, &SpeechPanel::FormatCB_Click);
     connect(m_c.txt2wav, &CommandButton::Click, this, &SpeechPanel::txt2wav_Click);
+    connect(m_c.MandarinCK, &QCheckBox::toggled, this, &SpeechPanel::MandarinCK_Click);
     m_focus = new FocusKeeper({m_c.txt2wav, m_c.openfile}, this);
 }
 
@@ -84,6 +85,8 @@ void SpeechPanel::start_up(std::shared_ptr<speech::Voice> voice) {
 
     fill_formats();
     m_c.RateSldr->setValue(m_voice->Rate());
+    m_c.MandarinCK->setChecked(true);
+    MandarinCK_Click();
     m_c.VolumeSldr->setValue(m_voice->Volume());
     m_c.FormatCB->setText(
         QString::fromLatin1(speech::audio_format_type(speech::default_format_type)->name));
@@ -176,6 +179,11 @@ void SpeechPanel::VolumeSldr_Change() {
         m_voice->setVolume(m_c.VolumeSldr->value());
 }
 
+void SpeechPanel::MandarinCK_Click() {
+    if (m_voice)
+        m_voice->setMandarinForChinese(m_c.MandarinCK->isChecked());
+}
+
 void SpeechPanel::set_speaking(bool flag) {
     if (flag && m_focus)
         m_focus->before_disable();
@@ -205,7 +213,7 @@ void SpeechPanel::openfile_Click() {
         dialog.InitDir = own_folder;
     if (dialog.ShowOpen() != FileDialog::Result::Accepted || dialog.FileName.isEmpty())
         return;
-    const wordbook::TextResult read = wordbook::read_text_file(dialog.FileName);
+    const text::TextResult read = text::read_text_file(dialog.FileName);
     if (!read.ok) {
         // The box keeps its text; say why in plain words.
         m_dialogs.MsgBox->show(read.message, MessageBox::vbOKOnly, open_text_title,

@@ -57,6 +57,7 @@ public:
     void VoiceCB2_Change() { apply_voice(m_c.VoiceCB2); }
     void RateSldr_Change();
     void VolumeSldr_Change();
+    void MandarinCK_Click();
     void set_speaking(bool flag);
     void sound_on_Click();
 

@@ -20,9 +20,10 @@ Without a command the window opens.
 
 Commands:
   speak [--voice NAME|A|B] [--rate R] [--volume V] [--format TYPE|NAME] [--jobs N]
-        (-o OUT.wav | --play) [FILE|-]
+        [--no-mandarin] (-o OUT.wav | --play) [FILE|-]
       Speaks a text file (or standard input) into a WAV file or onto the sound device.
-      The text may be UTF-8, UTF-16 with a byte-order mark, or GBK/GB18030.
+      The text may be UTF-8, UTF-16 with a byte-order mark, or GBK/GB18030. Chinese
+      characters are read by the Mandarin voice unless --no-mandarin is given.
         vocab-trainer speak --voice B -o chapter1.wav chapter1.txt
         echo "Hello, world." | vocab-trainer speak --play
   voices
@@ -133,6 +134,10 @@ struct SpeakOptions {
         QStringLiteral("Worker processes for a long text into a file (default: the number of "
                        "cores; 1: one process)."),
         QStringLiteral("N")};
+    const QCommandLineOption no_mandarin{
+        QStringLiteral("no-mandarin"),
+        QStringLiteral("Reads Chinese characters in the chosen voice too, not in the Mandarin "
+                       "voice.")};
 };
 
 // The settings the options ask for; a usage error when one is out of range.
@@ -149,6 +154,7 @@ int read_speak_settings(const QCommandLineParser& parser, const SpeakOptions& o,
     if (parser.isSet(o.output) && settings.output.isEmpty())
         return usage_error(QStringLiteral("-o needs a file name."));
     settings.voice = parser.value(o.voice);
+    settings.mandarin = !parser.isSet(o.no_mandarin);
     bool ok = false;
     settings.rate = parser.value(o.rate).toInt(&ok);
     if (!ok || settings.rate < speech::min_rate || settings.rate > speech::max_rate)
@@ -179,7 +185,8 @@ int speak_command(const QStringList& args) {
         QStringLiteral("Speaks a text file, or standard input, into a WAV file or onto the "
                        "sound device."));
     const SpeakOptions o;
-    parser.addOptions({o.help, o.voice, o.rate, o.volume, o.format, o.output, o.play, o.jobs});
+    parser.addOptions(
+        {o.help, o.voice, o.rate, o.volume, o.format, o.output, o.play, o.jobs, o.no_mandarin});
     parser.addPositionalArgument(QStringLiteral("FILE"),
                                  QStringLiteral("The text; - or nothing: standard input."),
                                  QStringLiteral("[FILE|-]"));

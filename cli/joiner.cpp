@@ -91,7 +91,9 @@ bool Joiner::open_file() {
                      QStringLiteral("--volume"),
                      QString::number(m_request.volume),
                      QStringLiteral("--format"),
-                     QString::number(actual.Type())};
+                     QString::number(actual.Type()),
+                     QStringLiteral("--mandarin"),
+                     QString::number(int(m_request.mandarin))};
     if (!begun)
         fail(begun.message, exit_failed);
     return true;

@@ -104,6 +104,7 @@ struct WorkerOptions {
     int rate = 0;
     int volume = 100;
     int format_type = 0;
+    bool mandarin = true;
 };
 
 std::optional<WorkerOptions> parse(const QStringList& args) {
@@ -112,11 +113,13 @@ std::optional<WorkerOptions> parse(const QStringList& args) {
     const QCommandLineOption rate(QStringLiteral("rate"), {}, QStringLiteral("R"));
     const QCommandLineOption volume(QStringLiteral("volume"), {}, QStringLiteral("V"));
     const QCommandLineOption format(QStringLiteral("format"), {}, QStringLiteral("TYPE"));
-    parser.addOptions({voice_id, rate, volume, format});
+    const QCommandLineOption mandarin(QStringLiteral("mandarin"), {}, QStringLiteral("0|1"));
+    parser.addOptions({voice_id, rate, volume, format, mandarin});
     if (!parser.parse(args) || !parser.isSet(format))
         return std::nullopt;
     return WorkerOptions{parser.value(voice_id), parser.value(rate).toInt(),
-                         parser.value(volume).toInt(), parser.value(format).toInt()};
+                         parser.value(volume).toInt(), parser.value(format).toInt(),
+                         parser.value(mandarin) != QLatin1String("0")};
 }
 
 // A voice on a null stream with the parent's voice, rate and volume.
@@ -135,6 +138,7 @@ std::unique_ptr<speech::Voice> make_voice(const WorkerOptions& options, speech::
         return nullptr;
     voice->setRate(options.rate);
     voice->setVolume(options.volume);
+    voice->setMandarinForChinese(options.mandarin);
     return voice;
 }
 

@@ -4,6 +4,7 @@
 #include "app/book_menu.h"
 #include "app/form_controls.h"
 #include "app/session_memory.h"
+#include "app/speech_panel.h"
 #include "app/study_loop.h"
 #include "app/units.h"
 #include "app/window_behaviour.h"
@@ -72,6 +73,13 @@ QString probe(FormFixture& f, const QString& what) {
         return QString::number(c.VolumeSldr->value());
     if (what == u"format")
         return c.FormatCB->Text();
+    if (what == u"mandarin") {
+        const speech::Voice* voice = f.form->speech_panel().voice();
+        return QStringLiteral("%1/%2").arg(c.MandarinCK->isChecked() ? "on" : "off",
+                                           !voice                        ? "no voice"
+                                           : voice->MandarinForChinese() ? "on"
+                                                                         : "off");
+    }
     if (what == u"mode") {
         for (std::size_t i = 0; i < c.options().size(); ++i) {
             if (c.options()[i]->isChecked())
@@ -98,7 +106,7 @@ QString probe(FormFixture& f, const QString& what) {
 
 const QStringList all_probes{"book",         "voice_a", "voice_b", "rate",    "volume",
                              "format",       "mode",    "view",    "show_yb", "pronounce",
-                             "transparency", "on_top",  "score"};
+                             "transparency", "on_top",  "score",   "mandarin"};
 
 // The right and a wrong button of the question on the buttons.
 CommandButton* answer_button(FormFixture& f, bool right) {
@@ -178,6 +186,8 @@ void TestSessionMemory::saved_values_after_load_data() {
     row("rate", "[speech]\nrate=-6\n", "rate", QStringLiteral("-6"));
     row("volume", "[speech]\nvolume=35\n", "volume", QStringLiteral("35"));
     row("format", "[speech]\nformat=22\n", "format", QStringLiteral("SAFT22kHz16BitMono"));
+    row("Mandarin off", "[speech]\nmandarin=false\n", "mandarin", QStringLiteral("off/off"));
+    row("Mandarin on by default", "", "mandarin", QStringLiteral("on/on"));
     row("quiz mode", "[quiz]\nmode=3\n", "mode", QStringLiteral("3"));
     row("quiz view", "[quiz]\nview=true\n", "view", QStringLiteral("quiz"));
     row("phonetic line off", "[display]\nshow_yb=false\n", "show_yb", QStringLiteral("off"));
@@ -257,6 +267,7 @@ void TestSessionMemory::choices_survive_a_second_run() {
         c.RateSldr->setValue(4);
         c.VolumeSldr->setValue(70);
         c.FormatCB->setListIndex(0);
+        c.MandarinCK->click();
         c.dispyb->trigger();
         c.sound_on->trigger();
         c.win_TM4->trigger();
