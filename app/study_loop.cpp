@@ -183,33 +183,43 @@ void StudyLoop::make_choices_distinct(std::array<QString, answer_count>& answers
         any = any || (i != right && repeated(i));
     if (!any)
         return;
-    if (!m_spare) {
-        m_spare = std::make_unique<WordBook>();
-        if (const wordbook::BuiltinBook* book = wordbook::find_builtin_book(u"ZK_2")) {
-            if (const wordbook::TextResult text = wordbook::builtin_book_text(*book))
-                (void)wordbook::book_intake(*m_spare, text.text);
-        }
-    }
-    const WordBook& spare = *m_spare;
     const bool chinese =
         std::any_of(m_book.cn_list.begin(), m_book.cn_list.begin() + m_book.word_total,
                     [&](const QString& cn) { return cn == answers[right]; });
-    const std::vector<QString>& pool = chinese ? spare.cn_list : spare.en_list;
-    // The same spares for the same question: the pick follows the asked word.
-    int next = (m_quiz.cur_word * 37) % std::max<int>(1, spare.word_total);
-    for (std::size_t i = 0; i < answers.size(); ++i) {
-        if (i == right || !repeated(i))
-            continue;
-        for (int tries = 0; tries < spare.word_total; ++tries) {
-            const QString& candidate = pool[std::size_t(next)];
-            next = (next + 1) % spare.word_total;
-            if (!candidate.isEmpty() &&
-                std::find(answers.begin(), answers.end(), candidate) == answers.end()) {
-                answers[i] = candidate;
-                break;
+    // The same replacements for the same question: the search starts at the asked word.
+    auto replace_from = [&](const WordBook& book) {
+        const std::vector<QString>& pool = chinese ? book.cn_list : book.en_list;
+        const int total = book.word_total;
+        int next = total > 0 ? (m_quiz.cur_word * 37 + 1) % total : 0;
+        for (std::size_t i = 0; i < answers.size(); ++i) {
+            if (i == right || !repeated(i))
+                continue;
+            for (int tries = 0; tries < total; ++tries) {
+                const QString& candidate = pool[std::size_t(next)];
+                next = (next + 1) % total;
+                if (!candidate.isEmpty() &&
+                    std::find(answers.begin(), answers.end(), candidate) == answers.end()) {
+                    answers[i] = candidate;
+                    break;
+                }
             }
         }
+    };
+    // The book's own other words first; a book too small for them, the default book's.
+    replace_from(m_book);
+    bool left = false;
+    for (std::size_t i = 0; i < answers.size(); ++i)
+        left = left || (i != right && repeated(i));
+    if (!left)
+        return;
+    if (!m_spare) {
+        m_spare = std::make_unique<WordBook>();
+        if (const wordbook::BuiltinBook* book = wordbook::find_builtin_book(u"ZK_2")) {
+            if (const auto text = wordbook::builtin_book_text(*book))
+                (void)wordbook::book_intake(*m_spare, text.text);
+        }
     }
+    replace_from(*m_spare);
 }
 
 void StudyLoop::pronounce(const std::optional<QString>& text) {

@@ -14,11 +14,13 @@ constexpr qint64 max_note_bytes = 4096;
 // Far more than any settings file this program writes; a larger file is not its.
 constexpr qint64 max_settings_bytes = 1 << 20;
 
-// Whether the file reads as settings: UTF-8 text of group lines, key=value lines, comments
-// and blank lines. Garbage would otherwise be read as odd keys and written back.
+// Whether the file reads as settings: UTF-8 text without NUL bytes holding a group line or a
+// key=value line. Garbage would otherwise be read as odd keys and written back.
 bool looks_like_settings(const QString& path) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > max_settings_bytes)
+    if (!file.open(QIODevice::ReadOnly))
+        return true; // not this check's business: the store reads what it can
+    if (file.size() > max_settings_bytes)
         return false;
     const QByteArray bytes = file.readAll();
     if (bytes.contains('\0'))
@@ -29,18 +31,14 @@ bool looks_like_settings(const QString& path) {
         return false;
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
-    const QList<QStringView> lines = QStringView(text).split(u'\n');
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QStringView line = lines[i].trimmed();
-        if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u'#'))
-            continue;
-        if (line.startsWith(u'[') && line.endsWith(u']'))
-            continue;
-        // A last line cut off by a write that never finished is only left out.
-        if (line.indexOf(u'=') <= 0 && i + 1 < lines.size())
-            return false;
+    // A bad line among good ones only falls back alone; a file without a single setting is
+    // not a settings file.
+    for (QStringView line : QStringView(text).split(u'\n')) {
+        line = line.trimmed();
+        if ((line.startsWith(u'[') && line.endsWith(u']')) || line.indexOf(u'=') > 0)
+            return true;
     }
-    return true;
+    return text.trimmed().isEmpty();
 }
 
 } // namespace

@@ -376,7 +376,7 @@ void TestSessionMemory::damaged_settings_moved_aside_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::newRow("garbage bytes") << QByteArray("\x89\xfe\x01\x02garbage\xff\xff\n\x00\x13");
     QTest::newRow("binary") << QByteArray("\x00\x01\xff\xfe[speech]\x80rate=\x90\n", 21);
-    QTest::newRow("not a key") << QByteArray("[speech]\nrate=3\nthis line is no setting\n");
+    QTest::newRow("no setting at all") << QByteArray("this is no settings file\nnor this\n");
     QTest::newRow("invalid UTF-8") << QByteArray("[speech]\nvoice_a=\xc3\x28\n");
 }
 
