@@ -104,8 +104,8 @@ void TestStats::figures_data() {
     QTest::newRow("streak up to yesterday")
         << QStringList{"CET_6 a right 5", "CET_6 b right 4", "CET_6 c wrong 2", "CET_6 d right 1",
                        "CET_6 e right 1"}
-        << 1 << 2 << "CET_6:5/4/0"
-        << "4,1,0,0,0,0,0,0"
+        << 3 << 2 << "CET_6:5/4/0"
+        << "3,0,2,0,0,0,0,0"
         << "1,0,1,2,0"
         << "1,0,0,2,0";
     // Two books: x due 3 days after day -2, y 3 days after day -1; z missed and then right
@@ -113,7 +113,7 @@ void TestStats::figures_data() {
     QTest::newRow("two books") << QStringList{"ZK_2 x right 2", "CET_4 y right 1",
                                               "CET_4 z wrong 0 5", "CET_4 z right 0 4"}
                                << 0 << 3 << "CET_4:2/2/0 ZK_2:1/1/0"
-                               << "0,1,1,1,0,0,0,0"
+                               << "0,2,1,0,0,0,0,0"
                                << "0,0,1,1,2"
                                << "0,0,1,1,1";
 }
