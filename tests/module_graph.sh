@@ -38,4 +38,15 @@ while IFS= read -r file; do
     esac
 done < <(grep -rlE '^#include <(QSql|QtSql)' "$root" --include='*.h' --include='*.cpp' \
     --exclude-dir=tests --exclude-dir=bench --exclude-dir='build*')
+# The engines' tuning is private to speech/ and its tests.
+while IFS= read -r file; do
+    case $file in
+    "$root"/speech/* | "$root"/tests/speech/*) ;;
+    *)
+        echo "$file includes speech/engine_tuning.h, which is private to speech/"
+        status=1
+        ;;
+    esac
+done < <(grep -rl '^#include "speech/engine_tuning.h"' "$root" --include='*.h' --include='*.cpp' \
+    --exclude-dir='build*')
 exit $status
