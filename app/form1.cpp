@@ -3,6 +3,7 @@
 #include "app/answer_keys.h"
 #include "app/book_menu.h"
 #include "app/layout_table.h"
+#include "app/menu_ticks.h"
 #include "app/pictures.h"
 #include "app/qt_dialogs.h"
 #include "app/session_memory.h"
@@ -172,6 +173,16 @@ Form1::Form1(Services services) : m_services(std::move(services)) {
                                   .view_modes = m_view_modes,
                                   .window_behaviour = m_window_behaviour},
                                  m_services.reset_settings, this);
+    m_menu_ticks =
+        new MenuTicks(m_toggles, *m_window_behaviour, *m_book_menu,
+                      {.menu1 = c.menu1,
+                       .ontop = c.ontop,
+                       .sound_on = c.sound_on,
+                       .dispyb = c.dispyb,
+                       .sele_book = c.sele_book,
+                       .win_trans = c.win_trans,
+                       .transparency = {c.win_NTM, c.win_TM1, c.win_TM2, c.win_TM3, c.win_TM4}},
+                      this);
     bind_events();
 }
 
@@ -318,6 +329,7 @@ void Form1::bind_events() {
     m_speech_panel->bind();
     m_study_loop->set_speech(m_speech_panel->word_speech());
     connect(m_study_loop, &StudyLoop::answered, m_book_menu, &BookMenu::record_answer);
+    m_menu_ticks->bind(); // last: a tick follows its item's handler
 }
 
 Status Form1::Load() {
@@ -375,6 +387,7 @@ Status Form1::Load() {
     m_memory->apply_toggles();
     m_memory->apply_view();
     m_memory->watch();
+    m_menu_ticks->refresh();
     return Status::success();
 }
 

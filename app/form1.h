@@ -20,6 +20,7 @@
 #include <memory>
 
 class BookMenu;
+class MenuTicks;
 class SessionMemory;
 class ViewModes;
 class WindowBehaviour;
@@ -93,6 +94,7 @@ private:
     SpeechPanel* m_speech_panel = nullptr;
     std::unique_ptr<settings::SettingsStore> m_settings;
     SessionMemory* m_memory = nullptr;
+    MenuTicks* m_menu_ticks = nullptr;
     std::shared_ptr<speech::Voice> m_voice;
     bool m_unloaded = false;
 };
