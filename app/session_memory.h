@@ -53,7 +53,7 @@ public:
     CurrentBook saved_book() const;
 
     // Start-up steps, each after the step of Load that sets the defaults it replaces.
-    void apply_window() const;  // on top and transparency; the place once the window shows
+    void apply_window() const;  // on top, transparency, and the place, wholly on a screen
     void apply_speech() const;  // voices, rate, volume, export format
     void apply_toggles() const; // phonetic line and word pronunciation
     void apply_quiz_mode() const;
@@ -72,6 +72,7 @@ protected:
 
 private:
     void changed();
+    void place_on_screen(QPoint pos) const;
 
     settings::SettingsStore& m_store;
     RememberedParts m_p;
