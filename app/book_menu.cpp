@@ -2,9 +2,9 @@
 
 #include "app/dialogs.h"
 #include "state/number_format.h"
+#include "text/text_file.h"
 #include "wordbook/catalogue.h"
 #include "wordbook/splitter.h"
-#include "wordbook/text_file.h"
 
 #include <QAction>
 #include <QDir>
@@ -68,7 +68,7 @@ Status BookMenu::take_in_builtin(QStringView entry) {
     const wordbook::BuiltinBook* book = wordbook::find_builtin_book(entry);
     if (!book)
         return Status::failure(tr("There is no built-in word book %1.").arg(entry));
-    const wordbook::TextResult text = wordbook::builtin_book_text(*book);
+    const text::TextResult text = wordbook::builtin_book_text(*book);
     if (!text)
         return text;
     m_c.bookname->setText(book->title.toString());
@@ -134,7 +134,7 @@ Status BookMenu::load_saved_book(const CurrentBook& saved) {
     if (!saved.builtin.isEmpty() && take_in_builtin(saved.builtin))
         return Status::success();
     if (!saved.file.isEmpty()) {
-        const wordbook::TextResult text = wordbook::read_text_file(saved.file);
+        const text::TextResult text = text::read_text_file(saved.file);
         if (text.ok && take_in_file(text.text).words > 0) {
             m_book.book_file = saved.file;
             m_c.bookname->setText(saved.file == m_review.path() ? QStringLiteral("错词本")
@@ -154,7 +154,7 @@ Status BookMenu::load_saved_book(const CurrentBook& saved) {
 }
 
 bool BookMenu::loadbook(const QString& path) {
-    const wordbook::TextResult text = wordbook::read_text_file(path);
+    const text::TextResult text = text::read_text_file(path);
     if (!text.ok) {
         tell(text.message);
         return false;

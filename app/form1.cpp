@@ -16,10 +16,13 @@
 #include "wordbook/phonetic.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QSpinBox>
+#include <QPainter>
 
 #include <algorithm>
 #include <functional>
@@ -50,6 +53,14 @@ QWidget* make_control(ControlKind kind, QWidget* parent) {
         return new Shape(parent);
     case ControlKind::Line:
         return new Line(parent);
+    case ControlKind::Input:
+        return new QLineEdit(parent);
+    case ControlKind::Marks:
+        return new SpellingMarks(parent);
+    case ControlKind::CheckBox:
+        return new QCheckBox(parent);
+    case ControlKind::SpinBox:
+        return new QSpinBox(parent);
     }
     return nullptr;
 }
@@ -129,7 +140,8 @@ Form1::Form1(Services services) : m_services(std::move(services)) {
          .MainTxtBox = c.MainTxtBox,
          .Label15 = c.Label15,
          .ProgressBar1 = c.ProgressBar1,
-         .menu1 = c.menu1},
+         .menu1 = c.menu1,
+         .MsgBox = c.MsgBox},
         [this] { m_view_modes->leave_full_view(); }, this);
     if (m_services.review_book_path.isEmpty())
         m_services.review_book_path = wordbook::ReviewBook::default_path();
@@ -228,6 +240,9 @@ void Form1::build_controls() {
         m_c.mode_captions[i] = child<Label>(this, modes[i].caption);
         m_c.mode_captions[i]->setText(study::quiz_modes()[i].caption);
     }
+    m_c.typed_answer = child<QLineEdit>(this, "typed_answer");
+    m_c.replay = child<CommandButton>(this, "replay");
+    m_c.typed_marks = child<SpellingMarks>(this, "typed_marks");
     m_c.setup = child<CommandButton>(this, "setup");
     m_c.MainTxtBox = child<TextBox>(this, "MainTxtBox");
     m_c.Label1 = child<Label>(this, "Label1");
@@ -245,6 +260,7 @@ void Form1::build_controls() {
     m_c.txt2wav = child<CommandButton>(this, "txt2wav");
     m_c.Label5 = child<Label>(this, "Label5");
     m_c.FormatCB = child<ComboBox>(this, "FormatCB");
+    m_c.MandarinCK = child<QCheckBox>(this, "MandarinCK");
     m_c.minikey = child<CommandButton>(this, "minikey");
 
     m_c.disp_yb->setDisplayMap(&wordbook::yb_display_ipa);
@@ -266,6 +282,10 @@ void Form1::build_controls() {
     for (CommandButton* b : m_c.answers())
         b->setLineJoiner(sense_joiner);
     m_c.mode_options[0]->setChecked(true);
+    // Dictation's answer is English even while a Chinese input method is on; the reader's
+    // text box keeps the input method.
+    m_c.typed_answer->setInputMethodHints(Qt::ImhLatinOnly | Qt::ImhNoPredictiveText);
+    m_c.typed_answer->setMaxLength(2 * study::max_typed_length);
     m_c.RateSldr->setRange(-10, 10);
     m_c.VolumeSldr->setRange(0, 100);
     for (QSlider* s : {m_c.RateSldr, m_c.VolumeSldr})
@@ -326,6 +346,7 @@ void Form1::bind_events() {
     m_window_behaviour->bind();
     connect(this, &Form1::MouseDown, m_window_behaviour, &WindowBehaviour::Form_MouseDown);
     m_view_modes->bind();
+    connect(m_window_behaviour, &WindowBehaviour::dragged, m_view_modes, &ViewModes::place_chosen);
     m_speech_panel->bind();
     m_study_loop->set_speech(m_speech_panel->word_speech());
     connect(m_study_loop, &StudyLoop::answered, m_book_menu, &BookMenu::record_answer);
@@ -411,8 +432,14 @@ void Form1::mousePressEvent(QMouseEvent* e) {
                    float(px_to_twips(e->position().x())), float(px_to_twips(e->position().y())));
 }
 
-// Keys 1 to 4 answer the quiz, unless the reader box takes them as text.
+// Keys 1 to 4 answer the quiz, unless the reader box takes them as text; in dictation Ctrl+R
+// says the word again.
 void Form1::keyPressEvent(QKeyEvent* e) {
+    if (m_study_loop->dictating() && is_replay_key(e->key(), e->modifiers())) {
+        e->accept();
+        m_study_loop->replay_Click();
+        return;
+    }
     const AnswerKeyContext where{!m_quiz.auto_mode, m_c.MainTxtBox->hasFocus(),
                                  m_study_loop->has_answers()};
     const int answer = answer_for_key(e->key(), e->modifiers(), where);
@@ -422,6 +449,16 @@ void Form1::keyPressEvent(QKeyEvent* e) {
     }
     e->accept();
     m_study_loop->click_answer(answer);
+}
+
+// Past the design width (the window widens after its first return from the key) no control
+// lies; that strip is black like the display, not whatever the window system leaves there.
+void Form1::paintEvent(QPaintEvent*) {
+    const int design = twips_to_px(form1_width);
+    if (width() <= design)
+        return;
+    QPainter painter(this);
+    painter.fillRect(QRect(design, 0, width() - design, height()), Qt::black);
 }
 
 void Form1::closeEvent(QCloseEvent* e) {

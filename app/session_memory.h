@@ -12,6 +12,9 @@
 #include "state/quiz_state.h"
 
 #include <QObject>
+#include <QPoint>
+
+#include <optional>
 
 class SpeechPanel;
 class StudyLoop;
@@ -73,10 +76,16 @@ protected:
 private:
     void changed();
     void place_on_screen(QPoint pos) const;
+    // A control other than a drag was used: the window's moves are no longer the learner's.
+    void stop_following_moves();
 
     settings::SettingsStore& m_store;
     RememberedParts m_p;
     settings::SavedSettings m_saved;
     settings::SavedSettings m_last;
     bool m_watching = false;
+    // The place the learner chose (dragged to, or the saved one); moves the window system
+    // makes to fit a view on the screen are not kept.
+    std::optional<QPoint> m_chosen_place;
+    bool m_following_moves = false; // the window system carries out a drag
 };

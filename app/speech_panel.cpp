@@ -3,10 +3,11 @@
 #include "speech/audio_format.h"
 #include "speech/default_voices.h"
 #include "speech/export.h"
-#include "wordbook/text_file.h"
+#include "text/text_file.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QSignalBlocker>
 #include <QStringList>
 
 namespace {
@@ -29,6 +30,9 @@ SpeechPanel::SpeechPanel(SpeechState& state, DisplayToggles& toggles, StudyInten
 void SpeechPanel::bind() {
     connect(m_c.VoiceCB1, &ComboBox::Change, this, &SpeechPanel::VoiceCB1_Change);
     connect(m_c.VoiceCB2, &ComboBox::Change, this, &SpeechPanel::VoiceCB2_Change);
+    // A pick applies at once; browse then goes on with the other list.
+    connect(m_c.VoiceCB1, &ComboBox::Click, this, [this] { pick_voice(true); });
+    connect(m_c.VoiceCB2, &ComboBox::Click, this, [this] { pick_voice(false); });
     connect(m_c.RateSldr, &QSlider::valueChanged, this, &SpeechPanel::RateSldr_Change);
     connect(m_c.VolumeSldr, &QSlider::valueChanged, this, &SpeechPanel::VolumeSldr_Change);
     connect(m_c.sound_on, &QAction::triggered, this, &SpeechPanel::sound_on_Click);
@@ -36,6 +40,7 @@ void SpeechPanel::bind() {
     connect(m_c.SpeakBtn, &CommandButton::Click, this, &SpeechPanel::SpeakBtn_Click);
     connect(m_c.FormatCB, &ComboBox::Click, this, &SpeechPanel::FormatCB_Click);
     connect(m_c.txt2wav, &CommandButton::Click, this, &SpeechPanel::txt2wav_Click);
+    connect(m_c.MandarinCK, &QCheckBox::toggled, this, &SpeechPanel::MandarinCK_Click);
     m_focus = new FocusKeeper({m_c.txt2wav, m_c.openfile}, this);
 }
 
@@ -65,15 +70,23 @@ void SpeechPanel::start_up(std::shared_ptr<speech::Voice> voice) {
     for (int i = 0; i < m_c.VoiceCB1->ListCount(); ++i)
         entries << m_c.VoiceCB1->itemText(i);
     const speech::DefaultVoices defaults = speech::default_voice_positions(entries);
-    // With no voice installed both lists stay empty and nothing is selected.
-    if (m_c.VoiceCB1->ListCount() > 0)
-        m_c.VoiceCB1->setListIndex(defaults.a);
-    fill_voice_list(m_c.VoiceCB2);
-    if (m_c.VoiceCB2->ListCount() > 0)
-        m_c.VoiceCB2->setListIndex(defaults.b);
+    {
+        // The defaults are only selected: the engine's own voice speaks until the first
+        // alternation.
+        const QSignalBlocker quiet_a(m_c.VoiceCB1);
+        const QSignalBlocker quiet_b(m_c.VoiceCB2);
+        // With no voice installed both lists stay empty and nothing is selected.
+        if (m_c.VoiceCB1->ListCount() > 0)
+            m_c.VoiceCB1->setListIndex(defaults.a);
+        fill_voice_list(m_c.VoiceCB2);
+        if (m_c.VoiceCB2->ListCount() > 0)
+            m_c.VoiceCB2->setListIndex(defaults.b);
+    }
 
     fill_formats();
     m_c.RateSldr->setValue(m_voice->Rate());
+    m_c.MandarinCK->setChecked(true);
+    MandarinCK_Click();
     m_c.VolumeSldr->setValue(m_voice->Volume());
     m_c.FormatCB->setText(
         QString::fromLatin1(speech::audio_format_type(speech::default_format_type)->name));
@@ -139,6 +152,12 @@ void SpeechPanel::purge() {
         purge_voice(*m_voice).ignore_failure();
 }
 
+void SpeechPanel::pick_voice(bool list_a) {
+    apply_voice(list_a ? m_c.VoiceCB1 : m_c.VoiceCB2);
+    // As if this list had just had its turn, so the next word goes to the other one.
+    m_state.voice_toggle = list_a;
+}
+
 // A fresh token list, so the entry's position is the voice's position in it.
 void SpeechPanel::apply_voice(const ComboBox* list) {
     if (!m_voice)
@@ -158,6 +177,11 @@ void SpeechPanel::RateSldr_Change() {
 void SpeechPanel::VolumeSldr_Change() {
     if (m_voice)
         m_voice->setVolume(m_c.VolumeSldr->value());
+}
+
+void SpeechPanel::MandarinCK_Click() {
+    if (m_voice)
+        m_voice->setMandarinForChinese(m_c.MandarinCK->isChecked());
 }
 
 void SpeechPanel::set_speaking(bool flag) {
@@ -189,7 +213,7 @@ void SpeechPanel::openfile_Click() {
         dialog.InitDir = own_folder;
     if (dialog.ShowOpen() != FileDialog::Result::Accepted || dialog.FileName.isEmpty())
         return;
-    const wordbook::TextResult read = wordbook::read_text_file(dialog.FileName);
+    const text::TextResult read = text::read_text_file(dialog.FileName);
     if (!read.ok) {
         // The box keeps its text; say why in plain words.
         m_dialogs.MsgBox->show(read.message, MessageBox::vbOKOnly, open_text_title,
@@ -200,6 +224,13 @@ void SpeechPanel::openfile_Click() {
 }
 
 void SpeechPanel::SpeakBtn_Click() {
+    if (m_state.speaking) {
+        // Stop only stops; the end event may still come, and it finds the same state.
+        purge();
+        m_c.SpeakBtn->setText(QStringLiteral("Speak"));
+        set_speaking(false);
+        return;
+    }
     const QString text = m_c.MainTxtBox->Text();
     if (!text.isEmpty())
         speak(text);

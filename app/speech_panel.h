@@ -51,10 +51,13 @@ public:
     void speak_word(const QString& text);
     void alternate_voice();
     void purge();
+    // A learner's pick in list A (or B): its voice speaks next.
+    void pick_voice(bool list_a);
     void VoiceCB1_Change() { apply_voice(m_c.VoiceCB1); }
     void VoiceCB2_Change() { apply_voice(m_c.VoiceCB2); }
     void RateSldr_Change();
     void VolumeSldr_Change();
+    void MandarinCK_Click();
     void set_speaking(bool flag);
     void sound_on_Click();
 

@@ -7,7 +7,7 @@
 #include "cli/report.h"
 #include "speech/default_voices.h"
 #include "speech/export.h"
-#include "wordbook/text_file.h"
+#include "text/text_file.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -29,14 +29,14 @@ Input read_input(const QString& name) {
             print_error(QStringLiteral("Standard input could not be read."));
             return {};
         }
-        const QByteArray bytes = in.read(wordbook::max_text_file_bytes + 1);
-        if (bytes.size() > wordbook::max_text_file_bytes) {
+        const QByteArray bytes = in.read(text::max_text_file_bytes + 1);
+        if (bytes.size() > text::max_text_file_bytes) {
             print_error(QStringLiteral("Standard input is larger than 256 MB."));
             return {};
         }
-        return {true, wordbook::decode_text(bytes)};
+        return {true, text::decode_text(bytes)};
     }
-    const wordbook::TextResult read = wordbook::read_text_file(name);
+    const text::TextResult read = text::read_text_file(name);
     if (!read) {
         print_error(read.message);
         return {};
@@ -159,6 +159,7 @@ int speak(const SpeakSettings& settings) {
     }
     voice->setRate(settings.rate);
     voice->setVolume(settings.volume);
+    voice->setMandarinForChinese(settings.mandarin);
 
     catch_interrupts();
     if (!settings.output.isEmpty() && settings.jobs > 1 &&

@@ -42,6 +42,12 @@ public:
     virtual Status set_rate(int rate) = 0;
     // Renders text into sink; returns after the last audio, or early when sink said stop.
     virtual Status synthesize(const QString& text, SynthesisSink& sink) = 0;
+    // The voice that reads the Chinese characters of a text spoken in main_voice, or empty:
+    // when there is no Mandarin voice, or main_voice reads them itself.
+    virtual QString han_voice_for(const QString& main_voice) const {
+        Q_UNUSED(main_voice);
+        return {};
+    }
 };
 
 std::unique_ptr<Synthesizer> make_espeak_synthesizer();
@@ -50,6 +56,10 @@ std::unique_ptr<Synthesizer> make_flite_synthesizer();
 // names its engine; a text is spoken by one engine from start to end. Engines that cannot
 // start are left out; it fails only when none starts.
 std::unique_ptr<Synthesizer> make_speech_synthesizer();
+
+// The phonemes espeak-ng gives for text in one of its voices (its own id, as in its token),
+// as its -x option prints them; empty with a message when the engine or voice fails.
+QString espeak_phonemes(const QString& voice_id, const QString& text, Status* status);
 
 // How each engine renders a rate of -10..10 (clamped).
 struct EspeakSpeed {

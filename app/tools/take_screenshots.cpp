@@ -5,6 +5,8 @@
 #include "app/font_aliases.h"
 #include "app/form1.h"
 #include "study/browse_step.h"
+#include "study/dictation.h"
+#include "study/random_source.h"
 
 #include <QApplication>
 #include <QDir>
@@ -17,6 +19,25 @@
 #include <cstdio>
 
 namespace {
+
+// Draws one word: the r that picks it among the words dictation may ask.
+class OneWord final : public study::RandomSource {
+public:
+    OneWord(const WordBook& book, int word) {
+        int before = 0, all = 0;
+        for (int i = 0; i < book.word_total; ++i)
+            if (study::typeable(book.en_list[std::size_t(i)])) {
+                before += i < word ? 1 : 0;
+                ++all;
+            }
+        m_r = all ? float((before + 0.5) / all) : 0.0f;
+    }
+    void reseed() override {}
+    float next() override { return m_r; }
+
+private:
+    float m_r = 0;
+};
 
 // A page of text behind the window, so that what the keyed-out window lets through shows.
 class Backdrop final : public QWidget {
@@ -179,6 +200,20 @@ int main(int argc, char** argv) {
     c.MainTxtBox->setSelStart(4);
     c.MainTxtBox->setSelLength(5);
     shots.shoot(QStringLiteral("full-view.png"));
+
+    // Dictation: a question, then a wrong answer laid over the headword.
+    c.setup->click();
+    c.MainTxtBox->clear();
+    c.mode_captions[4]->Click();
+    form.study_loop().set_random_source(
+        std::make_unique<OneWord>(form.book(), shots.find(QStringLiteral("receive"))));
+    emit c.Timer1->Timer();
+    QTest::keyClicks(c.typed_answer, QStringLiteral("recie"));
+    shots.shoot(QStringLiteral("dictation-question.png"));
+    QTest::keyClicks(c.typed_answer, QStringLiteral("ve"));
+    QTest::keyClick(c.typed_answer, Qt::Key_Return);
+    still();
+    shots.shoot(QStringLiteral("dictation-wrong.png"));
 
     c.win_min->trigger();
     shots.shoot(QStringLiteral("key.png"));

@@ -58,12 +58,19 @@ This folder does not exist. Check the path.</source>
 <context>
     <name>SpeechPanel</name>
     <message>
-        <source>The file %1 could not be written: %2</source>
-        <translation>无法写入文件 %1：%2</translation>
-    </message>
-    <message>
         <source>Writing the wave file...</source>
         <translation>正在写入 WAV 文件……</translation>
+    </message>
+</context>
+<context>
+    <name>StudyLoop</name>
+    <message>
+        <source>No word of this book can be typed: each headword holds Chinese characters or is longer than %1 characters. The quiz goes back to the mode chosen before.</source>
+        <translation>本词库没有可听写的单词：每个单词都含有汉字或超过 %1 个字符。测试回到之前选择的模式。</translation>
+    </message>
+    <message>
+        <source>Dictation</source>
+        <translation>听写</translation>
     </message>
 </context>
 <context>
@@ -171,6 +178,45 @@ This folder does not exist. Check the path.</source>
         <source>it is read-only</source>
         <translation>它是只读的</translation>
     </message>
+    <message>
+        <source>The Mandarin voice cannot be joined to this voice.</source>
+        <translation>普通话语音无法与此语音衔接。</translation>
+    </message>
+</context>
+<context>
+    <name>text</name>
+    <message>
+        <source>The file &quot;%1&quot; could not be read: %2.</source>
+        <translation>无法读取文件“%1”：%2。</translation>
+    </message>
+    <message>
+        <source>No file was chosen.</source>
+        <translation>没有选择文件。</translation>
+    </message>
+    <message>
+        <source>it no longer exists</source>
+        <translation>它已不存在</translation>
+    </message>
+    <message>
+        <source>it is a folder, not a file</source>
+        <translation>它是文件夹，不是文件</translation>
+    </message>
+    <message>
+        <source>it is not a regular file</source>
+        <translation>它不是普通文件</translation>
+    </message>
+    <message>
+        <source>you have no permission to read it</source>
+        <translation>你没有读取它的权限</translation>
+    </message>
+    <message>
+        <source>it is larger than 256 MB</source>
+        <translation>它大于 256 MB</translation>
+    </message>
+    <message>
+        <source>it gives no data without waiting</source>
+        <translation>它不等待就给不出数据</translation>
+    </message>
 </context>
 <context>
     <name>wordbook</name>
@@ -223,34 +269,6 @@ This folder does not exist. Check the path.</source>
         <translation>另有 %1 个单词被略去：一个单词库最多容纳 %2 个单词。</translation>
     </message>
     <message>
-        <source>The file &quot;%1&quot; could not be read: %2.</source>
-        <translation>无法读取文件“%1”：%2。</translation>
-    </message>
-    <message>
-        <source>No file was chosen.</source>
-        <translation>没有选择文件。</translation>
-    </message>
-    <message>
-        <source>it no longer exists</source>
-        <translation>它已不存在</translation>
-    </message>
-    <message>
-        <source>it is a folder, not a file</source>
-        <translation>它是文件夹，不是文件</translation>
-    </message>
-    <message>
-        <source>it is not a regular file</source>
-        <translation>它不是普通文件</translation>
-    </message>
-    <message>
-        <source>you have no permission to read it</source>
-        <translation>你没有读取它的权限</translation>
-    </message>
-    <message>
-        <source>it is larger than 256 MB</source>
-        <translation>它大于 256 MB</translation>
-    </message>
-    <message>
         <source>The file holds no words, so the current book stays.</source>
         <translation>这个文件里没有单词，当前单词库保持不变。</translation>
     </message>
@@ -265,10 +283,6 @@ This folder does not exist. Check the path.</source>
     <message>
         <source>%1 lines were left out because they are longer than %2 characters.</source>
         <translation>有 %1 行长于 %2 个字符，已略去。</translation>
-    </message>
-    <message>
-        <source>it gives no data without waiting</source>
-        <translation>它不等待就给不出数据</translation>
     </message>
 </context>
 </TS>

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProgressDialog>
 #include <QScrollBar>
@@ -153,6 +154,7 @@ private slots:
     void no_voice_installed();
     void no_engine();
     void voice_sequence();
+    void pick_applies_to_reader();
     void pronounce_by_mode_data();
     void pronounce_by_mode();
     void sound_on_data();
@@ -281,6 +283,16 @@ void TestSpeechPanel::real_engines_fill_both_lists() {
     QCOMPARE(p.voice()->voice().GetDescription(), p.c().VoiceCB2->Text());
     p.panel()->alternate_voice();
     QCOMPARE(p.voice()->voice().GetDescription(), p.c().VoiceCB1->Text());
+
+    // The README tells the same order.
+    QFile readme(QStringLiteral(VT_README));
+    QVERIFY(readme.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(readme.readAll()).simplified();
+    const qsizetype at = text.indexOf(QStringLiteral("- **Browse**"));
+    QVERIFY(at >= 0);
+    const QString browse = text.mid(at, text.indexOf(QStringLiteral("- **"), at + 1) - at);
+    QVERIFY2(browse.contains(QStringLiteral("alternately by voice A and voice B, voice A first")),
+             qPrintable(browse));
 }
 
 // No voice: the lists stay empty, speaking does nothing, and the program runs on.
@@ -327,13 +339,36 @@ void TestSpeechPanel::voice_sequence() {
     pronounce(QStringLiteral("one"));
     pronounce(QStringLiteral("two"));
     pronounce(QStringLiteral("three"));
-    p.c().VoiceCB1->setListIndex(0); // a pick: changes nothing now
     QCOMPARE(p.voice()->voice().Id(), QStringLiteral("v1"));
+    // A pick applies at once, and the other list has the next turn.
+    p.c().VoiceCB1->setListIndex(0);
+    QCOMPARE(p.voice()->voice().Id(), QStringLiteral("v0"));
     pronounce(QStringLiteral("four"));
     pronounce(QStringLiteral("five"));
-    QVERIFY(wait_for([&] { return p.log->calls().size() == 5; }));
-    QCOMPARE(p.log->voice_ids(), (QStringList{"v0", "v1", "v2", "v1", "v0"}));
+    p.c().VoiceCB2->setListIndex(2);
+    QCOMPARE(p.voice()->voice().Id(), QStringLiteral("v2"));
+    pronounce(QStringLiteral("six"));
+    pronounce(QStringLiteral("seven"));
+    QVERIFY(wait_for([&] { return p.log->calls().size() == 7; }));
+    QCOMPARE(p.log->voice_ids(), (QStringList{"v0", "v1", "v2", "v0", "v1", "v2", "v0"}));
     QCOMPARE(p.speech_state().voice_toggle, false);
+}
+
+// The reader speaks, and a file is exported, in the voice just picked, before any word
+// alternates.
+void TestSpeechPanel::pick_applies_to_reader() {
+    PanelFixture p(
+        QStringList{QStringLiteral("First"), QStringLiteral("Second"), QStringLiteral("Third")});
+    p.c().VoiceCB2->setListIndex(2);
+    p.c().MainTxtBox->setText(QStringLiteral("read this"));
+    p.c().SpeakBtn->click();
+    QVERIFY(p.wait_ends(1));
+    p.c().VoiceCB1->setListIndex(1);
+    QTemporaryDir dir;
+    p.f.dialog->pick(dir.filePath(QStringLiteral("picked.wav")));
+    p.c().txt2wav->click();
+    QVERIFY(p.settle());
+    QCOMPARE(p.log->voice_ids(), (QStringList{"v2", "v1"}));
 }
 
 void TestSpeechPanel::pronounce_by_mode_data() {
@@ -449,17 +484,17 @@ void TestSpeechPanel::reader_selects_each_word() {
 
 void TestSpeechPanel::speak_button_data() {
     QTest::addColumn<QString>("box");
-    QTest::addColumn<bool>("restarts");
-    QTest::newRow("empty box while a word is spoken") << QString() << false;
-    QTest::newRow("click while Stop shows") << QStringLiteral("a b c d e f g h i j") << true;
+    QTest::newRow("empty box while a word is spoken") << QString();
+    QTest::newRow("click while Stop shows") << QStringLiteral("a b c d e f g h i j");
 }
 
-// An empty box purges nothing; a click while speaking cuts off and starts from the top.
+// While Stop shows, a click cuts the speech off and nothing starts again; the caption goes
+// back to Speak at once.
 void TestSpeechPanel::speak_button() {
     QFETCH(QString, box);
-    QFETCH(bool, restarts);
-    PanelFixture p;
-    if (restarts) {
+    // The first text goes on until it is stopped.
+    PanelFixture p(QStringList{QStringLiteral("A")}, Pace::Endless);
+    if (!box.isEmpty()) {
         p.c().MainTxtBox->setText(box);
         p.c().SpeakBtn->click();
     } else {
@@ -469,29 +504,17 @@ void TestSpeechPanel::speak_button() {
     QCOMPARE(p.c().SpeakBtn->text(), QStringLiteral("Stop"));
     p.c().MainTxtBox->setText(box);
     p.c().SpeakBtn->click();
-    QVERIFY(p.wait_ends(restarts ? 2 : 1));
+    QCOMPARE(p.c().SpeakBtn->text(), QStringLiteral("Speak"));
+    QCOMPARE(p.speech_state().speaking, false);
+    QVERIFY(p.wait_ends(1));
     QVERIFY(p.voice()->WaitUntilDone(-1));
+    QCoreApplication::processEvents();
     const auto calls = p.log->calls();
-    if (!restarts) {
-        QCOMPARE(calls.size(), std::size_t(1));
-        QCOMPARE(calls[0].stopped, false);
-        return;
-    }
-    QCOMPARE(calls.size(), std::size_t(2));
-    QCOMPARE(calls[1].text, box);
-    // The first reading was cut off; the second starts at the box's first character.
-    const int first = p.seen.front().stream;
-    const int second = p.seen.back().stream;
-    QVERIFY(first != second);
-    const auto first_words = std::count_if(p.seen.begin(), p.seen.end(), [&](const Seen& s) {
-        return s.kind == Seen::Word && s.stream == first;
-    });
-    QVERIFY(first_words < 10);
-    const auto first_word = std::find_if(p.seen.begin(), p.seen.end(), [&](const Seen& s) {
-        return s.kind == Seen::Word && s.stream == second;
-    });
-    QVERIFY(first_word != p.seen.end());
-    QCOMPARE(first_word->character, 0);
+    QCOMPARE(calls.size(), std::size_t(1));
+    QCOMPARE(calls[0].stopped, true);
+    QCOMPARE(p.count(Seen::Start), 1);
+    QCOMPARE(p.c().SpeakBtn->text(), QStringLiteral("Speak"));
+    QCOMPARE(p.c().txt2wav->isEnabled(), true);
 }
 
 // A word far down a long box is scrolled into view when it is selected.

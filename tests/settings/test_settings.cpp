@@ -20,10 +20,11 @@ void write_file(const QString& path, const QByteArray& bytes) {
 const QByteArray good_file =
     "[book]\nbuiltin=CET_6\n"
     "[speech]\nvoice_a=\"English (Great Britain), male\"\nvoice_b=Mandarin\n"
-    "rate=-4\nvolume=80\nformat=22\n"
+    "rate=-4\nvolume=80\nformat=22\nmandarin=false\n"
     "[quiz]\nmode=3\nview=true\n"
     "[display]\nshow_yb=false\npronounce=false\n"
-    "[window]\ntransparency=3\non_top=false\nx=640\ny=-20\n";
+    "[window]\ntransparency=3\non_top=false\nx=640\ny=-20\n"
+    "[reader]\nrepeats=3\nrepeat_pause=2\nexport_repeats=true\n";
 
 SavedSettings good_values() {
     SavedSettings s;
@@ -33,6 +34,10 @@ SavedSettings good_values() {
     s.rate = -4;
     s.volume = 80;
     s.format = 22;
+    s.mandarin = false;
+    s.repeats = 3;
+    s.repeat_pause = 2;
+    s.export_repeats = true;
     s.quiz_mode = 3;
     s.quiz_view = true;
     s.show_yb = false;
@@ -92,6 +97,9 @@ void SettingsTest::damaged_file_data() {
     truncated.transparency.reset();
     truncated.on_top.reset();
     truncated.position.reset();
+    truncated.repeats.reset();
+    truncated.repeat_pause.reset();
+    truncated.export_repeats.reset();
     QTest::newRow("truncated") << good_file.left(good_file.indexOf("[quiz]") + 8) << truncated;
 
     auto with = [](const QByteArray& from, const QByteArray& to) {
@@ -120,6 +128,13 @@ void SettingsTest::damaged_file_data() {
     SavedSettings no_flag = good_values();
     no_flag.on_top.reset();
     QTest::newRow("flag number") << with("on_top=false", "on_top=7") << no_flag;
+    SavedSettings no_repeats = good_values();
+    no_repeats.repeats.reset();
+    QTest::newRow("repeats 10") << with("repeats=3", "repeats=10") << no_repeats;
+    QTest::newRow("repeats 0") << with("repeats=3", "repeats=0") << no_repeats;
+    SavedSettings no_pause = good_values();
+    no_pause.repeat_pause.reset();
+    QTest::newRow("pause 6 s") << with("repeat_pause=2", "repeat_pause=6") << no_pause;
     QTest::newRow("garbage line") << with("[quiz]", "\x01\x02garbage\n[quiz]") << good_values();
 }
 
