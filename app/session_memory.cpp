@@ -47,9 +47,9 @@ void SessionMemory::apply_window() const {
         m_p.window_behaviour->ontop_Click();
     if (m_saved.transparency && *m_saved.transparency != 0)
         m_p.window_behaviour->choose_transparency(*m_saved.transparency);
-    // The saved place, or the default one, wholly on a screen: at a scale factor the screens
-    // are smaller in the window's pixels.
-    place_on_screen(m_saved.position.value_or(m_p.c.form1->pos()));
+    // The saved place; apply_view brings it onto a screen once the window has its size.
+    if (m_saved.position)
+        m_p.c.form1->move(*m_saved.position);
 }
 
 void SessionMemory::place_on_screen(QPoint pos) const {
@@ -104,10 +104,11 @@ void SessionMemory::apply_quiz_mode() const {
 }
 
 void SessionMemory::apply_view() const {
-    if (m_saved.quiz_view && *m_saved.quiz_view && m_p.quiz->auto_mode) {
+    if (m_saved.quiz_view && *m_saved.quiz_view && m_p.quiz->auto_mode)
         m_p.view_modes->win_mini_Click();
-        place_on_screen(m_p.c.form1->pos()); // the taller view, too
-    }
+    // The saved place, or the default one, wholly on a screen in the view it opens in: at a
+    // scale factor the screens are smaller in the window's pixels.
+    place_on_screen(m_p.c.form1->pos());
 }
 
 settings::SavedSettings SessionMemory::snapshot() const {

@@ -56,11 +56,11 @@ public:
     CurrentBook saved_book() const;
 
     // Start-up steps, each after the step of Load that sets the defaults it replaces.
-    void apply_window() const;  // on top, transparency, and the place, wholly on a screen
+    void apply_window() const;  // on top, transparency, the saved place
     void apply_speech() const;  // voices, rate, volume, export format
     void apply_toggles() const; // phonetic line and word pronunciation
     void apply_quiz_mode() const;
-    void apply_view() const; // last: the quiz view, where it was open
+    void apply_view() const; // last: the quiz view, where it was open; the place on a screen
 
     // From now on every change is saved.
     void watch();
