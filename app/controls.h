@@ -145,8 +145,10 @@ struct Controls : FormGeometry, DisplayStrip, WindowMenu, SpeechPanelControls, D
     // The popup menu
     QMenu* menu1 = nullptr;
     QMenu* sele_book = nullptr; // an item per built-in book, named by its entry, the review
-                                // book, then other_lib
+                                // book, the due words, then other_lib
     QAction* review_book = nullptr;
+    QAction* due_review = nullptr;
+    QAction* study_stats = nullptr; // 学习统计
     QAction* other_lib = nullptr;
     QAction* win_min = nullptr;
     QAction* win_mini = nullptr;

@@ -5,9 +5,11 @@
 #include "app/layout_table.h"
 #include "app/menu_ticks.h"
 #include "app/pictures.h"
+#include "app/progress_keeper.h"
 #include "app/qt_dialogs.h"
 #include "app/session_memory.h"
 #include "app/speech_panel.h"
+#include "app/stats_window.h"
 #include "app/units.h"
 #include "app/view_modes.h"
 #include "app/window_behaviour.h"
@@ -21,8 +23,8 @@
 #include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QSpinBox>
 #include <QPainter>
+#include <QSpinBox>
 
 #include <algorithm>
 #include <functional>
@@ -145,9 +147,21 @@ Form1::Form1(Services services) : m_services(std::move(services)) {
         [this] { m_view_modes->leave_full_view(); }, this);
     if (m_services.review_book_path.isEmpty())
         m_services.review_book_path = wordbook::ReviewBook::default_path();
-    m_book_menu = new BookMenu(m_book, *m_study_loop,
-                               {c.sele_book, c.review_book, c.other_lib, c.Label17, c.bookname}, c,
-                               wordbook::ReviewBook(m_services.review_book_path), this);
+    if (m_services.progress_path.isEmpty())
+        m_services.progress_path = progress::ProgressStore::default_path();
+    if (!m_services.clock)
+        m_services.clock = std::make_shared<study::SystemClock>();
+    m_study_loop->set_clock(m_services.clock.get());
+    m_progress = new ProgressKeeper(m_services.progress_path, *m_services.clock, *m_c.MsgBox, this);
+    m_book_menu =
+        new BookMenu(m_book, *m_study_loop,
+                     {.sele_book = c.sele_book,
+                      .review = c.review_book,
+                      .due_review = c.due_review,
+                      .other_lib = c.other_lib,
+                      .Label17 = c.Label17,
+                      .bookname = c.bookname},
+                     c, wordbook::ReviewBook(m_services.review_book_path), m_progress, this);
     m_window_behaviour = new WindowBehaviour(
         m_toggles,
         {.window = c, .display = c, .ProgressBar1 = c.ProgressBar1, .menu1 = c.menu1, .items = c},
@@ -321,6 +335,7 @@ void Form1::build_menu() {
         a->setObjectName(book.entry.toString());
     }
     m_c.review_book = item(m_c.sele_book, "review_book", "错词本 (0)");
+    m_c.due_review = item(m_c.sele_book, "due_review", "今日复习 (0)");
     m_c.other_lib = item(m_c.sele_book, "other_lib", "其它单词库...");
     m_c.win_min = item(m_c.menu1, "win_min", "最小化");
     m_c.win_mini = item(m_c.menu1, "win_mini", "迷你/测试");
@@ -333,6 +348,7 @@ void Form1::build_menu() {
     m_c.win_TM2 = item(m_c.win_trans, "win_TM2", "透明模式2");
     m_c.win_TM3 = item(m_c.win_trans, "win_TM3", "透明模式3");
     m_c.win_TM4 = item(m_c.win_trans, "win_TM4", "透明模式4");
+    m_c.study_stats = item(m_c.menu1, "study_stats", "学习统计");
     m_c.win_exit = item(m_c.menu1, "win_exit", "退出");
     // Menu captions are plain text: no access keys.
     for (QAction* a : m_c.menu1->findChildren<QAction*>())
@@ -350,6 +366,15 @@ void Form1::bind_events() {
     m_speech_panel->bind();
     m_study_loop->set_speech(m_speech_panel->word_speech());
     connect(m_study_loop, &StudyLoop::answered, m_book_menu, &BookMenu::record_answer);
+    // Every judged answer, in any mode and any book, reschedules its word.
+    connect(m_study_loop, &StudyLoop::answered, this, [this](bool right, int word) {
+        if (const std::optional<WordRef> ref = m_book_menu->word_ref(word))
+            m_progress->record(*ref, m_study_loop->asked_mode(), right,
+                               m_study_loop->ms_since_asked());
+    });
+    connect(m_progress, &ProgressKeeper::due_count_changed, m_book_menu, &BookMenu::show_due_count);
+    m_study_loop->set_word_order([this] { return m_book_menu->next_due_word(); });
+    connect(m_c.study_stats, &QAction::triggered, this, &Form1::study_stats_Click);
     m_menu_ticks->bind(); // last: a tick follows its item's handler
 }
 
@@ -378,7 +403,9 @@ Status Form1::Load() {
     // The browse strip.
     m_view_modes->start_up();
 
-    // The last run's book, or the default one.
+    // The stored progress (the due words may be the last run's book), then the last run's
+    // book, or the default one.
+    m_progress->open();
     if (Status book = m_book_menu->load_saved_book(m_memory->saved_book()); !book)
         return book;
 
@@ -412,10 +439,23 @@ Status Form1::Load() {
     return Status::success();
 }
 
+void Form1::study_stats_Click() {
+    if (!m_stats) {
+        m_stats = new StatsWindow(this);
+        m_stats->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_stats->show_figures(m_progress->statistics());
+    m_stats->show();
+    m_stats->raise();
+    m_stats->activateWindow();
+}
+
 void Form1::Unload() {
     if (m_unloaded)
         return;
     m_unloaded = true;
+    if (m_stats)
+        m_stats->close();
     m_memory->save_now();
     m_study_loop->pause();
     m_speech_panel->release_voice();

@@ -4,6 +4,7 @@
 #include "state/number_format.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 constexpr quint32 black = 0x000000;
@@ -117,10 +118,28 @@ void StudyLoop::DC_Test_auto() {
 
 quint8 StudyLoop::ask_question() {
     const study::QuizMode& mode = study::selected_quiz_mode(m_c.quiz.selected());
-    const study::Question q = mode.build(records(), *m_random);
+    // The order's hook may load another book for this question: it goes first.
+    const std::optional<qint16> word = m_next_word ? m_next_word() : std::nullopt;
+    study::Question q;
+    if (word) {
+        study::PlacedFirstDraw placed(*m_random, *word, m_book.word_total);
+        q = mode.build(records(), placed);
+    } else {
+        q = mode.build(records(), *m_random);
+    }
+    m_asked_mode = mode.option;
+    if (m_clock)
+        m_asked_at = m_clock->now_ms();
     apply(q);
     m_typed_question = q.typed || q.nothing_typeable;
     return q.k;
+}
+
+int StudyLoop::ms_since_asked() const {
+    if (!m_clock)
+        return 0;
+    return int(
+        std::clamp<qint64>(m_clock->now_ms() - m_asked_at, 0, std::numeric_limits<int>::max()));
 }
 
 void StudyLoop::apply(const study::Question& q) {

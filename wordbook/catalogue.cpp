@@ -61,6 +61,13 @@ text::TextResult builtin_book_text(const BuiltinBook& book) {
     return text::TextResult::success(text);
 }
 
+QString book_display_name(const QString& key) {
+    if (const BuiltinBook* book = find_builtin_book(key))
+        return book->caption.toString();
+    const QString name = QFileInfo(key).fileName();
+    return name.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive) ? name.chopped(4) : name;
+}
+
 QString wordlib_folder(const QString& program_dir, const QStringList& data_dirs) {
     const QString beside = QDir(program_dir).filePath(QStringLiteral("wordlib"));
     if (is_dir(beside) || data_dirs.isEmpty())

@@ -28,6 +28,10 @@ const BuiltinBook* find_builtin_book(QStringView entry);
 // The text of one resource (as compiled into the program).
 text::TextResult builtin_resource_text(int id);
 
+// How a book named by its key (a built-in book's entry name or a file path) is shown: the
+// built-in book's menu caption, else the file's name without its folder and ".txt".
+QString book_display_name(const QString& key);
+
 // The joined text of a built-in book: its resources in order, with CR LF inserted exactly where a
 // resource lacks its final one, so the text ends with CR LF.
 text::TextResult builtin_book_text(const BuiltinBook& book);

@@ -128,6 +128,7 @@ int main(int argc, char** argv) {
     Services services;
     services.settings_path = home.filePath(QStringLiteral("vocab-trainer.conf"));
     services.review_book_path = home.filePath(QStringLiteral("review.txt"));
+    services.progress_path = home.filePath(QStringLiteral("progress.sqlite"));
     Form1 form(std::move(services));
     if (const Status loaded = form.Load(); !loaded) {
         std::fprintf(stderr, "%s\n", qPrintable(loaded.message));
