@@ -150,7 +150,7 @@ Form1::Form1(Services services) : m_services(std::move(services)) {
     if (m_services.progress_path.isEmpty())
         m_services.progress_path = progress::ProgressStore::default_path();
     if (!m_services.clock)
-        m_services.clock = std::make_shared<study::SystemClock>();
+        m_services.clock = study::program_clock();
     m_study_loop->set_clock(m_services.clock.get());
     m_progress = new ProgressKeeper(m_services.progress_path, *m_services.clock, *m_c.MsgBox, this);
     m_book_menu =
