@@ -1,6 +1,7 @@
 // The one file that talks to espeak-ng. The library is process-global and not thread-safe, so
 // every call goes through one lock and each synthesize() re-applies its own voice and speed.
 
+#include "speech/engine_tuning.h"
 #include "speech/synthesizer.h"
 
 #include <QCoreApplication>

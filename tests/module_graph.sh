@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Every include points down the module graph: app -> cli, study, speech, wordbook, text,
-# progress, settings -> state; cli -> speech, wordbook, text, progress -> state;
+# progress, settings -> state; cli -> speech, wordbook, text, study, progress -> state;
 # wordbook -> text -> state. Only progress/ includes Qt SQL.
 # Prints each include of a module a folder may not use, and fails when there is one.
 set -u
@@ -11,7 +11,7 @@ allowed() { # folder, then the modules it may include besides itself
     text | study | speech | progress) echo "state" ;;
     wordbook) echo "state text" ;;
     settings) echo "" ;;
-    cli) echo "state text wordbook speech progress" ;;
+    cli) echo "state text wordbook speech study progress" ;;
     app) echo "state text wordbook study speech settings cli progress" ;;
     esac
 }
@@ -38,4 +38,15 @@ while IFS= read -r file; do
     esac
 done < <(grep -rlE '^#include <(QSql|QtSql)' "$root" --include='*.h' --include='*.cpp' \
     --exclude-dir=tests --exclude-dir=bench --exclude-dir='build*')
+# The engines' tuning is private to speech/ and its tests.
+while IFS= read -r file; do
+    case $file in
+    "$root"/speech/* | "$root"/tests/speech/*) ;;
+    *)
+        echo "$file includes speech/engine_tuning.h, which is private to speech/"
+        status=1
+        ;;
+    esac
+done < <(grep -rl '^#include "speech/engine_tuning.h"' "$root" --include='*.h' --include='*.cpp' \
+    --exclude-dir='build*')
 exit $status

@@ -2,6 +2,7 @@
 // a purge inside a long flite sentence, the default pair and the rate range.
 
 #include "speech/default_voices.h"
+#include "speech/engine_tuning.h"
 #include "speech_fixture.h"
 #include "wav_file.h"
 
