@@ -3,6 +3,7 @@
 #include "app/answer_keys.h"
 #include "app/book_menu.h"
 #include "app/layout_table.h"
+#include "app/menu_ticks.h"
 #include "app/pictures.h"
 #include "app/progress_keeper.h"
 #include "app/qt_dialogs.h"
@@ -22,8 +23,8 @@
 #include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QSpinBox>
 #include <QPainter>
+#include <QSpinBox>
 
 #include <algorithm>
 #include <functional>
@@ -149,7 +150,7 @@ Form1::Form1(Services services) : m_services(std::move(services)) {
     if (m_services.progress_path.isEmpty())
         m_services.progress_path = progress::ProgressStore::default_path();
     if (!m_services.clock)
-        m_services.clock = std::make_shared<study::SystemClock>();
+        m_services.clock = study::program_clock();
     m_study_loop->set_clock(m_services.clock.get());
     m_progress = new ProgressKeeper(m_services.progress_path, *m_services.clock, *m_c.MsgBox, this);
     m_book_menu =
@@ -198,6 +199,16 @@ Form1::Form1(Services services) : m_services(std::move(services)) {
                                   .view_modes = m_view_modes,
                                   .window_behaviour = m_window_behaviour},
                                  m_services.reset_settings, this);
+    m_menu_ticks =
+        new MenuTicks(m_toggles, *m_window_behaviour, *m_book_menu,
+                      {.menu1 = c.menu1,
+                       .ontop = c.ontop,
+                       .sound_on = c.sound_on,
+                       .dispyb = c.dispyb,
+                       .sele_book = c.sele_book,
+                       .win_trans = c.win_trans,
+                       .transparency = {c.win_NTM, c.win_TM1, c.win_TM2, c.win_TM3, c.win_TM4}},
+                      this);
     bind_events();
 }
 
@@ -364,6 +375,7 @@ void Form1::bind_events() {
     connect(m_progress, &ProgressKeeper::due_count_changed, m_book_menu, &BookMenu::show_due_count);
     m_study_loop->set_word_order([this] { return m_book_menu->next_due_word(); });
     connect(m_c.study_stats, &QAction::triggered, this, &Form1::study_stats_Click);
+    m_menu_ticks->bind(); // last: a tick follows its item's handler
 }
 
 Status Form1::Load() {
@@ -423,6 +435,7 @@ Status Form1::Load() {
     m_memory->apply_toggles();
     m_memory->apply_view();
     m_memory->watch();
+    m_menu_ticks->refresh();
     return Status::success();
 }
 

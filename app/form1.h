@@ -23,6 +23,7 @@
 #include <memory>
 
 class BookMenu;
+class MenuTicks;
 class ProgressKeeper;
 class SessionMemory;
 class ViewModes;
@@ -105,6 +106,7 @@ private:
     SpeechPanel* m_speech_panel = nullptr;
     std::unique_ptr<settings::SettingsStore> m_settings;
     SessionMemory* m_memory = nullptr;
+    MenuTicks* m_menu_ticks = nullptr;
     ProgressKeeper* m_progress = nullptr;
     QPointer<StatsWindow> m_stats;
     std::shared_ptr<speech::Voice> m_voice;

@@ -47,16 +47,20 @@ void SessionMemory::apply_window() const {
         m_p.window_behaviour->ontop_Click();
     if (m_saved.transparency && *m_saved.transparency != 0)
         m_p.window_behaviour->choose_transparency(*m_saved.transparency);
-    if (m_saved.position) {
-        QList<QRect> screens;
-        for (const QScreen* s : QGuiApplication::screens())
-            screens.append(s->availableGeometry());
-        const QScreen* primary = QGuiApplication::primaryScreen();
-        if (primary) {
-            m_p.c.form1->move(settings::onto_screens(*m_saved.position, m_p.c.form1->size(),
-                                                     screens, primary->availableGeometry()));
-        }
-    }
+    // The saved place; apply_view brings it onto a screen once the window has its size.
+    if (m_saved.position)
+        m_p.c.form1->move(*m_saved.position);
+}
+
+void SessionMemory::place_on_screen(QPoint pos) const {
+    QList<QRect> screens;
+    for (const QScreen* s : QGuiApplication::screens())
+        screens.append(s->availableGeometry());
+    if (const QScreen* primary = QGuiApplication::primaryScreen())
+        pos =
+            settings::onto_screens(pos, m_p.c.form1->size(), screens, primary->availableGeometry());
+    if (pos != m_p.c.form1->pos())
+        m_p.c.form1->move(pos);
 }
 
 void SessionMemory::stop_following_moves() {
@@ -102,6 +106,9 @@ void SessionMemory::apply_quiz_mode() const {
 void SessionMemory::apply_view() const {
     if (m_saved.quiz_view && *m_saved.quiz_view && m_p.quiz->auto_mode)
         m_p.view_modes->win_mini_Click();
+    // The saved place, or the default one, wholly on a screen in the view it opens in: at a
+    // scale factor the screens are smaller in the window's pixels.
+    place_on_screen(m_p.c.form1->pos());
 }
 
 settings::SavedSettings SessionMemory::snapshot() const {

@@ -56,11 +56,11 @@ public:
     CurrentBook saved_book() const;
 
     // Start-up steps, each after the step of Load that sets the defaults it replaces.
-    void apply_window() const;  // on top and transparency; the place once the window shows
+    void apply_window() const;  // on top, transparency, the saved place
     void apply_speech() const;  // voices, rate, volume, export format
     void apply_toggles() const; // phonetic line and word pronunciation
     void apply_quiz_mode() const;
-    void apply_view() const; // last: the quiz view, where it was open
+    void apply_view() const; // last: the quiz view, where it was open; the place on a screen
 
     // From now on every change is saved.
     void watch();
@@ -75,6 +75,7 @@ protected:
 
 private:
     void changed();
+    void place_on_screen(QPoint pos) const;
     // A control other than a drag was used: the window's moves are no longer the learner's.
     void stop_following_moves();
 

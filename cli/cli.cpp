@@ -4,6 +4,7 @@
 #include "cli/parallel.h"
 #include "cli/report.h"
 #include "cli/speak.h"
+#include "cli/stats.h"
 #include "speech/default_voices.h"
 #include "speech/voice.h"
 
@@ -38,6 +39,10 @@ Commands:
   books
       Lists the built-in word books and the external ones in the wordlib folder.
         vocab-trainer books
+  stats [--json] [--at TIME]
+      Prints the study statistics: words seen, in review and held per book, the words due
+      in the coming days, the answers of the last 30 days with the share right, the streak.
+        vocab-trainer stats --json
 
 Options:
   -h, --help     Shows this help; "vocab-trainer speak --help" shows the options of speak.
@@ -309,6 +314,8 @@ int run(int argc, char** argv) {
         return no_arguments_command(command, args, list_books);
     if (command == QLatin1String("check-book"))
         return check_book_command(args);
+    if (command == QLatin1String("stats"))
+        return stats_command(args);
     if (command == QLatin1String(render_piece_command))
         return render_pieces(args);
     if (command.startsWith(QLatin1Char('-')))

@@ -2,7 +2,11 @@
 // The time the study parts read: the wall clock in a run, a clock a test sets and moves.
 // Milliseconds since the Unix epoch (UTC).
 
+#include <QString>
 #include <QtGlobal>
+
+#include <memory>
+#include <optional>
 
 namespace study {
 
@@ -35,5 +39,14 @@ public:
 private:
     qint64 m_now;
 };
+
+// An instant given as milliseconds since the epoch or as an ISO 8601 date and time (a time
+// without an offset is local); none when it is neither.
+std::optional<qint64> parse_instant(const QString& text);
+
+// The variable that starts the program's clock at a given instant (a scripted run, a test).
+inline constexpr char clock_variable[] = "VOCAB_TRAINER_NOW";
+// The program's clock: the wall clock, or one started at the instant VOCAB_TRAINER_NOW names.
+std::shared_ptr<Clock> program_clock();
 
 } // namespace study

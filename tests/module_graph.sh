@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Every include points down the module graph: app -> cli, study, speech, wordbook, text,
-# progress, settings -> state; cli -> speech, wordbook, text, progress -> state;
+# progress, settings -> state; cli -> speech, wordbook, text, study, progress -> state;
 # wordbook -> text -> state. Only progress/ includes Qt SQL.
 # Prints each include of a module a folder may not use, and fails when there is one.
 set -u
@@ -11,7 +11,7 @@ allowed() { # folder, then the modules it may include besides itself
     text | study | speech | progress) echo "state" ;;
     wordbook) echo "state text" ;;
     settings) echo "" ;;
-    cli) echo "state text wordbook speech progress" ;;
+    cli) echo "state text wordbook speech study progress" ;;
     app) echo "state text wordbook study speech settings cli progress" ;;
     esac
 }

@@ -5,7 +5,6 @@
 #include "app/font_aliases.h"
 #include "app/form1.h"
 #include "study/browse_step.h"
-#include "study/dictation.h"
 #include "study/random_source.h"
 
 #include <QApplication>
@@ -20,18 +19,11 @@
 
 namespace {
 
-// Draws one word: the r that picks it among the words dictation may ask.
+// Draws one word of the book.
 class OneWord final : public study::RandomSource {
 public:
-    OneWord(const WordBook& book, int word) {
-        int before = 0, all = 0;
-        for (int i = 0; i < book.word_total; ++i)
-            if (study::typeable(book.en_list[std::size_t(i)])) {
-                before += i < word ? 1 : 0;
-                ++all;
-            }
-        m_r = all ? float((before + 0.5) / all) : 0.0f;
-    }
+    OneWord(const WordBook& book, int word)
+        : m_r(book.word_total ? float((word + 0.5) / book.word_total) : 0.0f) {}
     void reseed() override {}
     float next() override { return m_r; }
 

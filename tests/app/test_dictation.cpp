@@ -3,6 +3,7 @@
 // a book without words to type, and the mode kept for the next run.
 
 #include "app/form_controls.h"
+#include "app/progress_keeper.h"
 #include "app/speech_panel.h"
 #include "speech/device_stream.h"
 #include "speech/voice.h"
@@ -14,6 +15,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTest>
 
 namespace {
@@ -73,14 +76,14 @@ struct DictationFixture {
             c().win_mini->trigger();
     }
     void choose(int option) { c().mode_captions[std::size_t(option - 1)]->Click(); }
-    // The next question draws the n-th typeable word of `of`.
-    void script(int nth, int of = 2) {
+    // The next question draws word `word` of the book.
+    void script(int word) {
         f->form->study_loop().set_random_source(std::make_unique<study::ScriptedRandomSource>(
-            std::vector<float>{float((nth + 0.5) / of)}));
+            std::vector<float>{float((word + 0.5) / f->book().word_total)}));
     }
     // A tick of Timer1 that asks it.
-    void ask(int nth, int of = 2) {
-        script(nth, of);
+    void ask(int word) {
+        script(word);
         emit c().Timer1->Timer();
     }
     void type(const QString& text) {
@@ -107,6 +110,7 @@ private slots:
     void typed_answer_is_judged_data();
     void typed_answer_is_judged();
     void wrong_answer_goes_to_the_review_book();
+    void answers_are_logged_as_mode_5();
     void word_is_said_again();
     void digit_keys_are_text();
     void book_without_typeable_words_data();
@@ -121,7 +125,7 @@ void TestDictation::question_takes_the_keyboard() {
     t.quiz_view();
     QVERIFY(t.c().options()[4]->isChecked());
     const QString log_before = t.c().MainTxtBox->Text();
-    t.ask(1); // ice-cream
+    t.ask(ice_cream);
 
     QCOMPARE(t.quiz().cur_word, qint16(ice_cream));
     QCOMPARE(t.c().disp_yb->text(), QString());
@@ -144,7 +148,7 @@ void TestDictation::question_takes_the_keyboard() {
     // Spoken whatever the pronunciation toggle, the voices alternating between questions.
     QCOMPARE(t.spoken(1), QStringList{"ice-cream"});
     t.type(QStringLiteral("ice cream"));
-    t.script(0);
+    t.script(apple);
     t.type(QString()); // Enter after the judgement: the next question at once
     QCOMPARE(t.spoken(2), (QStringList{"ice-cream", "apple"}));
     const QStringList voices = t.log->voice_ids();
@@ -172,7 +176,7 @@ void TestDictation::typed_answer_is_judged() {
     t.quiz_view();
     t.c().setup->click(); // the full view: an answer shrinks it back, as in every mode
     QVERIFY(t.f->toggles().view_expanded);
-    t.ask(1);
+    t.ask(ice_cream);
     QSignalSpy answered(&t.f->form->study_loop(), &StudyLoop::answered);
     t.type(typed);
 
@@ -206,7 +210,7 @@ void TestDictation::typed_answer_is_judged() {
     // Typing after the judgement changes nothing; Enter brings the next question at once.
     QTest::keyClicks(t.input(), QStringLiteral("x"));
     QCOMPARE(t.quiz().right_count + t.quiz().wrong_count, 1);
-    t.script(0);
+    t.script(apple);
     QTest::keyClick(t.input(), Qt::Key_Return);
     QCOMPARE(t.quiz().cur_word, qint16(apple));
     QCOMPARE(t.input()->text(), QString());
@@ -221,7 +225,7 @@ void TestDictation::wrong_answer_goes_to_the_review_book() {
     DictationFixture t;
     t.choose(dictation);
     t.quiz_view();
-    t.ask(0); // apple
+    t.ask(apple);
     t.type(QStringLiteral("aple"));
     QFile review(t.home->filePath(QStringLiteral("错词本.txt")));
     QVERIFY(review.open(QIODevice::ReadOnly));
@@ -229,11 +233,39 @@ void TestDictation::wrong_answer_goes_to_the_review_book() {
     QCOMPARE(t.c().review_book->text(), QStringLiteral("错词本 (1)"));
 }
 
+// The memory schedule hears of dictation's answers as of any mode's.
+void TestDictation::answers_are_logged_as_mode_5() {
+    DictationFixture t;
+    t.choose(dictation);
+    t.quiz_view();
+    t.ask(apple);
+    t.type(QStringLiteral("apple"));
+    t.script(ice_cream);
+    t.type(QString());
+    t.type(QStringLiteral("ice crem"));
+    QStringList rows;
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("peek"));
+        db.setDatabaseName(t.f->form->progress_keeper().store().path());
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("SELECT headword, mode, right FROM answer_log ORDER BY "
+                                      "time, rowid")));
+        while (q.next())
+            rows << QStringLiteral("%1 %2 %3")
+                        .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("peek"));
+    QCOMPARE(rows, (QStringList{"apple 5 1", "ice-cream 5 0"}));
+}
+
 void TestDictation::word_is_said_again() {
     DictationFixture t;
     t.choose(dictation);
     t.quiz_view();
-    t.ask(0);
+    t.ask(apple);
     QCOMPARE(t.spoken(1), QStringList{"apple"});
     QTest::keyClick(t.input(), Qt::Key_R, Qt::ControlModifier);
     QCOMPARE(t.spoken(2), (QStringList{"apple", "apple"}));
@@ -256,7 +288,7 @@ void TestDictation::digit_keys_are_text() {
     DictationFixture t;
     t.choose(dictation);
     t.quiz_view();
-    t.ask(0);
+    t.ask(apple);
     std::vector<std::unique_ptr<QSignalSpy>> clicks;
     for (CommandButton* b : t.c().answers())
         clicks.push_back(std::make_unique<QSignalSpy>(b, &CommandButton::Click));
@@ -320,7 +352,7 @@ void TestDictation::mode_comes_back_after_restart() {
     QVERIFY(second.c().options()[4]->isChecked());
     QVERIFY(!second.quiz().auto_mode); // the quiz view, as it was left
     QCOMPARE(second.f->book().word_total, qint16(4));
-    second.ask(0);
+    second.ask(apple);
     QCOMPARE(second.quiz().cur_word, qint16(apple));
     QVERIFY(second.input()->isVisible());
     QVERIFY(second.input()->hasFocus());
@@ -332,7 +364,7 @@ void TestDictation::other_modes_get_their_buttons_back() {
     DictationFixture t;
     t.choose(dictation);
     t.quiz_view();
-    t.ask(0);
+    t.ask(apple);
     t.type(QStringLiteral("aple"));
     t.choose(1);
     for (CommandButton* b : t.c().answers())
