@@ -27,6 +27,7 @@
 #include <QSpinBox>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <vector>
 
@@ -181,7 +182,14 @@ Form1::Form1(Services services) : m_services(std::move(services)) {
         m_services.settings_path = settings::default_settings_path();
     m_settings = std::make_unique<settings::SettingsStore>(m_services.settings_path);
     connect(m_settings.get(), &settings::SettingsStore::failed, this, [this](const QString& why) {
-        m_c.MsgBox->show(why, MessageBox::vbOKOnly, tr("Settings"), MessageBox::Icon::Warning);
+        if (!m_unloading) {
+            m_c.MsgBox->show(why, MessageBox::vbOKOnly, tr("Settings"), MessageBox::Icon::Warning);
+            return;
+        }
+        // A box now would keep an ending run (a logout's SIGTERM) alive: one line, and the box
+        // at the next start.
+        std::fprintf(stderr, "vocab-trainer: %s\n", qPrintable(why));
+        m_settings->note_for_next_run(why);
     });
     m_memory = new SessionMemory(*m_settings,
                                  {.c = {.form1 = this,
@@ -397,6 +405,16 @@ Status Form1::Load() {
     // place.
     m_window_behaviour->start_up();
     m_memory->apply_window();
+    // What the settings file or the last run's end had to say; the file's own trouble first.
+    const QString note = m_settings->take_note();
+    const QString settings_problem =
+        m_memory->load_problem().isEmpty() ? note : m_memory->load_problem();
+    if (!settings_problem.isEmpty()) {
+        m_c.MsgBox->show(settings_problem, MessageBox::vbOKOnly, tr("Settings"),
+                         MessageBox::Icon::Warning);
+        if (m_unloaded)
+            return Status::success(); // ended (SIGTERM) while the box showed
+    }
 
     // The speech voice; the program cannot run without one.
     speech::Status status;
@@ -463,6 +481,7 @@ void Form1::Unload() {
     if (m_unloaded)
         return;
     m_unloaded = true;
+    m_unloading = true;
     if (m_stats)
         m_stats->close();
     m_memory->save_now();

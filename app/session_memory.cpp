@@ -35,7 +35,7 @@ SessionMemory::SessionMemory(settings::SettingsStore& store, RememberedParts par
     : QObject(parent), m_store(store), m_p(parts) {
     if (forget)
         m_store.reset();
-    m_saved = m_store.load(limits());
+    m_saved = m_store.load(limits(), &m_load_problem);
 }
 
 CurrentBook SessionMemory::saved_book() const {
