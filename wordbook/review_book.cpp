@@ -30,7 +30,8 @@ QStringList word_lines(const QString& text) {
 Status cannot_save(const QString& path, const QString& why) {
     return Status::failure(
         QCoreApplication::translate("wordbook", "The review book %1 cannot be saved: %2.")
-            .arg(QDir::toNativeSeparators(path), why));
+            .arg(QDir::toNativeSeparators(path), why),
+        Status::Kind::io);
 }
 
 } // namespace

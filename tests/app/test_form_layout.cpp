@@ -83,6 +83,9 @@ void TestFormLayout::controls_data() {
     row("Label5", {120, 7680, 615, 255}, "MS Sans Serif", 8.25, true, -1);
     row("FormatCB", {720, 7665, 2340, 300}, "", 0, false, -1);
     row("MandarinCK", {1560, 5745, 1425, 270}, "", 0, false, -1);
+    row("RepeatSpin", {600, 8025, 735, 300}, "", 0, false, -1);
+    row("PauseSpin", {1920, 8025, 735, 300}, "", 0, false, -1);
+    row("ExportRepeatCK", {2760, 8040, 1455, 270}, "", 0, false, -1);
     row("minikey", {0, 0, 495, 495}, "", 0, false, -1, true);
 }
 
@@ -179,10 +182,12 @@ void TestFormLayout::tab_order() {
             order << w->objectName();
         w = w->nextInFocusChain();
     } while (w != f.c().MainTxtBox);
-    const QStringList expected{"MainTxtBox", "SpeakBtn",   "VoiceCB2",  "FormatCB",     "answer1",
-                               "answer2",    "answer3",    "answer4",   "typed_answer", "setup",
-                               "openfile",   "txt2wav",    "VoiceCB1",  option,         "minikey",
-                               "RateSldr",   "VolumeSldr", "MandarinCK"};
+    const QStringList expected{
+        "MainTxtBox", "SpeakBtn", "VoiceCB2", "FormatCB", "answer1", "answer2", "answer3",
+        "answer4", "typed_answer", "setup", "openfile", "txt2wav", "VoiceCB1", option, "minikey",
+        "RateSldr", "VolumeSldr", "MandarinCK",
+        // a spin box's own line edit follows it
+        "RepeatSpin", "qt_spinbox_lineedit", "PauseSpin", "qt_spinbox_lineedit", "ExportRepeatCK"};
     QCOMPARE(order, expected);
     // The Tab key goes there too, from the control before the row.
     f.form->show();
