@@ -23,6 +23,7 @@
 #include <memory>
 
 class BookMenu;
+class MenuTicks;
 class ProgressKeeper;
 class SessionMemory;
 class ViewModes;
@@ -56,6 +57,8 @@ public:
     // Start-up. Fails with a message in plain words when the program cannot run.
     Status Load();
     void Unload();
+    // The window was unloaded (closed, or ended by a signal), possibly while Load waited.
+    bool unloaded() const { return m_unloaded; }
 
     // The records, each written by one controller; tests read and arrange them here.
     WordBook& book() { return m_book; }
@@ -105,8 +108,10 @@ private:
     SpeechPanel* m_speech_panel = nullptr;
     std::unique_ptr<settings::SettingsStore> m_settings;
     SessionMemory* m_memory = nullptr;
+    MenuTicks* m_menu_ticks = nullptr;
     ProgressKeeper* m_progress = nullptr;
     QPointer<StatsWindow> m_stats;
     std::shared_ptr<speech::Voice> m_voice;
     bool m_unloaded = false;
+    bool m_unloading = false; // no box from here on: the run may be ending unattended
 };

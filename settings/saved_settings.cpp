@@ -158,19 +158,31 @@ void write_settings(QSettings& store, const SavedSettings& s) {
 }
 
 QPoint onto_screens(QPoint pos, QSize size, const QList<QRect>& screens, const QRect& primary) {
-    // Enough of the window to see it and drag it back: a quarter of it, at least 20 px a side.
+    // Kept where the screens show all of it, also across two of them.
     const QRect window(pos, size);
-    const int need_w = qMax(20, size.width() / 4), need_h = qMax(20, size.height() / 4);
+    qint64 seen_area = 0;
+    const QRect* most = nullptr;
+    qint64 most_area = 0;
+    QList<QRect> counted;
     for (const QRect& screen : screens) {
+        if (counted.contains(screen)) // a mirrored screen shows nothing more
+            continue;
+        counted.append(screen);
         const QRect seen = screen.intersected(window);
-        if (seen.width() >= qMin(need_w, size.width()) &&
-            seen.height() >= qMin(need_h, size.height()))
-            return pos;
+        const qint64 area = qint64(seen.width()) * seen.height();
+        seen_area += area;
+        if (area > most_area) {
+            most_area = area;
+            most = &screen;
+        }
     }
-    const int x =
-        qBound(primary.left(), pos.x(), qMax(primary.left(), primary.right() + 1 - size.width()));
-    const int y =
-        qBound(primary.top(), pos.y(), qMax(primary.top(), primary.bottom() + 1 - size.height()));
+    if (seen_area >= qint64(size.width()) * size.height())
+        return pos;
+    // Else wholly onto the screen that shows most of it, or the primary one; where it does not
+    // fit, its top left corner shows.
+    const QRect& onto = most ? *most : primary;
+    const int x = qBound(onto.left(), pos.x(), qMax(onto.left(), onto.right() + 1 - size.width()));
+    const int y = qBound(onto.top(), pos.y(), qMax(onto.top(), onto.bottom() + 1 - size.height()));
     return {x, y};
 }
 

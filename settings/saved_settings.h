@@ -57,8 +57,8 @@ SavedSettings read_settings(const QSettings& store, const Limits& limits = {});
 // Writes the values that are set; unset ones leave their keys as they are.
 void write_settings(QSettings& store, const SavedSettings& values);
 
-// The place for a window of `size` saved at `pos`: kept when the window would show on one of
-// `screens` (enough of it to grab), otherwise moved into `primary`.
+// The place for a window of `size` at `pos`: kept when `screens` show all of it, otherwise moved
+// wholly onto the screen that shows most of it, or onto `primary` when none shows any.
 QPoint onto_screens(QPoint pos, QSize size, const QList<QRect>& screens, const QRect& primary);
 
 // The settings file of the program: ~/.config/vocab-trainer/vocab-trainer.conf, where

@@ -61,6 +61,8 @@ private slots:
     void unwritable_folder_is_told_once();
     void onto_screens_data();
     void onto_screens();
+    void onto_scaled_screens_data();
+    void onto_scaled_screens();
 };
 
 void SettingsTest::round_trip() {
@@ -215,6 +217,11 @@ void SettingsTest::onto_screens_data() {
     QTest::newRow("far left") << QPoint(-100000, 200) << QPoint(0, 200);
     QTest::newRow("below everything") << QPoint(300, 5000) << QPoint(300, 1080 - 112);
     QTest::newRow("gap between screens") << QPoint(1950, 1500) << QPoint(1920 - 291, 1080 - 112);
+    QTest::newRow("partly off the right") << QPoint(3100, 100) << QPoint(3200 - 291, 100);
+    QTest::newRow("partly below the second screen")
+        << QPoint(2500, 1000) << QPoint(2500, 1024 - 112);
+    QTest::newRow("partly off the top") << QPoint(500, -40) << QPoint(500, 0);
+    QTest::newRow("across the screens' lower edge") << QPoint(1800, 1000) << QPoint(1629, 968);
 }
 
 void SettingsTest::onto_screens() {
@@ -223,6 +230,28 @@ void SettingsTest::onto_screens() {
     const QRect primary(0, 0, 1920, 1080);
     const QList<QRect> screens{primary, QRect(1920, 0, 1280, 1024)};
     QCOMPARE(settings::onto_screens(saved, QSize(291, 112), screens, primary), placed);
+}
+
+// Scaled screens are smaller in the window's pixels: at 2, a 1280 x 800 screen is 640 x 400.
+void SettingsTest::onto_scaled_screens_data() {
+    QTest::addColumn<QRect>("screen");
+    QTest::addColumn<QPoint>("saved");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QPoint>("placed");
+    QTest::newRow("scale 2, the default place")
+        << QRect(0, 0, 640, 400) << QPoint(408, 196) << QSize(291, 112) << QPoint(349, 196);
+    QTest::newRow("scale 1.5, the quiz view")
+        << QRect(0, 0, 853, 533) << QPoint(700, 300) << QSize(291, 272) << QPoint(562, 261);
+    QTest::newRow("scale 2, the full view taller than the screen")
+        << QRect(0, 0, 640, 400) << QPoint(100, 50) << QSize(291, 539) << QPoint(100, 0);
+}
+
+void SettingsTest::onto_scaled_screens() {
+    QFETCH(QRect, screen);
+    QFETCH(QPoint, saved);
+    QFETCH(QSize, size);
+    QFETCH(QPoint, placed);
+    QCOMPARE(settings::onto_screens(saved, size, {screen}, screen), placed);
 }
 
 QTEST_GUILESS_MAIN(SettingsTest)
