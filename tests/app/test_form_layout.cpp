@@ -142,6 +142,20 @@ void TestFormLayout::mode_row_captions() {
         captions << label->text();
     }
     QCOMPARE(captions, (QStringList{"英选中", "中选英", "听选英", "听选中", "听写"}));
+
+    // The five pairs stand side by side inside the window, each caption whole at its size.
+    const Controls& c = f.c();
+    int right_edge = 0;
+    for (std::size_t i = 0; i < c.mode_options.size(); ++i) {
+        const QRect option = c.mode_options[i]->geometry();
+        const QRect caption = c.mode_captions[i]->geometry();
+        QVERIFY(option.left() >= right_edge);
+        QVERIFY(caption.left() >= option.left() + option.width() - 1);
+        right_edge = caption.right();
+        QCOMPARE(c.mode_captions[i]->drawnFont().pointSizeF(),
+                 c.mode_captions[i]->font().pointSizeF());
+    }
+    QVERIFY(right_edge < f.form->width());
 }
 
 // Of the option buttons only the selected one is a tab stop.
