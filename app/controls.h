@@ -10,9 +10,11 @@
 #include "study/quiz_modes.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSlider>
+#include <QSpinBox>
 #include <QWidget>
 
 #include <array>
@@ -89,6 +91,12 @@ struct SpeechPanelControls {
     CommandButton* SpeakBtn = nullptr;
     ComboBox* FormatCB = nullptr;
     CommandButton* txt2wav = nullptr;
+    QCheckBox* MandarinCK = nullptr; // Chinese characters in the Mandarin voice
+    // The reader's repeats for shadowing: passes of each sentence, the pause after each (s),
+    // and whether an export repeats too.
+    QSpinBox* RepeatSpin = nullptr;
+    QSpinBox* PauseSpin = nullptr;
+    QCheckBox* ExportRepeatCK = nullptr;
 };
 
 // The shared file dialog and message box.
@@ -134,6 +142,8 @@ struct Controls : FormGeometry, DisplayStrip, WindowMenu, SpeechPanelControls, D
     Label* Label3 = nullptr;
     Label* Label4 = nullptr;
     Label* Label5 = nullptr;
+    Label* Label21 = nullptr; // 跟读
+    Label* Label22 = nullptr; // 停顿
 
     CommandButton* minikey = nullptr;
 
@@ -143,8 +153,10 @@ struct Controls : FormGeometry, DisplayStrip, WindowMenu, SpeechPanelControls, D
     // The popup menu
     QMenu* menu1 = nullptr;
     QMenu* sele_book = nullptr; // an item per built-in book, named by its entry, the review
-                                // book, then other_lib
+                                // book, the due words, then other_lib
     QAction* review_book = nullptr;
+    QAction* due_review = nullptr;
+    QAction* study_stats = nullptr; // 学习统计
     QAction* other_lib = nullptr;
     QAction* win_min = nullptr;
     QAction* win_mini = nullptr;

@@ -19,6 +19,8 @@ enum class ControlKind {
     Progress,
     Shape,
     Line,
+    CheckBox,
+    SpinBox,
     Input, // a single-line text input
     Marks  // a typed answer laid over its headword
 };
@@ -51,7 +53,7 @@ struct ControlSpec {
 inline constexpr int form1_left = 6120;
 inline constexpr int form1_top = 2940;
 inline constexpr int form1_width = 4365;
-inline constexpr int form1_design_height = 8055;
+inline constexpr int form1_design_height = 8355;
 
 std::span<const ControlSpec> form1_layout();
 

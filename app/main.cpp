@@ -4,6 +4,7 @@
 #include "app/font_aliases.h"
 #include "app/form1.h"
 #include "app/pictures.h"
+#include "app/session_platform.h"
 #include "app/translations.h"
 #include "app/unix_signals.h"
 #include "app/window_system.h"
@@ -21,6 +22,7 @@ bool init_common_controls() {
 
 int start_app(int argc, char** argv) {
     load_font_aliases();
+    choose_session_platform();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vocab-trainer"));
     QApplication::setApplicationDisplayName(QStringLiteral("Vocab Trainer"));
@@ -44,6 +46,8 @@ int start_app(int argc, char** argv) {
         QMessageBox::critical(nullptr, QStringLiteral("Vocab Trainer"), loaded.message);
         return 1;
     }
+    if (form1.unloaded())
+        return 0; // a signal ended it while a box of the start-up waited
     form1.show();
     return app.exec();
 }

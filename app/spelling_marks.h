@@ -1,7 +1,7 @@
 #pragma once
 // A wrong typed answer laid over its headword: the typed letters on the upper row, those that
 // differ in red (a missing letter as a red gap mark), the headword below, its letters the
-// learner missed or changed lit. Drawn in a fixed-width face so that the columns line up,
+// learner missed or changed in green. Drawn in a fixed-width face so that the columns line up,
 // shrunk where a long word would not fit.
 
 #include "study/dictation.h"
@@ -13,10 +13,11 @@
 class SpellingMarks final : public QWidget {
     Q_OBJECT
 public:
-    static constexpr quint32 wrong_colour = 0x0000FF;  // red (0x00BBGGRR)
-    static constexpr quint32 same_colour = 0xC0C0C0;   // grey
-    static constexpr quint32 answer_colour = 0xC0FFFF; // the meaning line's pale yellow
-    static constexpr quint32 missed_colour = 0x00FFFF; // yellow
+    // 0x00BBGGRR, on the answer area's light face
+    static constexpr quint32 wrong_colour = 0x0000FF;  // red
+    static constexpr quint32 same_colour = 0x606060;   // grey
+    static constexpr quint32 answer_colour = 0x000000; // black
+    static constexpr quint32 missed_colour = 0x008000; // green: the letters that were due
     static constexpr QChar gap_mark = u'_';
 
     explicit SpellingMarks(QWidget* parent = nullptr);

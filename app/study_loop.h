@@ -16,6 +16,7 @@
 #include "state/word_book.h"
 #include "study/answer_judge.h"
 #include "study/browse_step.h"
+#include "study/clock.h"
 #include "study/question_builders.h"
 #include "study/quiz_modes.h"
 #include "study/random_source.h"
@@ -54,6 +55,13 @@ public:
     void bind();
     void set_speech(WordSpeech speech) { m_speech = std::move(speech); }
     void set_random_source(std::unique_ptr<study::RandomSource> random);
+    // The time the answers are measured by.
+    void set_clock(const study::Clock* clock) { m_clock = clock; }
+    // Where a book asks its words in an order of its own: the word the next question asks, or
+    // none for the mode's random draw.
+    void set_word_order(std::function<std::optional<qint16>()> next) {
+        m_next_word = std::move(next);
+    }
 
     // Start-up: browse mode with the phonetic line, the first word, a fresh score, and the
     // first tick soon after the window opens.
@@ -104,6 +112,11 @@ public:
     // Clicks answer button n (1..4), as the mouse would.
     void click_answer(int n);
 
+    // The quiz mode (its option number) of the question last asked, and the milliseconds from
+    // when it was shown until now.
+    int asked_mode() const { return m_asked_mode; }
+    int ms_since_asked() const;
+
 signals:
     // After each judged answer: whether it was right, and the word asked.
     void answered(bool right, int word);
@@ -111,6 +124,9 @@ signals:
 private:
     study::Records records() const { return {m_book, m_toggles, m_quiz}; }
     void apply(const study::Question& q);
+    // A book of fewer than four words repeats its words on the buttons: the repeats give way
+    // to meanings (or headwords) of the default book, so each button reads differently.
+    void make_choices_distinct(std::array<QString, answer_count>& answers, std::size_t right) const;
     void pronounce(const std::optional<QString>& text);
     // What both kinds of answer share: before judging, and showing the judgement.
     void begin_judging();
@@ -128,11 +144,16 @@ private:
     std::unique_ptr<study::RandomSource> m_random;
     // The last quiz tick found too few words: there is no question to judge.
     bool m_nothing_asked = false;
+    const study::Clock* m_clock = nullptr;
+    std::function<std::optional<qint16>()> m_next_word;
+    qint64 m_asked_at = 0;
+    int m_asked_mode = 0;
     // The mode chosen now and the one before it (1..quiz_mode_count).
     int m_option = 1;
     int m_previous_option = 1;
     // The question on the window is dictation's, and whether it was judged yet.
     bool m_typed_question = false;
     bool m_typed_judged = false;
-    QString m_dictated; // the word dictation says
+    QString m_dictated;                        // the word dictation says
+    mutable std::unique_ptr<WordBook> m_spare; // the default book, read when first needed
 };

@@ -5,6 +5,7 @@
 #include "cli/parallel.h"
 #include "cli/report.h"
 #include "cli/speak.h"
+#include "cli/stats.h"
 #include "speech/default_voices.h"
 #include "speech/voice.h"
 
@@ -19,9 +20,10 @@ Without a command the window opens.
 
 Commands:
   speak [--voice NAME|A|B] [--rate R] [--volume V] [--format TYPE|NAME] [--jobs N]
-        (-o OUT.wav | --play) [FILE|-]
+        [--no-mandarin] (-o OUT.wav | --play) [FILE|-]
       Speaks a text file (or standard input) into a WAV file or onto the sound device.
-      The text may be UTF-8, UTF-16 with a byte-order mark, or GBK/GB18030.
+      The text may be UTF-8, UTF-16 with a byte-order mark, or GBK/GB18030. Chinese
+      characters are read by the Mandarin voice unless --no-mandarin is given.
         vocab-trainer speak --voice B -o chapter1.wav chapter1.txt
         echo "Hello, world." | vocab-trainer speak --play
   voices
@@ -36,6 +38,10 @@ Commands:
   books
       Lists the built-in word books and the external ones in the wordlib folder.
         vocab-trainer books
+  stats [--json] [--at TIME]
+      Prints the study statistics: words seen, in review and held per book, the words due
+      in the coming days, the answers of the last 30 days with the share right, the streak.
+        vocab-trainer stats --json
 
 Options:
   -h, --help     Shows this help; "vocab-trainer speak --help" shows the options of speak.
@@ -48,18 +54,16 @@ that cannot be read or written; 130 stopped by Ctrl-C.
 )";
 
 int usage_error(const QString& message) {
-    print_error(message + QStringLiteral(" Try \"vocab-trainer --help\"."));
-    return exit_usage;
+    return report_failure(Status::failure(
+        message + QStringLiteral(" Try \"vocab-trainer --help\"."), Status::Kind::usage));
 }
 
 int voices_command() {
     speech::Status status;
     const std::unique_ptr<speech::Voice> voice = speech::Voice::create(
         speech::make_speech_synthesizer(), &status, std::make_shared<speech::NullStream>());
-    if (!voice) {
-        print_error(status.message);
-        return exit_failed;
-    }
+    if (!voice)
+        return report_failure(status);
     const speech::VoiceTokens tokens = voice->GetVoices();
     const std::optional<int> a = find_voice(tokens, QStringLiteral("A"));
     const std::optional<int> b = find_voice(tokens, QStringLiteral("B"));
@@ -124,6 +128,10 @@ struct SpeakOptions {
         QStringLiteral("Worker processes for a long text into a file (default: the number of "
                        "cores; 1: one process)."),
         QStringLiteral("N")};
+    const QCommandLineOption no_mandarin{
+        QStringLiteral("no-mandarin"),
+        QStringLiteral("Reads Chinese characters in the chosen voice too, not in the Mandarin "
+                       "voice.")};
 };
 
 // The settings the options ask for; a usage error when one is out of range.
@@ -140,6 +148,7 @@ int read_speak_settings(const QCommandLineParser& parser, const SpeakOptions& o,
     if (parser.isSet(o.output) && settings.output.isEmpty())
         return usage_error(QStringLiteral("-o needs a file name."));
     settings.voice = parser.value(o.voice);
+    settings.mandarin = !parser.isSet(o.no_mandarin);
     bool ok = false;
     settings.rate = parser.value(o.rate).toInt(&ok);
     if (!ok || settings.rate < speech::min_rate || settings.rate > speech::max_rate)
@@ -179,7 +188,8 @@ int speak_command(const QStringList& args) {
         QStringLiteral("Speaks a text file, or standard input, into a WAV file or onto the "
                        "sound device."));
     const SpeakOptions o;
-    parser.addOptions({o.help, o.voice, o.rate, o.volume, o.format, o.output, o.play, o.jobs});
+    parser.addOptions(
+        {o.help, o.voice, o.rate, o.volume, o.format, o.output, o.play, o.jobs, o.no_mandarin});
     parser.addPositionalArgument(QStringLiteral("FILE"),
                                  QStringLiteral("The text; - or nothing: standard input."),
                                  QStringLiteral("[FILE|-]"));
@@ -235,6 +245,32 @@ void quiet_messages(QtMsgType type, const QMessageLogContext& context, const QSt
 
 } // namespace
 
+int exit_status(const Status& status) {
+    struct KindExit {
+        Status::Kind kind;
+        int exit;
+    };
+    // A file that cannot be read or written is the user's to fix, as bad usage is; a failure
+    // while speaking (a full disk included) and a book that lost lines are failures of the run.
+    static constexpr KindExit table[] = {
+        {Status::Kind::none, exit_ok},     {Status::Kind::usage, exit_usage},
+        {Status::Kind::io, exit_usage},    {Status::Kind::engine, exit_failed},
+        {Status::Kind::data, exit_failed},
+    };
+    if (status)
+        return exit_ok;
+    for (const KindExit& row : table) {
+        if (row.kind == status.kind)
+            return row.exit;
+    }
+    return exit_failed;
+}
+
+int report_failure(const Status& failure) {
+    print_error(failure.message);
+    return exit_status(failure);
+}
+
 bool wants_command_line(int argc, char** argv) {
     if (argc < 2)
         return false;
@@ -278,6 +314,8 @@ int run(int argc, char** argv) {
         return no_arguments_command(command, args, list_books);
     if (command == QLatin1String("check-book"))
         return check_book_command(args);
+    if (command == QLatin1String("stats"))
+        return stats_command(args);
     if (command == QLatin1String(render_piece_command))
         return render_pieces(args);
     if (command.startsWith(QLatin1Char('-')))

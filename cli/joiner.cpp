@@ -81,8 +81,7 @@ bool Joiner::open_file() {
     m_file->Format().setType(m_request.format_type);
     const speech::Status opened = m_file->Open(m_request.output);
     if (!opened) {
-        m_error = opened.message;
-        m_result = exit_usage;
+        fail(opened);
         return false;
     }
     std::atomic<bool> cancelled{false};
@@ -99,9 +98,11 @@ bool Joiner::open_file() {
                      QStringLiteral("--volume"),
                      QString::number(m_request.volume),
                      QStringLiteral("--format"),
-                     QString::number(actual.Type())};
+                     QString::number(actual.Type()),
+                     QStringLiteral("--mandarin"),
+                     QString::number(int(m_request.mandarin))};
     if (!begun)
-        fail(begun.message, exit_failed);
+        fail(begun.message);
     return true;
 }
 
@@ -119,8 +120,7 @@ bool Joiner::start_workers() {
         QObject::connect(p, &QProcess::finished, p, [this, self] {
             receive(*self);
             if (!m_stopping && (self->piece || m_head < m_pieces.size()))
-                fail(QStringLiteral("A worker process ended before its piece was done."),
-                     exit_failed);
+                fail(QStringLiteral("A worker process ended before its piece was done."));
         });
         m_workers.push_back(std::move(worker));
         p->start(m_request.worker_program, m_worker_args);
@@ -135,7 +135,7 @@ bool Joiner::start_workers() {
                 close(probe[0]);
                 close(probe[1]);
             }
-            fail(QStringLiteral("A worker process could not start: %1").arg(why), exit_failed);
+            fail(QStringLiteral("A worker process could not start: %1").arg(why));
             return false;
         }
         self->quiet.start();
@@ -161,10 +161,8 @@ int Joiner::run() {
     m_file->end(m_result != exit_ok);
     // Closed on every path, stopped or failed too, so that what was joined is a whole file.
     const speech::Status closed = m_file->Close();
-    if (m_result == exit_ok && !closed) {
-        m_error = closed.message;
-        m_result = exit_failed;
-    }
+    if (!closed)
+        fail(closed.message);
     m_pieces.clear(); // their files with them
     if (m_result == exit_ok && m_callbacks.on_progress)
         m_callbacks.on_progress(m_request.text.size());
@@ -172,12 +170,17 @@ int Joiner::run() {
 }
 
 // The first failure is the one reported.
-void Joiner::fail(const QString& why, int code) {
+void Joiner::fail(const Status& failure) {
     if (m_result == exit_ok) {
-        m_error = why;
-        m_result = code;
+        m_error = failure.message;
+        m_result = exit_status(failure);
     }
     m_loop.quit();
+}
+
+// Once the export runs, a failure is the run's, whatever its cause (a full disk included).
+void Joiner::fail(const QString& why) {
+    fail(Status::failure(why, Status::Kind::engine));
 }
 
 void Joiner::write_word(const Piece& piece, const WordLine& word) {
@@ -214,15 +217,14 @@ void Joiner::join(Piece& piece) {
     const int fd = ::open(QFile::encodeName(name).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         fail(QStringLiteral("Reading %1 failed: %2")
-                 .arg(QDir::toNativeSeparators(name), system_error(errno)),
-             exit_failed);
+                 .arg(QDir::toNativeSeparators(name), system_error(errno)));
         return;
     }
     const speech::Status appended = m_file->append_from(fd, piece.bytes);
     close(fd);
     piece.file.reset();
     if (!appended)
-        fail(appended.message, exit_failed);
+        fail(appended.message);
 }
 
 void Joiner::receive(Worker& worker) {
@@ -237,7 +239,7 @@ void Joiner::take_line(Worker& worker, const QByteArray& text) {
     using Kind = PieceLine::Kind;
     const std::optional<PieceLine> line = decode(text);
     if (!line || !worker.piece) {
-        fail(QStringLiteral("A worker process sent a line that is not understood."), exit_failed);
+        fail(QStringLiteral("A worker process sent a line that is not understood."));
         return;
     }
     const size_t index = *worker.piece;
@@ -258,18 +260,17 @@ void Joiner::take_line(Worker& worker, const QByteArray& text) {
         piece.rendered = piece.length;
         worker.piece.reset();
         if (piece.bytes % m_align != 0) {
-            fail(QStringLiteral("A worker process wrote part of a frame."), exit_failed);
+            fail(QStringLiteral("A worker process wrote part of a frame."));
             return;
         }
         advance();
         break;
     case Kind::speech_failed:
-        fail(line->message, exit_failed);
+        fail(line->message);
         break;
     case Kind::hand_on_failed:
         fail(QStringLiteral("Writing the pieces of %1 failed: %2")
-                 .arg(QDir::toNativeSeparators(m_request.output), line->message),
-             exit_failed);
+                 .arg(QDir::toNativeSeparators(m_request.output), line->message));
         break;
     }
 }
@@ -288,8 +289,7 @@ void Joiner::hand_out(Worker& worker) {
                                              .filePath(QStringLiteral(".vocab-trainer-XXXXXX")));
     if (!piece.file->open()) {
         fail(QStringLiteral("Writing %1 failed: %2")
-                 .arg(QDir::toNativeSeparators(piece.file->fileName()), piece.file->errorString()),
-             exit_failed);
+                 .arg(QDir::toNativeSeparators(piece.file->fileName()), piece.file->errorString()));
         return;
     }
     piece.file->close(); // the name stays reserved; the descriptor is not kept
@@ -312,8 +312,7 @@ void Joiner::tick() {
             worker->process->kill();
             fail(QStringLiteral("A worker process sent nothing for %1 s while rendering a piece; "
                                 "it was ended and the export stopped.")
-                     .arg(double(m_silence_ms) / 1000.0),
-                 exit_failed);
+                     .arg(double(m_silence_ms) / 1000.0));
             return;
         }
     }

@@ -63,7 +63,8 @@ private:
     void cut_pieces();
     bool open_file();
     bool start_workers();
-    void fail(const QString& why, int code);
+    void fail(const Status& failure);
+    void fail(const QString& why);
     void write_word(const Piece& piece, const WordLine& word);
     void advance();
     void write_held_words(Piece& piece);

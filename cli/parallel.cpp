@@ -22,6 +22,7 @@ int speak_parallel(const QString& text, const QString& voice_id, const SpeakSett
     request.text = text;
     request.voice_id = voice_id;
     request.rate = settings.rate;
+    request.mandarin = settings.mandarin;
     request.volume = settings.volume;
     request.format_type = settings.format_type;
     request.output = settings.output;

@@ -21,6 +21,7 @@ struct ParallelRequest {
     QString text;
     QString voice_id;
     int rate = 0;
+    bool mandarin = true;
     int volume = 100;
     int format_type = 0;
     QString output;

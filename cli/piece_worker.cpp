@@ -121,6 +121,7 @@ struct WorkerOptions {
     int rate = 0;
     int volume = 100;
     int format_type = 0; // 0: not a WAV format
+    bool mandarin = true;
 };
 
 std::optional<WorkerOptions> parse(const QStringList& args) {
@@ -129,7 +130,8 @@ std::optional<WorkerOptions> parse(const QStringList& args) {
     const QCommandLineOption rate(QStringLiteral("rate"), {}, QStringLiteral("R"));
     const QCommandLineOption volume(QStringLiteral("volume"), {}, QStringLiteral("V"));
     const QCommandLineOption format(QStringLiteral("format"), {}, QStringLiteral("TYPE"));
-    parser.addOptions({voice_id, rate, volume, format});
+    const QCommandLineOption mandarin(QStringLiteral("mandarin"), {}, QStringLiteral("0|1"));
+    parser.addOptions({voice_id, rate, volume, format, mandarin});
     if (!parser.parse(args) || !parser.isSet(format))
         return std::nullopt;
     // Pieces are PCM in one of the WAV formats, whatever the joined file becomes.
@@ -138,7 +140,8 @@ std::optional<WorkerOptions> parse(const QStringList& args) {
     if (!number || !speech::audio_format_type(type))
         type = 0;
     return WorkerOptions{parser.value(voice_id), parser.value(rate).toInt(),
-                         parser.value(volume).toInt(), type};
+                         parser.value(volume).toInt(), type,
+                         parser.value(mandarin) != QLatin1String("0")};
 }
 
 // A voice on a null stream with the parent's voice, rate and volume.
@@ -148,7 +151,8 @@ std::unique_ptr<speech::Voice> make_voice(const WorkerOptions& options, speech::
     if (!voice)
         return nullptr;
     status =
-        speech::Status::failure(QStringLiteral("There is no voice \"%1\".").arg(options.voice_id));
+        speech::Status::failure(QStringLiteral("There is no voice \"%1\".").arg(options.voice_id),
+                                speech::Status::Kind::usage);
     for (const speech::VoiceToken& t : voice->GetVoices()) {
         if (t.Id() == options.voice_id)
             status = voice->setVoice(t);
@@ -157,19 +161,13 @@ std::unique_ptr<speech::Voice> make_voice(const WorkerOptions& options, speech::
         return nullptr;
     voice->setRate(options.rate);
     voice->setVolume(options.volume);
+    voice->setMandarinForChinese(options.mandarin);
     return voice;
 }
 
 } // namespace
 
 namespace {
-
-class NothingSink final : public speech::SynthesisSink {
-public:
-    bool audio(std::span<const qint16>, std::span<const speech::WordMark>) override {
-        return false;
-    }
-};
 
 // Reads a piece's text as it comes: a length the stream does not hold allocates nothing.
 std::optional<QByteArray> read_text(qint64 bytes) {
@@ -276,15 +274,7 @@ int render_pieces(const QStringList& args) {
     // is forked.
     {
         const std::unique_ptr<speech::Synthesizer> engines = speech::make_speech_synthesizer();
-        speech::Status loaded = engines->open();
-        // The voice and speed too: loading a voice reads its dictionary, and speaks nothing.
-        if (loaded)
-            loaded = engines->select_voice(options->voice_id);
-        if (loaded)
-            loaded = engines->set_rate(options->rate);
-        NothingSink nothing;
-        if (loaded)
-            loaded = engines->synthesize(QString(), nothing);
+        const speech::Status loaded = engines->open();
         if (!loaded) {
             report_failure(PieceLine::Kind::speech_failed, loaded.message);
             return exit_failed;

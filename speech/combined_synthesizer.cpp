@@ -45,7 +45,8 @@ public:
         const auto found = std::find_if(m_tokens.begin(), m_tokens.end(),
                                         [&](const VoiceToken& t) { return t.Id() == id; });
         if (found == m_tokens.end())
-            return Status::failure(QStringLiteral("There is no voice \"%1\".").arg(id));
+            return Status::failure(QStringLiteral("There is no voice \"%1\".").arg(id),
+                                   Status::Kind::usage);
         const Route& route = m_routes[size_t(found - m_tokens.begin())];
         const Status status = m_engines[route.engine]->select_voice(route.id);
         if (status)
@@ -62,6 +63,24 @@ public:
 
     Status synthesize(const QString& text, SynthesisSink& sink) override {
         return m_engines.at(m_current)->synthesize(text, sink);
+    }
+
+    // The main voice's own engine is asked about it; the others only whether they have one.
+    QString han_voice_for(const QString& main_voice) const override {
+        const auto found = std::find_if(m_tokens.begin(), m_tokens.end(),
+                                        [&](const VoiceToken& t) { return t.Id() == main_voice; });
+        if (found == m_tokens.end())
+            return {};
+        const Route& main = m_routes[size_t(found - m_tokens.begin())];
+        for (size_t e = 0; e < m_engines.size(); ++e) {
+            const QString han = m_engines[e]->han_voice_for(e == main.engine ? main.id : QString());
+            if (e == main.engine && han.isEmpty() && !m_engines[e]->han_voice_for({}).isEmpty())
+                return {}; // the main voice reads Chinese itself
+            for (size_t t = 0; !han.isEmpty() && t < m_routes.size(); ++t)
+                if (m_routes[t].engine == e && m_routes[t].id == han)
+                    return m_tokens[t].Id();
+        }
+        return {};
     }
 
 private:

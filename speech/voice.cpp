@@ -2,6 +2,7 @@
 
 #include "speech/posted_task.h"
 #include "speech/sample_converter.h"
+#include "speech/script_voices.h"
 #include "speech/word_locator.h"
 
 #include <QCoreApplication>
@@ -32,8 +33,9 @@ struct Job {
     int stream_number = 0;
     QString text;
     QString voice_id;
-    int rate = 0;        // -10..10
-    int sample_rate = 0; // the engine's, read when the job starts; engines differ
+    int rate = 0;         // -10..10
+    bool mandarin = true; // Chinese characters in the Mandarin voice
+    int sample_rate = 0;  // the engine's, read when the job starts; engines differ
     std::shared_ptr<AudioStream> stream;
     AudioFormat format;
     std::atomic<bool> cancelled{false};
@@ -243,7 +245,9 @@ struct Voice::Engine {
             push_piece({job, Piece::Begin, {}, {}, {}});
             if (result && !job->cancelled && !job->text.isEmpty()) {
                 Sink sink(*this, job);
-                result = synth->synthesize(job->text, sink);
+                const QString han = job->mandarin ? synth->han_voice_for(job->voice_id) : QString();
+                result =
+                    synthesize_by_script(*synth, job->text, job->voice_id, han, job->rate, sink);
             }
             push_piece({job, Piece::End, {}, {}, result});
         }
@@ -508,7 +512,8 @@ Status Voice::setVoice(const VoiceToken& token) {
     if (found == m_tokens.end())
         return Status::failure(
             QCoreApplication::translate("speech", "The voice \"%1\" is not installed.")
-                .arg(token.GetDescription()));
+                .arg(token.GetDescription()),
+            Status::Kind::usage);
     m_voice = *found;
     return Status::success();
 }
@@ -530,7 +535,8 @@ Status Voice::Speak(const QString& text, int flags, int* stream_number) {
         *stream_number = 0;
     if (flags & ~(SVSFlagsAsync | SVSFPurgeBeforeSpeak))
         return Status::failure(
-            QCoreApplication::translate("speech", "Unknown speak flags %1.").arg(flags));
+            QCoreApplication::translate("speech", "Unknown speak flags %1.").arg(flags),
+            Status::Kind::usage);
     if (flags & SVSFPurgeBeforeSpeak) {
         m_engine->purge();
         if (text.isEmpty())
@@ -543,6 +549,7 @@ Status Voice::Speak(const QString& text, int flags, int* stream_number) {
     job->text = text;
     job->voice_id = m_voice.Id();
     job->rate = m_rate;
+    job->mandarin = m_mandarin;
     job->stream = m_output;
     job->format = m_output->Format();
     {

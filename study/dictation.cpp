@@ -34,13 +34,14 @@ bool same_letter(QChar a, QChar b) {
     return compared(a) == compared(b);
 }
 
-// The text with hyphens and white space as single spaces between its words, ends trimmed.
-QString collapsed(const QString& text) {
+// The text with white space (and hyphens too, where they count as gaps) as single spaces
+// between its words, ends trimmed.
+QString collapsed(const QString& text, bool hyphens_are_gaps) {
     QString out;
     out.reserve(text.size());
     bool gap = false;
     for (QChar c : text) {
-        if (c.isSpace() || is_hyphen(c)) {
+        if (c.isSpace() || (hyphens_are_gaps && is_hyphen(c))) {
             gap = !out.isEmpty();
             continue;
         }
@@ -64,7 +65,7 @@ bool typeable(const QString& headword) {
 }
 
 QString spelling_key(const QString& text) {
-    QString key = collapsed(text);
+    QString key = collapsed(text, true);
     for (QChar& c : key)
         c = compared(c);
     return key;
@@ -77,18 +78,7 @@ bool spelled_right(const QString& typed, const QString& headword) {
 
 std::vector<SpellingCell> spelling_marks(const QString& typed, const QString& headword) {
     // The typed text keeps its hyphens where the learner typed them: only the spaces collapse.
-    QString a;
-    bool gap = false;
-    for (QChar c : typed.trimmed()) {
-        if (c.isSpace()) {
-            gap = true;
-            continue;
-        }
-        if (gap)
-            a += u' ';
-        gap = false;
-        a += c;
-    }
+    const QString a = collapsed(typed, false);
     const QString b = headword.trimmed();
     const auto n = std::size_t(a.size());
     const auto m = std::size_t(b.size());

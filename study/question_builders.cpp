@@ -52,9 +52,13 @@ Question typed_question(const Records& r, RandomSource& random) {
     Question q;
     q.asked = true;
     q.typed = true;
+    // A draw over the whole book, as the other modes draw (a placed first draw asks its
+    // word); one that falls on a word that cannot be typed draws again among those that can.
     random.reseed();
-    r.quiz.cur_word = words[std::size_t(draw_index(qint16(words.size()), random.next()))];
-    const int w = r.quiz.cur_word;
+    qint16 w = draw_index(book.word_total, random.next());
+    if (!typeable(entry(book.en_list, w)))
+        w = words[std::size_t(draw_index(qint16(words.size()), random.next()))];
+    r.quiz.cur_word = w;
     q.display.cn = entry(book.cn_list, w);
     q.spoken = entry(book.en_list, w);
     q.log_line = log_line_for(entry(book.en_list, w));

@@ -3,6 +3,7 @@
 // a book without words to type, and the mode kept for the next run.
 
 #include "app/form_controls.h"
+#include "app/progress_keeper.h"
 #include "app/speech_panel.h"
 #include "speech/device_stream.h"
 #include "speech/voice.h"
@@ -14,6 +15,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTest>
 
 namespace {
@@ -73,15 +76,21 @@ struct DictationFixture {
             c().win_mini->trigger();
     }
     void choose(int option) { c().mode_captions[std::size_t(option - 1)]->Click(); }
-    // The next question draws the n-th typeable word of `of`.
-    void script(int nth, int of = 2) {
+    // The next question draws word `word` of the book.
+    void script(int word) {
         f->form->study_loop().set_random_source(std::make_unique<study::ScriptedRandomSource>(
-            std::vector<float>{float((nth + 0.5) / of)}));
+            std::vector<float>{float((word + 0.5) / f->book().word_total)}));
     }
     // A tick of Timer1 that asks it.
-    void ask(int nth, int of = 2) {
-        script(nth, of);
+    void ask(int word) {
+        script(word);
         emit c().Timer1->Timer();
+    }
+    // Dictation chosen, the quiz view on, and word `word` asked.
+    void dictate(int word) {
+        choose(dictation);
+        quiz_view();
+        ask(word);
     }
     void type(const QString& text) {
         QTest::keyClicks(input(), text);
@@ -107,12 +116,14 @@ private slots:
     void typed_answer_is_judged_data();
     void typed_answer_is_judged();
     void wrong_answer_goes_to_the_review_book();
+    void answers_are_logged_as_mode_5();
     void word_is_said_again();
     void digit_keys_are_text();
     void book_without_typeable_words_data();
     void book_without_typeable_words();
     void mode_comes_back_after_restart();
     void other_modes_get_their_buttons_back();
+    void browse_and_back();
 };
 
 void TestDictation::question_takes_the_keyboard() {
@@ -121,7 +132,7 @@ void TestDictation::question_takes_the_keyboard() {
     t.quiz_view();
     QVERIFY(t.c().options()[4]->isChecked());
     const QString log_before = t.c().MainTxtBox->Text();
-    t.ask(1); // ice-cream
+    t.ask(ice_cream);
 
     QCOMPARE(t.quiz().cur_word, qint16(ice_cream));
     QCOMPARE(t.c().disp_yb->text(), QString());
@@ -144,7 +155,7 @@ void TestDictation::question_takes_the_keyboard() {
     // Spoken whatever the pronunciation toggle, the voices alternating between questions.
     QCOMPARE(t.spoken(1), QStringList{"ice-cream"});
     t.type(QStringLiteral("ice cream"));
-    t.script(0);
+    t.script(apple);
     t.type(QString()); // Enter after the judgement: the next question at once
     QCOMPARE(t.spoken(2), (QStringList{"ice-cream", "apple"}));
     const QStringList voices = t.log->voice_ids();
@@ -172,7 +183,7 @@ void TestDictation::typed_answer_is_judged() {
     t.quiz_view();
     t.c().setup->click(); // the full view: an answer shrinks it back, as in every mode
     QVERIFY(t.f->toggles().view_expanded);
-    t.ask(1);
+    t.ask(ice_cream);
     QSignalSpy answered(&t.f->form->study_loop(), &StudyLoop::answered);
     t.type(typed);
 
@@ -206,7 +217,7 @@ void TestDictation::typed_answer_is_judged() {
     // Typing after the judgement changes nothing; Enter brings the next question at once.
     QTest::keyClicks(t.input(), QStringLiteral("x"));
     QCOMPARE(t.quiz().right_count + t.quiz().wrong_count, 1);
-    t.script(0);
+    t.script(apple);
     QTest::keyClick(t.input(), Qt::Key_Return);
     QCOMPARE(t.quiz().cur_word, qint16(apple));
     QCOMPARE(t.input()->text(), QString());
@@ -219,9 +230,7 @@ void TestDictation::typed_answer_is_judged() {
 
 void TestDictation::wrong_answer_goes_to_the_review_book() {
     DictationFixture t;
-    t.choose(dictation);
-    t.quiz_view();
-    t.ask(0); // apple
+    t.dictate(apple);
     t.type(QStringLiteral("aple"));
     QFile review(t.home->filePath(QStringLiteral("错词本.txt")));
     QVERIFY(review.open(QIODevice::ReadOnly));
@@ -229,11 +238,35 @@ void TestDictation::wrong_answer_goes_to_the_review_book() {
     QCOMPARE(t.c().review_book->text(), QStringLiteral("错词本 (1)"));
 }
 
+// The memory schedule hears of dictation's answers as of any mode's.
+void TestDictation::answers_are_logged_as_mode_5() {
+    DictationFixture t;
+    t.dictate(apple);
+    t.type(QStringLiteral("apple"));
+    t.script(ice_cream);
+    t.type(QString());
+    t.type(QStringLiteral("ice crem"));
+    QStringList rows;
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("peek"));
+        db.setDatabaseName(t.f->form->progress_keeper().store().path());
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("SELECT headword, mode, right FROM answer_log ORDER BY "
+                                      "time, rowid")));
+        while (q.next())
+            rows << QStringLiteral("%1 %2 %3")
+                        .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("peek"));
+    QCOMPARE(rows, (QStringList{"apple 5 1", "ice-cream 5 0"}));
+}
+
 void TestDictation::word_is_said_again() {
     DictationFixture t;
-    t.choose(dictation);
-    t.quiz_view();
-    t.ask(0);
+    t.dictate(apple);
     QCOMPARE(t.spoken(1), QStringList{"apple"});
     QTest::keyClick(t.input(), Qt::Key_R, Qt::ControlModifier);
     QCOMPARE(t.spoken(2), (QStringList{"apple", "apple"}));
@@ -254,9 +287,7 @@ void TestDictation::word_is_said_again() {
 
 void TestDictation::digit_keys_are_text() {
     DictationFixture t;
-    t.choose(dictation);
-    t.quiz_view();
-    t.ask(0);
+    t.dictate(apple);
     std::vector<std::unique_ptr<QSignalSpy>> clicks;
     for (CommandButton* b : t.c().answers())
         clicks.push_back(std::make_unique<QSignalSpy>(b, &CommandButton::Click));
@@ -320,7 +351,7 @@ void TestDictation::mode_comes_back_after_restart() {
     QVERIFY(second.c().options()[4]->isChecked());
     QVERIFY(!second.quiz().auto_mode); // the quiz view, as it was left
     QCOMPARE(second.f->book().word_total, qint16(4));
-    second.ask(0);
+    second.ask(apple);
     QCOMPARE(second.quiz().cur_word, qint16(apple));
     QVERIFY(second.input()->isVisible());
     QVERIFY(second.input()->hasFocus());
@@ -330,9 +361,7 @@ void TestDictation::mode_comes_back_after_restart() {
 
 void TestDictation::other_modes_get_their_buttons_back() {
     DictationFixture t;
-    t.choose(dictation);
-    t.quiz_view();
-    t.ask(0);
+    t.dictate(apple);
     t.type(QStringLiteral("aple"));
     t.choose(1);
     for (CommandButton* b : t.c().answers())
@@ -346,6 +375,32 @@ void TestDictation::other_modes_get_their_buttons_back() {
     t.c().setup->setFocus();
     QTest::keyClick(t.c().setup, Qt::Key_1);
     QCOMPARE(t.quiz().right_count + t.quiz().wrong_count, 1);
+}
+
+// Browse mode is the same in every mode; back in the quiz, dictation asks again.
+void TestDictation::browse_and_back() {
+    DictationFixture t;
+    t.dictate(apple);
+    QCOMPARE(t.spoken(1), QStringList{"apple"});
+    t.c().win_mini->trigger(); // to browse
+    QVERIFY(t.quiz().auto_mode);
+    QVERIFY(!t.f->form->study_loop().dictating());
+    t.script(ice_cream);
+    emit t.c().Timer1->Timer(); // a browse step shows all three lines
+    QCOMPARE(t.c().disp_en->text(), QStringLiteral("ice-cream"));
+    QCOMPARE(t.spoken(2), (QStringList{"apple", "ice-cream"}));
+    QTest::keyClick(t.c().setup, Qt::Key_R, Qt::ControlModifier);
+    QTest::qWait(50);
+    QCOMPARE(int(t.log->calls().size()), 2); // no replay in browse mode
+    QTest::keyClick(t.input(), Qt::Key_Return);
+    QCOMPARE(t.quiz().right_count + t.quiz().wrong_count, 0);
+
+    t.c().win_mini->trigger(); // back to the quiz
+    QVERIFY(t.c().options()[4]->isChecked());
+    t.ask(apple);
+    QVERIFY(t.f->form->study_loop().dictating());
+    QVERIFY(t.input()->isVisible() && t.input()->hasFocus());
+    QCOMPARE(t.c().disp_en->text(), QString());
 }
 
 QTEST_MAIN(TestDictation)

@@ -82,6 +82,10 @@ void TestFormLayout::controls_data() {
     row("txt2wav", {3240, 7440, 975, 495}, "宋体", 9, true, -1);
     row("Label5", {120, 7680, 615, 255}, "MS Sans Serif", 8.25, true, -1);
     row("FormatCB", {720, 7665, 2340, 300}, "", 0, false, -1);
+    row("MandarinCK", {1560, 5745, 1425, 270}, "", 0, false, -1);
+    row("RepeatSpin", {600, 8025, 735, 300}, "", 0, false, -1);
+    row("PauseSpin", {1920, 8025, 735, 300}, "", 0, false, -1);
+    row("ExportRepeatCK", {2760, 8040, 1455, 270}, "", 0, false, -1);
     row("minikey", {0, 0, 495, 495}, "", 0, false, -1, true);
 }
 
@@ -138,6 +142,20 @@ void TestFormLayout::mode_row_captions() {
         captions << label->text();
     }
     QCOMPARE(captions, (QStringList{"英选中", "中选英", "听选英", "听选中", "听写"}));
+
+    // The five pairs stand side by side inside the window, each caption whole at its size.
+    const Controls& c = f.c();
+    int right_edge = 0;
+    for (std::size_t i = 0; i < c.mode_options.size(); ++i) {
+        const QRect option = c.mode_options[i]->geometry();
+        const QRect caption = c.mode_captions[i]->geometry();
+        QVERIFY(option.left() >= right_edge);
+        QVERIFY(caption.left() >= option.left() + option.width() - 1);
+        right_edge = caption.right();
+        QCOMPARE(c.mode_captions[i]->drawnFont().pointSizeF(),
+                 c.mode_captions[i]->font().pointSizeF());
+    }
+    QVERIFY(right_edge < f.form->width());
 }
 
 // Of the option buttons only the selected one is a tab stop.
@@ -164,10 +182,12 @@ void TestFormLayout::tab_order() {
             order << w->objectName();
         w = w->nextInFocusChain();
     } while (w != f.c().MainTxtBox);
-    const QStringList expected{"MainTxtBox", "SpeakBtn",  "VoiceCB2", "FormatCB",     "answer1",
-                               "answer2",    "answer3",   "answer4",  "typed_answer", "setup",
-                               "openfile",   "txt2wav",   "VoiceCB1", option,         "minikey",
-                               "RateSldr",   "VolumeSldr"};
+    const QStringList expected{
+        "MainTxtBox", "SpeakBtn", "VoiceCB2", "FormatCB", "answer1", "answer2", "answer3",
+        "answer4", "typed_answer", "setup", "openfile", "txt2wav", "VoiceCB1", option, "minikey",
+        "RateSldr", "VolumeSldr", "MandarinCK",
+        // a spin box's own line edit follows it
+        "RepeatSpin", "qt_spinbox_lineedit", "PauseSpin", "qt_spinbox_lineedit", "ExportRepeatCK"};
     QCOMPARE(order, expected);
     // The Tab key goes there too, from the control before the row.
     f.form->show();
@@ -189,16 +209,20 @@ void TestFormLayout::menu() {
     QCOMPARE(captions(f.c().menu1),
              (QStringList{"ontop=前端显示", "sele_book=选择课程", "win_min=最小化",
                           "win_mini=迷你/测试", "sound_on=单词发音", "dispyb=显示音标",
-                          "win_trans=窗体透明", "win_exit=退出"}));
-    QCOMPARE(
-        captions(f.c().sele_book),
-        (QStringList{"ZK_1=大学自考(上)", "ZK_2=大学自考(下)", "CET_4=大学四级词汇",
-                     "CET_6=大学六级词汇", "review_book=错词本 (0)", "other_lib=其它单词库..."}));
+                          "win_trans=窗体透明", "study_stats=学习统计", "win_exit=退出"}));
+    QCOMPARE(captions(f.c().sele_book),
+             (QStringList{"ZK_1=大学自考(上)", "ZK_2=大学自考(下)", "CET_4=大学四级词汇",
+                          "CET_6=大学六级词汇", "review_book=错词本 (0)", "due_review=今日复习 (0)",
+                          "other_lib=其它单词库..."}));
     QCOMPARE(captions(f.c().win_trans),
              (QStringList{"win_NTM=不透明", "win_TM1=透明模式1", "win_TM2=透明模式2",
                           "win_TM3=透明模式3", "win_TM4=透明模式4"}));
+    // Ticks only on the items that stand for a state: the toggles, the books, the modes.
+    const QStringList states{"ontop",   "sound_on", "dispyb",      "ZK_1",       "ZK_2",
+                             "CET_4",   "CET_6",    "review_book", "due_review", "other_lib",
+                             "win_NTM", "win_TM1",  "win_TM2",     "win_TM3",    "win_TM4"};
     for (QAction* a : f.c().menu1->findChildren<QAction*>())
-        QVERIFY(!a->isCheckable());
+        QVERIFY2(a->isCheckable() == states.contains(a->objectName()), qPrintable(a->objectName()));
     QVERIFY(!f.c().menu1->menuAction()->isVisible());
 }
 

@@ -4,16 +4,23 @@
 #include "app/book_menu.h"
 #include "app/form_controls.h"
 #include "app/session_memory.h"
+#include "app/speech_panel.h"
 #include "app/study_loop.h"
+#include "app/units.h"
 #include "app/window_behaviour.h"
 #include "tests/app/form_fixture.h"
 #include "tests/study/scripted_random_source.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -41,11 +48,14 @@ std::unique_ptr<FormFixture> form_at(std::shared_ptr<QTemporaryDir> home,
                                      bool show = false, const Memory& memory = {}) {
     if (settings)
         write_file(home->filePath(memory.settings), *settings);
-    return std::make_unique<FormFixture>(show, [home, memory](Services& s) {
+    auto f = std::make_unique<FormFixture>(show, [home, memory](Services& s) {
         s.settings_path = home->filePath(memory.settings);
         s.review_book_path = home->filePath(memory.review);
         s.reset_settings = memory.reset;
     });
+    // The folder outlives the window, which writes its settings as it closes.
+    f->home = std::move(home);
+    return f;
 }
 
 // One readable value of the window per name, for table rows.
@@ -63,6 +73,18 @@ QString probe(FormFixture& f, const QString& what) {
         return QString::number(c.VolumeSldr->value());
     if (what == u"format")
         return c.FormatCB->Text();
+    if (what == u"repeats")
+        return QStringLiteral("%1x, %2 s, export %3")
+            .arg(c.RepeatSpin->value())
+            .arg(c.PauseSpin->value())
+            .arg(c.ExportRepeatCK->isChecked() ? "on" : "off");
+    if (what == u"mandarin") {
+        const speech::Voice* voice = f.form->speech_panel().voice();
+        return QStringLiteral("%1/%2").arg(c.MandarinCK->isChecked() ? "on" : "off",
+                                           !voice                        ? "no voice"
+                                           : voice->MandarinForChinese() ? "on"
+                                                                         : "off");
+    }
     if (what == u"mode") {
         for (std::size_t i = 0; i < c.options().size(); ++i) {
             if (c.options()[i]->isChecked())
@@ -87,9 +109,9 @@ QString probe(FormFixture& f, const QString& what) {
     return QStringLiteral("unknown probe ") + what;
 }
 
-const QStringList all_probes{"book",         "voice_a", "voice_b", "rate",    "volume",
-                             "format",       "mode",    "view",    "show_yb", "pronounce",
-                             "transparency", "on_top",  "score"};
+const QStringList all_probes{"book",         "voice_a", "voice_b", "rate",     "volume",
+                             "format",       "mode",    "view",    "show_yb",  "pronounce",
+                             "transparency", "on_top",  "score",   "mandarin", "repeats"};
 
 // The right and a wrong button of the question on the buttons.
 CommandButton* answer_button(FormFixture& f, bool right) {
@@ -108,6 +130,15 @@ void ask(FormFixture& f, int word) {
     emit f.c().Timer1->Timer();
 }
 
+// A drag on the headword line that brings the window to `to`, as the learner makes it.
+void drag_to(FormFixture& f, QPoint to) {
+    WindowBehaviour& w = f.form->window_behaviour();
+    w.set_places_windows(true);
+    const QPoint by = to - f.form->pos();
+    w.disp_MouseDown(1, 0, 0, 0);
+    w.disp_MouseMove(1, 0, float(px_to_twips(by.x())), float(px_to_twips(by.y())));
+}
+
 QStringList review_lines(const QTemporaryDir& home) {
     QString text = QString::fromUtf8(read_file(home.filePath(QStringLiteral("错词本.txt"))));
     text.remove(QChar(0xFEFF));
@@ -124,10 +155,20 @@ private slots:
     void missing_book_falls_back_with_one_box_data();
     void missing_book_falls_back_with_one_box();
     void choices_survive_a_second_run();
+    void full_view_move_is_undone_data();
+    void full_view_move_is_undone();
     void unwritable_settings_folder_is_told_once();
+    void settings_path_not_a_file_data();
+    void settings_path_not_a_file();
+    void damaged_settings_moved_aside_data();
+    void damaged_settings_moved_aside();
+    void exit_failure_told_at_next_start();
     void reset_settings_starts_from_the_defaults();
     void missed_words_fill_the_review_book();
     void empty_review_book_keeps_the_book();
+    void saved_review_book_found_empty();
+    void small_review_book_to_its_end_data();
+    void small_review_book_to_its_end();
     void unwritable_review_book_is_told_once();
     void answer_keys_data();
     void answer_keys();
@@ -150,6 +191,12 @@ void TestSessionMemory::saved_values_after_load_data() {
     row("rate", "[speech]\nrate=-6\n", "rate", QStringLiteral("-6"));
     row("volume", "[speech]\nvolume=35\n", "volume", QStringLiteral("35"));
     row("format", "[speech]\nformat=22\n", "format", QStringLiteral("SAFT22kHz16BitMono"));
+    row("Mandarin off", "[speech]\nmandarin=false\n", "mandarin", QStringLiteral("off/off"));
+    row("Mandarin on by default", "", "mandarin", QStringLiteral("on/on"));
+    row("repeats", "[reader]\nrepeats=3\nrepeat_pause=5\nexport_repeats=true\n", "repeats",
+        QStringLiteral("3x, 5 s, export on"));
+    row("repeats by default", "", "repeats", QStringLiteral("1x, 0 s, export off"));
+    row("repeats out of range", "[reader]\nrepeats=10\nrepeat_pause=-1\n", "repeats");
     row("quiz mode", "[quiz]\nmode=3\n", "mode", QStringLiteral("3"));
     row("quiz view", "[quiz]\nview=true\n", "view", QStringLiteral("quiz"));
     row("phonetic line off", "[display]\nshow_yb=false\n", "show_yb", QStringLiteral("off"));
@@ -165,7 +212,6 @@ void TestSessionMemory::saved_values_after_load_data() {
     row("mode 0", "[quiz]\nmode=0\n", "mode");
     row("format 3", "[speech]\nformat=3\n", "format");
     row("unknown book", "[book]\nbuiltin=CET_8\n", "book");
-    row("binary", QByteArray("\x00\x01\xff\xfe[speech]\x80rate=\x90\n", 21), "rate");
     row("truncated keeps the good keys", "[speech]\nvolume=35\n[quiz]\nmo", "volume",
         QStringLiteral("35"));
     row("truncated key left out", "[speech]\nvolu", "volume");
@@ -230,11 +276,16 @@ void TestSessionMemory::choices_survive_a_second_run() {
         c.RateSldr->setValue(4);
         c.VolumeSldr->setValue(70);
         c.FormatCB->setListIndex(0);
+        c.MandarinCK->click();
+        c.RepeatSpin->setValue(4);
+        c.PauseSpin->setValue(2);
+        c.ExportRepeatCK->click();
         c.dispyb->trigger();
         c.sound_on->trigger();
         c.win_TM4->trigger();
         c.ontop->trigger();
-        f->form->move(200, 150);
+        drag_to(*f, QPoint(200, 150));
+        QCOMPARE(f->form->pos(), QPoint(200, 150));
         c.win_mini->trigger(); // into the quiz
         for (const QString& what : all_probes + QStringList{QStringLiteral("position")})
             before << probe(*f, what);
@@ -245,6 +296,43 @@ void TestSessionMemory::choices_survive_a_second_run() {
     for (const QString& what : all_probes + QStringList{QStringLiteral("position")})
         after << probe(*again, what);
     QCOMPARE(after, before);
+}
+
+void TestSessionMemory::full_view_move_is_undone_data() {
+    QTest::addColumn<QString>("close"); // how the full view is left
+    QTest::addColumn<bool>("drag");     // the learner drags the window while it is open
+    QTest::newRow("setup again") << "setup" << false;
+    QTest::newRow("back to browse") << "win_mini" << false;
+    QTest::newRow("dragged while open") << "setup" << true;
+}
+
+// The window system moves a window that grows past the screen's foot; as the full view
+// closes the window goes back, and only a place the learner dragged to is saved.
+void TestSessionMemory::full_view_move_is_undone() {
+    QFETCH(QString, close);
+    QFETCH(bool, drag);
+    auto home = std::make_shared<QTemporaryDir>();
+    {
+        auto f = form_at(home, QByteArray("[quiz]\nview=true\n[window]\nx=100\ny=300\n"), true);
+        const Controls& c = f->c();
+        QCOMPARE(f->form->pos(), QPoint(100, 300));
+        emit c.setup->Click();
+        QCOMPARE(f->form->height(), 559);
+        f->form->move(100, 120); // as the window system shows the whole view
+        QCoreApplication::processEvents();
+        if (drag)
+            drag_to(*f, QPoint(60, 100));
+        if (close == u"setup")
+            emit c.setup->Click();
+        else
+            c.win_mini->trigger();
+        QCOMPARE(f->form->pos(), drag ? QPoint(60, 100) : QPoint(100, 300));
+        f->form->move(100, 50); // nor is any other move of the window system kept
+        QCoreApplication::processEvents();
+        c.win_exit->trigger();
+    }
+    const QByteArray saved = read_file(home->filePath(QStringLiteral("vocab-trainer.conf")));
+    QVERIFY2(saved.contains(drag ? "x=60\ny=100" : "x=100\ny=300"), saved.constData());
 }
 
 void TestSessionMemory::unwritable_settings_folder_is_told_once() {
@@ -261,6 +349,95 @@ void TestSessionMemory::unwritable_settings_folder_is_told_once() {
     f.form->Unload();
     QCOMPARE(f.msgbox->shown.size(), 1u);
     QVERIFY(f.msgbox->shown[0].prompt.contains(QStringLiteral("vocab-trainer.conf")));
+}
+
+void TestSessionMemory::settings_path_not_a_file_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("FIFO") << "fifo";
+    QTest::newRow("folder") << "folder";
+}
+
+// A settings path that is not a regular file is neither opened (a FIFO would block the start)
+// nor replaced: the defaults, one box at start, none at exit.
+void TestSessionMemory::settings_path_not_a_file() {
+    QFETCH(QString, kind);
+    auto home = std::make_shared<QTemporaryDir>();
+    const QString path = home->filePath(QStringLiteral("vocab-trainer.conf"));
+    if (kind == u"fifo")
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else
+        QVERIFY(QDir().mkpath(path));
+    auto first_run = form_at(std::make_shared<QTemporaryDir>());
+    {
+        auto f = form_at(home);
+        QVERIFY(f->loaded);
+        QCOMPARE(f->msgbox->shown.size(), 1u);
+        QVERIFY2(f->msgbox->shown[0].prompt.contains(QStringLiteral("not a regular file")),
+                 qPrintable(f->msgbox->shown[0].prompt));
+        for (const QString& what : all_probes)
+            QCOMPARE(probe(*f, what), probe(*first_run, what));
+        f->c().RateSldr->setValue(5);
+        f->form->Unload();
+        QCOMPARE(f->msgbox->shown.size(), 1u);
+    }
+    const QFileInfo after(path);
+    QVERIFY(kind == u"fifo" ? !after.isFile() && after.exists() : after.isDir());
+}
+
+void TestSessionMemory::damaged_settings_moved_aside_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("garbage bytes") << QByteArray("\x89\xfe\x01\x02garbage\xff\xff\n\x00\x13");
+    QTest::newRow("binary") << QByteArray("\x00\x01\xff\xfe[speech]\x80rate=\x90\n", 21);
+    QTest::newRow("no setting at all") << QByteArray("this is no settings file\nnor this\n");
+    QTest::newRow("invalid UTF-8") << QByteArray("[speech]\nvoice_a=\xc3\x28\n");
+}
+
+// A file that does not read as settings goes aside whole, with one box; the defaults stand and
+// a fresh file is written.
+void TestSessionMemory::damaged_settings_moved_aside() {
+    QFETCH(QByteArray, bytes);
+    auto home = std::make_shared<QTemporaryDir>();
+    const QString path = home->filePath(QStringLiteral("vocab-trainer.conf"));
+    {
+        auto f = form_at(home, bytes);
+        QVERIFY(f->loaded);
+        QCOMPARE(f->msgbox->shown.size(), 1u);
+        QVERIFY2(f->msgbox->shown[0].prompt.contains(QStringLiteral("vocab-trainer.conf.damaged")),
+                 qPrintable(f->msgbox->shown[0].prompt));
+        QCOMPARE(probe(*f, QStringLiteral("rate")), QStringLiteral("0"));
+        f->c().RateSldr->setValue(2);
+    }
+    QCOMPARE(read_file(path + QStringLiteral(".damaged")), bytes);
+    const QByteArray fresh = read_file(path);
+    QVERIFY2(fresh.contains("rate=2") && !fresh.contains("%"), fresh.constData());
+    auto again = form_at(home);
+    QVERIFY(again->msgbox->shown.empty());
+    QCOMPARE(probe(*again, QStringLiteral("rate")), QStringLiteral("2"));
+}
+
+// Settings that cannot be saved as the run ends bring no box then (a logout would wait on
+// it): the next start shows it, once.
+void TestSessionMemory::exit_failure_told_at_next_start() {
+    auto home = std::make_shared<QTemporaryDir>();
+    const QString path = home->filePath(QStringLiteral("vocab-trainer.conf"));
+    {
+        auto f = form_at(home);
+        QVERIFY(f->loaded);
+        QVERIFY(f->msgbox->shown.empty());
+        QVERIFY(QDir().mkpath(path)); // the file cannot be written any more
+        f->c().RateSldr->setValue(4);
+        f->form->Unload();
+        QVERIFY(f->msgbox->shown.empty());
+    }
+    QVERIFY(QDir(path).removeRecursively());
+    {
+        auto f = form_at(home);
+        QCOMPARE(f->msgbox->shown.size(), 1u);
+        QVERIFY2(f->msgbox->shown[0].prompt.contains(QStringLiteral("cannot be saved")),
+                 qPrintable(f->msgbox->shown[0].prompt));
+    }
+    auto third = form_at(home);
+    QVERIFY(third->msgbox->shown.empty());
 }
 
 void TestSessionMemory::reset_settings_starts_from_the_defaults() {
@@ -312,6 +489,68 @@ void TestSessionMemory::empty_review_book_keeps_the_book() {
     f->c().review_book->trigger();
     QCOMPARE(f->msgbox->shown.size(), 1u);
     QCOMPARE(probe(*f, QStringLiteral("book")), QStringLiteral("大学英语自学教程(下)| 1082"));
+}
+
+// Every word of the review book was answered right in the last run: the file holds only its
+// mark, and the box says it is empty, not unreadable.
+void TestSessionMemory::saved_review_book_found_empty() {
+    auto home = std::make_shared<QTemporaryDir>();
+    const QString review = home->filePath(QStringLiteral("错词本.txt"));
+    write_file(review, "\xEF\xBB\xBF");
+    auto f = form_at(home, QStringLiteral("[book]\nfile=%1\n").arg(review).toUtf8());
+    QVERIFY(f->loaded);
+    QCOMPARE(f->msgbox->shown.size(), 1u);
+    QVERIFY2(f->msgbox->shown[0].prompt.contains(QStringLiteral("empty")),
+             qPrintable(f->msgbox->shown[0].prompt));
+    QVERIFY(!f->msgbox->shown[0].prompt.contains(QStringLiteral("cannot be read")));
+    QCOMPARE(probe(*f, QStringLiteral("book")), QStringLiteral("大学英语自学教程(下)| 1082"));
+}
+
+void TestSessionMemory::small_review_book_to_its_end_data() {
+    QTest::addColumn<int>("words");
+    QTest::addColumn<int>("option"); // the quiz mode
+    QTest::addColumn<QByteArray>("line_end");
+    QTest::newRow("two words, mode 1") << 2 << 1 << QByteArray("\r\n");
+    QTest::newRow("three words, mode 4") << 3 << 4 << QByteArray("\r\n");
+    QTest::newRow("three words, LF only") << 3 << 1 << QByteArray("\n");
+}
+
+// A review book of fewer than four words asks with four different choices, the right one
+// among them; its last word answered right empties it, one box says so, and the book before
+// it comes back.
+void TestSessionMemory::small_review_book_to_its_end() {
+    QFETCH(int, words);
+    QFETCH(int, option);
+    QFETCH(QByteArray, line_end);
+    auto home = std::make_shared<QTemporaryDir>();
+    auto f = form_at(home, QByteArray("[book]\nbuiltin=CET_4\n"), true);
+    const QStringList cet4 = f->book().book_lines;
+    QByteArray file("\xEF\xBB\xBF");
+    for (int i = 0; i < words; ++i)
+        file += cet4[10 * i + 5].toUtf8() + line_end;
+    write_file(home->filePath(QStringLiteral("错词本.txt")), file);
+    f->c().review_book->trigger();
+    QCOMPARE(f->book().word_total, words);
+    if (option != 1)
+        f->c().options()[std::size_t(option - 1)]->click();
+
+    for (int left = words; left > 0; --left) {
+        const int word = words - left;
+        ask(*f, word);
+        QSet<QString> shown;
+        for (CommandButton* b : f->c().answers())
+            shown.insert(b->text());
+        QCOMPARE(shown.size(), 4);
+        QCOMPARE(answer_button(*f, true)->text(), f->book().cn_list[std::size_t(word)]);
+        QVERIFY(f->msgbox->shown.empty());
+        answer_button(*f, true)->click();
+        QCOMPARE(review_lines(*home).size(), left - 1);
+    }
+    QCOMPARE(f->msgbox->shown.size(), 1u);
+    QCOMPARE(f->msgbox->shown[0].prompt, QStringLiteral("The review book is empty now."));
+    QCOMPARE(probe(*f, QStringLiteral("book")), QStringLiteral("大学英语四级词汇| 4614"));
+    QCOMPARE(f->form->book_menu().current().builtin, QStringLiteral("CET_4"));
+    QCOMPARE(f->c().review_book->text(), QStringLiteral("错词本 (0)"));
 }
 
 void TestSessionMemory::unwritable_review_book_is_told_once() {

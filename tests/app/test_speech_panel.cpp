@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProgressDialog>
 #include <QScrollBar>
@@ -153,12 +154,18 @@ private slots:
     void no_voice_installed();
     void no_engine();
     void voice_sequence();
+    void pick_applies_to_reader();
     void pronounce_by_mode_data();
     void pronounce_by_mode();
     void sound_on_data();
     void sound_on();
     void sliders();
     void reader_selects_each_word();
+    void sentence_by_sentence_data();
+    void sentence_by_sentence();
+    void repeats_with_pauses_for_shadowing();
+    void export_repeats_only_when_ticked_data();
+    void export_repeats_only_when_ticked();
     void speak_button_data();
     void speak_button();
     void word_stays_in_view();
@@ -281,6 +288,16 @@ void TestSpeechPanel::real_engines_fill_both_lists() {
     QCOMPARE(p.voice()->voice().GetDescription(), p.c().VoiceCB2->Text());
     p.panel()->alternate_voice();
     QCOMPARE(p.voice()->voice().GetDescription(), p.c().VoiceCB1->Text());
+
+    // The README tells the same order.
+    QFile readme(QStringLiteral(VT_README));
+    QVERIFY(readme.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(readme.readAll()).simplified();
+    const qsizetype at = text.indexOf(QStringLiteral("- **Browse**"));
+    QVERIFY(at >= 0);
+    const QString browse = text.mid(at, text.indexOf(QStringLiteral("- **"), at + 1) - at);
+    QVERIFY2(browse.contains(QStringLiteral("alternately by voice A and voice B, voice A first")),
+             qPrintable(browse));
 }
 
 // No voice: the lists stay empty, speaking does nothing, and the program runs on.
@@ -327,13 +344,36 @@ void TestSpeechPanel::voice_sequence() {
     pronounce(QStringLiteral("one"));
     pronounce(QStringLiteral("two"));
     pronounce(QStringLiteral("three"));
-    p.c().VoiceCB1->setListIndex(0); // a pick: changes nothing now
     QCOMPARE(p.voice()->voice().Id(), QStringLiteral("v1"));
+    // A pick applies at once, and the other list has the next turn.
+    p.c().VoiceCB1->setListIndex(0);
+    QCOMPARE(p.voice()->voice().Id(), QStringLiteral("v0"));
     pronounce(QStringLiteral("four"));
     pronounce(QStringLiteral("five"));
-    QVERIFY(wait_for([&] { return p.log->calls().size() == 5; }));
-    QCOMPARE(p.log->voice_ids(), (QStringList{"v0", "v1", "v2", "v1", "v0"}));
+    p.c().VoiceCB2->setListIndex(2);
+    QCOMPARE(p.voice()->voice().Id(), QStringLiteral("v2"));
+    pronounce(QStringLiteral("six"));
+    pronounce(QStringLiteral("seven"));
+    QVERIFY(wait_for([&] { return p.log->calls().size() == 7; }));
+    QCOMPARE(p.log->voice_ids(), (QStringList{"v0", "v1", "v2", "v0", "v1", "v2", "v0"}));
     QCOMPARE(p.speech_state().voice_toggle, false);
+}
+
+// The reader speaks, and a file is exported, in the voice just picked, before any word
+// alternates.
+void TestSpeechPanel::pick_applies_to_reader() {
+    PanelFixture p(
+        QStringList{QStringLiteral("First"), QStringLiteral("Second"), QStringLiteral("Third")});
+    p.c().VoiceCB2->setListIndex(2);
+    p.c().MainTxtBox->setText(QStringLiteral("read this"));
+    p.c().SpeakBtn->click();
+    QVERIFY(p.wait_ends(1));
+    p.c().VoiceCB1->setListIndex(1);
+    QTemporaryDir dir;
+    p.f.dialog->pick(dir.filePath(QStringLiteral("picked.wav")));
+    p.c().txt2wav->click();
+    QVERIFY(p.settle());
+    QCOMPARE(p.log->voice_ids(), (QStringList{"v2", "v1"}));
 }
 
 void TestSpeechPanel::pronounce_by_mode_data() {
@@ -449,17 +489,17 @@ void TestSpeechPanel::reader_selects_each_word() {
 
 void TestSpeechPanel::speak_button_data() {
     QTest::addColumn<QString>("box");
-    QTest::addColumn<bool>("restarts");
-    QTest::newRow("empty box while a word is spoken") << QString() << false;
-    QTest::newRow("click while Stop shows") << QStringLiteral("a b c d e f g h i j") << true;
+    QTest::newRow("empty box while a word is spoken") << QString();
+    QTest::newRow("click while Stop shows") << QStringLiteral("a b c d e f g h i j");
 }
 
-// An empty box purges nothing; a click while speaking cuts off and starts from the top.
+// While Stop shows, a click cuts the speech off and nothing starts again; the caption goes
+// back to Speak at once.
 void TestSpeechPanel::speak_button() {
     QFETCH(QString, box);
-    QFETCH(bool, restarts);
-    PanelFixture p;
-    if (restarts) {
+    // The first text goes on until it is stopped.
+    PanelFixture p(QStringList{QStringLiteral("A")}, Pace::Endless);
+    if (!box.isEmpty()) {
         p.c().MainTxtBox->setText(box);
         p.c().SpeakBtn->click();
     } else {
@@ -469,32 +509,156 @@ void TestSpeechPanel::speak_button() {
     QCOMPARE(p.c().SpeakBtn->text(), QStringLiteral("Stop"));
     p.c().MainTxtBox->setText(box);
     p.c().SpeakBtn->click();
-    QVERIFY(p.wait_ends(restarts ? 2 : 1));
+    QCOMPARE(p.c().SpeakBtn->text(), QStringLiteral("Speak"));
+    QCOMPARE(p.speech_state().speaking, false);
+    QVERIFY(p.wait_ends(1));
     QVERIFY(p.voice()->WaitUntilDone(-1));
+    QCoreApplication::processEvents();
     const auto calls = p.log->calls();
-    if (!restarts) {
-        QCOMPARE(calls.size(), std::size_t(1));
-        QCOMPARE(calls[0].stopped, false);
-        return;
-    }
-    QCOMPARE(calls.size(), std::size_t(2));
-    QCOMPARE(calls[1].text, box);
-    // The first reading was cut off; the second starts at the box's first character.
-    const int first = p.seen.front().stream;
-    const int second = p.seen.back().stream;
-    QVERIFY(first != second);
-    const auto first_words = std::count_if(p.seen.begin(), p.seen.end(), [&](const Seen& s) {
-        return s.kind == Seen::Word && s.stream == first;
-    });
-    QVERIFY(first_words < 10);
-    const auto first_word = std::find_if(p.seen.begin(), p.seen.end(), [&](const Seen& s) {
-        return s.kind == Seen::Word && s.stream == second;
-    });
-    QVERIFY(first_word != p.seen.end());
-    QCOMPARE(first_word->character, 0);
+    QCOMPARE(calls.size(), std::size_t(1));
+    QCOMPARE(calls[0].stopped, true);
+    QCOMPARE(p.count(Seen::Start), 1);
+    QCOMPARE(p.c().SpeakBtn->text(), QStringLiteral("Speak"));
+    QCOMPARE(p.c().txt2wav->isEnabled(), true);
 }
 
 // A word far down a long box is scrolled into view when it is selected.
+// Keys and Speak over "One two. Three four! Five six?": what each press reads, from the caret
+// (or the selection) it finds, each reading over before the next key.
+void TestSpeechPanel::sentence_by_sentence_data() {
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<int>("selected"); // characters selected from the caret
+    QTest::addColumn<QString>("keys"); // D Ctrl+Down, U Ctrl+Up, R Ctrl+R, S Speak
+    QTest::addColumn<QStringList>("spoken");
+    const QString one = QStringLiteral("One two."), three = QStringLiteral("Three four!"),
+                  five = QStringLiteral("Five six?");
+    QTest::newRow("down from the start") << 0 << 0 << "D" << QStringList{one};
+    QTest::newRow("down through the text, then past its end")
+        << 0 << 0 << "DDDD" << QStringList{one, three, five};
+    QTest::newRow("down inside a sentence reads the next") << 3 << 0 << "D" << QStringList{three};
+    QTest::newRow("down, down, up") << 0 << 0 << "DDU" << QStringList{one, three, one};
+    QTest::newRow("up at the first reads it") << 2 << 0 << "U" << QStringList{one};
+    QTest::newRow("up from the last") << 25 << 0 << "U" << QStringList{three};
+    QTest::newRow("again") << 0 << 0 << "DRR" << QStringList{one, one, one};
+    QTest::newRow("again inside a sentence") << 12 << 0 << "R" << QStringList{three};
+    QTest::newRow("speak from the caret's sentence")
+        << 12 << 0 << "S" << QStringList{three + u' ' + five};
+    QTest::newRow("speak at the end starts over")
+        << 30 << 0 << "S" << QStringList{one + u' ' + three + u' ' + five};
+    QTest::newRow("speak a selection") << 4 << 9 << "S" << QStringList{QStringLiteral("two. Thre")};
+    QTest::newRow("down after a sentence read by speak")
+        << 9 << 11 << "SD" << QStringList{three, five};
+}
+
+void TestSpeechPanel::sentence_by_sentence() {
+    QFETCH(int, caret);
+    QFETCH(int, selected);
+    QFETCH(QString, keys);
+    QFETCH(QStringList, spoken);
+    PanelFixture p;
+    TextBox* box = p.c().MainTxtBox;
+    box->setText(QStringLiteral("One two. Three four! Five six?"));
+    box->setSelStart(caret);
+    box->setSelLength(selected);
+    for (const QChar key : keys) {
+        if (key == u'S')
+            p.c().SpeakBtn->click();
+        else
+            QTest::keyClick(box,
+                            key == u'D'   ? Qt::Key_Down
+                            : key == u'U' ? Qt::Key_Up
+                                          : Qt::Key_R,
+                            Qt::ControlModifier);
+        QVERIFY(p.settle());
+        QVERIFY(!p.speech_state().speaking);
+    }
+    QStringList texts;
+    for (const auto& call : p.log->calls())
+        texts << call.text;
+    QCOMPARE(texts, spoken);
+    // The words selected lie in the box where they were spoken, and the text is unchanged.
+    for (const Seen& s : p.seen)
+        if (s.kind == Seen::Word)
+            QVERIFY2(spoken.join(u' ').contains(s.selected), qPrintable(s.selected));
+    QCOMPARE(box->Text(), QStringLiteral("One two. Three four! Five six?"));
+}
+
+// Three passes with a second's pause after each but the last; the sentence shows as the
+// selection at each pass and in the pauses, and Stop in a pause ends the repeats.
+void TestSpeechPanel::repeats_with_pauses_for_shadowing() {
+    PanelFixture p;
+    TextBox* box = p.c().MainTxtBox;
+    box->setText(QStringLiteral("First one. Second one."));
+    p.c().RepeatSpin->setValue(3);
+    p.c().PauseSpin->setValue(1);
+    QElapsedTimer clock;
+    clock.start();
+    QTest::keyClick(box, Qt::Key_Down, Qt::ControlModifier);
+    QVERIFY(p.wait_ends(1));
+    QCOMPARE(box->textCursor().selectedText(), QStringLiteral("First one."));
+    QCOMPARE(p.c().SpeakBtn->text(), QStringLiteral("Stop")); // in the pause
+    QVERIFY(wait_for([&] { return p.count(Seen::End) >= 3 && !p.speech_state().speaking; }));
+    QVERIFY2(clock.elapsed() >= 2000, qPrintable(QString::number(clock.elapsed())));
+    QStringList texts;
+    for (const auto& call : p.log->calls())
+        texts << call.text;
+    QCOMPARE(texts, QStringList(3, QStringLiteral("First one.")));
+    for (const Seen& s : p.seen)
+        if (s.kind == Seen::Start)
+            QCOMPARE(s.selected, QStringLiteral("First one."));
+    QCOMPARE(box->SelStart(), 10); // after the sentence: the next one follows
+    QCOMPARE(box->SelLength(), 0);
+
+    // Stop in the pause after the first pass: nothing more is read.
+    QTest::keyClick(box, Qt::Key_Down, Qt::ControlModifier);
+    QVERIFY(p.wait_ends(4));
+    p.c().SpeakBtn->click();
+    QCOMPARE(p.c().SpeakBtn->text(), QStringLiteral("Speak"));
+    QTest::qWait(1300);
+    QCOMPARE(p.log->calls().size(), std::size_t(4));
+    QCOMPARE(p.log->calls().back().text, QStringLiteral("Second one."));
+}
+
+void TestSpeechPanel::export_repeats_only_when_ticked_data() {
+    QTest::addColumn<bool>("ticked");
+    QTest::newRow("ticked") << true;
+    QTest::newRow("not ticked") << false;
+}
+
+// 3 repeats and a second's pause: ticked, the file holds three passes of each sentence and the
+// pauses between; not ticked, the text once.
+void TestSpeechPanel::export_repeats_only_when_ticked() {
+    QFETCH(bool, ticked);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out.wav"));
+    PanelFixture p;
+    p.c().MainTxtBox->setText(QStringLiteral("Aa bb. Cc."));
+    p.c().RepeatSpin->setValue(3);
+    p.c().PauseSpin->setValue(1);
+    p.c().ExportRepeatCK->setChecked(ticked);
+    p.c().FormatCB->setListIndex(12); // SAFT16kHz8BitMono: the fake engine's rate, 8-bit silence
+    p.f.dialog->pick(path);
+    p.c().txt2wav->click();
+    QCOMPARE(p.f.msgbox->shown.size(), std::size_t(1));
+    QStringList texts;
+    for (const auto& call : p.log->calls())
+        texts << call.text;
+    const WavInfo wav = read_wav(path);
+    QVERIFY(wav.whole);
+    QCOMPARE(wav.sample_rate, 16000);
+    QCOMPARE(wav.bits, 8);
+    const double seconds = double(wav.data_bytes) / 16000;
+    // Each word is 50 ms.
+    if (ticked) {
+        QCOMPARE(texts, (QStringList{"Aa bb.", "Aa bb.", "Aa bb.", "Cc.", "Cc.", "Cc."}));
+        QVERIFY2(std::abs(seconds - (9 * 0.05 + 5 * 1.0)) < 0.01,
+                 qPrintable(QString::number(seconds)));
+    } else {
+        QCOMPARE(texts, QStringList{QStringLiteral("Aa bb. Cc.")});
+        QVERIFY2(std::abs(seconds - 3 * 0.05) < 0.01, qPrintable(QString::number(seconds)));
+    }
+}
+
 void TestSpeechPanel::word_stays_in_view() {
     PanelFixture p;
     QStringList lines = numbered(200, QStringLiteral("line %1"));
@@ -634,7 +798,7 @@ void TestSpeechPanel::focus_after_export() {
     QStringList visited; // outlives the window, whose end moves the focus too
     PanelFixture p;
     const Controls& c = p.c();
-    p.f.form->resize(p.f.form->width(), 539); // the full view, where the panel shows
+    p.f.form->resize(p.f.form->width(), 559); // the full view, where the panel shows
     p.f.form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(p.f.form.get()));
     auto* start = p.f.form->findChild<QWidget*>(before);

@@ -6,7 +6,8 @@ set -uo pipefail
 completion=$1 program=$2
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-export XDG_CONFIG_HOME="$tmp/config" XDG_DATA_HOME="$tmp/data"
+export XDG_CONFIG_HOME="$tmp/config" XDG_DATA_HOME="$tmp/data" XDG_RUNTIME_DIR="$tmp/run"
+mkdir -m 700 "$tmp/run"
 failures=0
 
 # shellcheck source=/dev/null

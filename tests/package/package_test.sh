@@ -43,7 +43,8 @@ grep -v 'running with root privileges is not recommended' "$tmp/lintian.log" >"$
 # the window system, and the metainfo under its lower-case id.
 desktop_id=io.github.vocabtrainer.VocabTrainer
 desktop-file-validate "$share/applications/$desktop_id.desktop" || fail "desktop entry"
-strings -el "$program" | grep -qxF "$desktop_id" || fail "the program does not name $desktop_id"
+# grep reads all of strings' output: an early exit would end strings with SIGPIPE under pipefail.
+strings -el "$program" | grep -xF "$desktop_id" >/dev/null || fail "the program does not name $desktop_id"
 metainfo="$share/metainfo/io.github.vocabtrainer.vocabtrainer.metainfo.xml"
 grep -qF "<launchable type=\"desktop-id\">$desktop_id.desktop</launchable>" "$metainfo" ||
     fail "the metainfo does not launch $desktop_id.desktop"

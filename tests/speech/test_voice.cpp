@@ -1,5 +1,6 @@
 // The voice over the real engine (file and null streams) and over a fake one (failures).
 
+#include "speech/engine_tuning.h"
 #include "speech/sample_converter.h"
 #include "speech_fixture.h"
 #include "wav_file.h"

@@ -55,6 +55,7 @@ private slots:
     void typeable_headwords();
     void marks_data();
     void marks();
+    void question_asks_only_typeable_words_data();
     void question_asks_only_typeable_words();
     void question_without_typeable_words();
     void typed_answer_counts_like_a_choice();
@@ -176,33 +177,45 @@ void TestDictation::marks() {
     QCOMPARE(marked(cells, false), headword_row);
 }
 
-// Only headwords that can be typed are drawn; the meaning is the prompt, the word is spoken
+// Only headwords that can be typed are asked; the meaning is the prompt, the word is spoken
 // and logged, the buttons stay empty.
+void TestDictation::question_asks_only_typeable_words_data() {
+    QTest::addColumn<QList<float>>("draws");
+    QTest::addColumn<int>("word");
+
+    // The book: 0 Han, 1 apple, 2 over 40 characters, 3 ice-cream, 4 Han.
+    QTest::newRow("typeable word drawn") << QList<float>{pick(3, 5)} << 3;
+    QTest::newRow("Han word drawn: again among apple and ice-cream")
+        << QList<float>{pick(0, 5), pick(1, 2)} << 3;
+    QTest::newRow("long word drawn: again") << QList<float>{pick(2, 5), pick(0, 2)} << 1;
+}
+
 void TestDictation::question_asks_only_typeable_words() {
+    QFETCH(QList<float>, draws);
+    QFETCH(int, word);
     Desk s = book({"苹果", "apple", QString(41, u'x'), "ice-cream", "T恤"});
     s.slot_order = {4, 3, 2, 1};
-    ScriptedRandomSource random({pick(1, 2)}); // the second typeable word
+    ScriptedRandomSource random({draws.begin(), draws.end()});
     const Question q = DC_Test5({s, s, s}, random);
     QVERIFY(q.asked);
     QVERIFY(q.typed);
     QVERIFY(!q.nothing_typeable);
-    QCOMPARE(q.cur_word, qint16(3));
-    QCOMPARE(s.cur_word, qint16(3));
+    QCOMPARE(q.cur_word, qint16(word));
+    QCOMPARE(s.cur_word, qint16(word));
     QCOMPARE(q.display.yb, QString());
     QCOMPARE(q.display.en, QString());
-    QCOMPARE(q.display.cn, QStringLiteral("c3"));
-    QCOMPARE(q.spoken, std::optional<QString>(QStringLiteral("ice-cream")));
-    QCOMPARE(q.log_line, QStringLiteral("ice-cream;\r\n"));
+    QCOMPARE(q.display.cn, QStringLiteral("c%1").arg(word));
+    QCOMPARE(q.spoken, std::optional<QString>(s.en_list[std::size_t(word)]));
+    QCOMPARE(q.log_line, s.en_list[std::size_t(word)] + QStringLiteral(";\r\n"));
     for (const QString& a : q.answers)
         QVERIFY(a.isEmpty());
     QCOMPARE(random.reseeds(), 1);
     QCOMPARE(random.overruns(), std::size_t(0));
 
-    // Every draw lands on a typeable word.
-    for (int i = 0; i < 2; ++i) {
-        ScriptedRandomSource r({pick(i, 2)});
-        QCOMPARE(DC_Test5({s, s, s}, r).cur_word, qint16(i == 0 ? 1 : 3));
-    }
+    // A placed first draw (the due words' order) asks its word.
+    ScriptedRandomSource inner;
+    PlacedFirstDraw placed(inner, qint16(word), s.word_total);
+    QCOMPARE(DC_Test5({s, s, s}, placed).cur_word, qint16(word));
 }
 
 void TestDictation::question_without_typeable_words() {
