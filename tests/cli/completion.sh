@@ -59,6 +59,8 @@ expect "vocab-trainer speak --p" "--play"
 expect "vocab-trainer speak --no" "--no-mandarin"
 expect_some "vocab-trainer speak -" "-o"
 expect_some "vocab-trainer stats --" "--json"
+expect "vocab-trainer formats --j" "--json"
+expect_some "vocab-trainer check-book -" "-q"
 expect "vocab-trainer voices " ""
 # Voice ids from the voices list, the default letters, and an id past its colon.
 expect "vocab-trainer speak --voice " "$( (printf 'A\nB\n'; "$program" voices |
