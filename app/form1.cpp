@@ -27,6 +27,7 @@
 #include <QSpinBox>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <vector>
 
@@ -181,7 +182,14 @@ Form1::Form1(Services services) : m_services(std::move(services)) {
         m_services.settings_path = settings::default_settings_path();
     m_settings = std::make_unique<settings::SettingsStore>(m_services.settings_path);
     connect(m_settings.get(), &settings::SettingsStore::failed, this, [this](const QString& why) {
-        m_c.MsgBox->show(why, MessageBox::vbOKOnly, tr("Settings"), MessageBox::Icon::Warning);
+        if (!m_unloading) {
+            m_c.MsgBox->show(why, MessageBox::vbOKOnly, tr("Settings"), MessageBox::Icon::Warning);
+            return;
+        }
+        // A box now would keep an ending run (a logout's SIGTERM) alive: one line, and the box
+        // at the next start.
+        std::fprintf(stderr, "vocab-trainer: %s\n", qPrintable(why));
+        m_settings->note_for_next_run(why);
     });
     m_memory = new SessionMemory(*m_settings,
                                  {.c = {.form1 = this,
@@ -275,6 +283,11 @@ void Form1::build_controls() {
     m_c.Label5 = child<Label>(this, "Label5");
     m_c.FormatCB = child<ComboBox>(this, "FormatCB");
     m_c.MandarinCK = child<QCheckBox>(this, "MandarinCK");
+    m_c.Label21 = child<Label>(this, "Label21");
+    m_c.Label22 = child<Label>(this, "Label22");
+    m_c.RepeatSpin = child<QSpinBox>(this, "RepeatSpin");
+    m_c.PauseSpin = child<QSpinBox>(this, "PauseSpin");
+    m_c.ExportRepeatCK = child<QCheckBox>(this, "ExportRepeatCK");
     m_c.minikey = child<CommandButton>(this, "minikey");
 
     m_c.disp_yb->setDisplayMap(&wordbook::yb_display_ipa);
@@ -305,6 +318,10 @@ void Form1::build_controls() {
     for (QSlider* s : {m_c.RateSldr, m_c.VolumeSldr})
         s->setTickPosition(QSlider::TicksBelow);
     m_c.RateSldr->setTickInterval(1);
+    m_c.RepeatSpin->setRange(1, 9);
+    m_c.RepeatSpin->setSuffix(QStringLiteral(" 遍"));
+    m_c.PauseSpin->setRange(0, 5);
+    m_c.PauseSpin->setSuffix(QStringLiteral(" 秒"));
     m_c.VolumeSldr->setTickInterval(10);
     m_c.minikey->setIcon(key_picture());
     m_c.minikey->setIconSize(key_picture().size());
@@ -388,6 +405,16 @@ Status Form1::Load() {
     // place.
     m_window_behaviour->start_up();
     m_memory->apply_window();
+    // What the settings file or the last run's end had to say; the file's own trouble first.
+    const QString note = m_settings->take_note();
+    const QString settings_problem =
+        m_memory->load_problem().isEmpty() ? note : m_memory->load_problem();
+    if (!settings_problem.isEmpty()) {
+        m_c.MsgBox->show(settings_problem, MessageBox::vbOKOnly, tr("Settings"),
+                         MessageBox::Icon::Warning);
+        if (m_unloaded)
+            return Status::success(); // ended (SIGTERM) while the box showed
+    }
 
     // The speech voice; the program cannot run without one.
     speech::Status status;
@@ -454,6 +481,7 @@ void Form1::Unload() {
     if (m_unloaded)
         return;
     m_unloaded = true;
+    m_unloading = true;
     if (m_stats)
         m_stats->close();
     m_memory->save_now();

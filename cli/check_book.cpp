@@ -48,13 +48,12 @@ QFileInfoList external_books(const QString& folder) {
 
 int check_book(const QString& path, bool json, bool quiet) {
     const text::TextResult read = text::read_text_file(path);
-    if (!read) {
-        print_error(read.message);
-        return exit_usage;
-    }
+    if (!read)
+        return report_failure(read);
     auto book = std::make_unique<WordBook>();
     const wordbook::IntakeReport report = wordbook::book_intake(*book, read.text);
-    const int status = report.clean() ? exit_ok : exit_failed;
+    const int status = exit_status(report.clean() ? Status::success()
+                                                  : Status::failure(QString(), Status::Kind::data));
     if (quiet)
         return status;
     if (json) {

@@ -20,6 +20,14 @@
         <translation>无法读取上次使用的单词库 %1，现使用默认单词库。</translation>
     </message>
     <message>
+        <source>The review book is empty now.</source>
+        <translation>错词本已清空</translation>
+    </message>
+    <message>
+        <source>The review book of the last run is empty now, so the default book is used.</source>
+        <translation>上次使用的错词本已经没有单词，现使用默认单词库。</translation>
+    </message>
+    <message>
         <source>No word is due for review now. The next word is due at %1.</source>
         <translation>现在没有要复习的单词。下一个单词在 %1 到期。</translation>
     </message>
@@ -187,6 +195,18 @@ This folder does not exist. Check the path.</source>
     <message>
         <source>The settings cannot be saved to %1; this run&apos;s choices will not be remembered.</source>
         <translation>无法把设置保存到 %1，本次的选择不会被记住。</translation>
+    </message>
+    <message>
+        <source>The settings file %1 is not a regular file, so it is not read and this run&apos;s choices will not be remembered; the defaults are used.</source>
+        <translation>设置文件 %1 不是普通文件，因此不读取它，本次的选择也不会被记住；现使用默认设置。</translation>
+    </message>
+    <message>
+        <source>The settings file %1 was damaged; it was moved to %2 and the defaults are used.</source>
+        <translation>设置文件 %1 已损坏，已移至 %2，现使用默认设置。</translation>
+    </message>
+    <message>
+        <source>The settings file %1 is damaged and could not be moved aside; the defaults are used.</source>
+        <translation>设置文件 %1 已损坏，且无法移开；现使用默认设置。</translation>
     </message>
 </context>
 <context>
