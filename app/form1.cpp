@@ -287,6 +287,11 @@ void Form1::build_controls() {
     m_c.Label5 = child<Label>(this, "Label5");
     m_c.FormatCB = child<ComboBox>(this, "FormatCB");
     m_c.MandarinCK = child<QCheckBox>(this, "MandarinCK");
+    m_c.Label21 = child<Label>(this, "Label21");
+    m_c.Label22 = child<Label>(this, "Label22");
+    m_c.RepeatSpin = child<QSpinBox>(this, "RepeatSpin");
+    m_c.PauseSpin = child<QSpinBox>(this, "PauseSpin");
+    m_c.ExportRepeatCK = child<QCheckBox>(this, "ExportRepeatCK");
     m_c.minikey = child<CommandButton>(this, "minikey");
 
     m_c.disp_yb->setDisplayMap(&wordbook::yb_display_ipa);
@@ -317,6 +322,10 @@ void Form1::build_controls() {
     for (QSlider* s : {m_c.RateSldr, m_c.VolumeSldr})
         s->setTickPosition(QSlider::TicksBelow);
     m_c.RateSldr->setTickInterval(1);
+    m_c.RepeatSpin->setRange(1, 9);
+    m_c.RepeatSpin->setSuffix(QStringLiteral(" 遍"));
+    m_c.PauseSpin->setRange(0, 5);
+    m_c.PauseSpin->setSuffix(QStringLiteral(" 秒"));
     m_c.VolumeSldr->setTickInterval(10);
     m_c.minikey->setIcon(key_picture());
     m_c.minikey->setIconSize(key_picture().size());

@@ -74,6 +74,11 @@ constexpr std::array above_options{
     ControlSpec{"VolumeSldr", K::Slider, 600,  7200, 2535, 300,  "",          toolkit,                   none,         none,       left,   32, false},
     ControlSpec{"txt2wav", K::Button,    3240, 7440, 975,  495,  "TXT2WAV",   song_bold,                 none,         none,       centre, 11, false},
     ControlSpec{"FormatCB", K::Combo,    720,  7665, 2340, 300,  "",          toolkit,                   none,         none,       left,   3,  false},
+    ControlSpec{"Label21", K::Label,     120,  8070, 495,  255,  "跟读",      panel,                     none,         none,       left,   -1, false},
+    ControlSpec{"RepeatSpin", K::SpinBox, 600, 8025, 735,  300,  "",          toolkit,                   none,         none,       left,   34, false},
+    ControlSpec{"Label22", K::Label,     1440, 8070, 495,  255,  "停顿",      panel,                     none,         none,       left,   -1, false},
+    ControlSpec{"PauseSpin", K::SpinBox, 1920, 8025, 735,  300,  "",          toolkit,                   none,         none,       left,   35, false},
+    ControlSpec{"ExportRepeatCK", K::CheckBox, 2760, 8040, 1455, 270, "导出时重复", toolkit,             none,         none,       left,   36, false},
     ControlSpec{"MandarinCK", K::CheckBox, 1560, 5745, 1425, 270, "中文用普通话", toolkit,                 none,         none,       left,   33, false},
     ControlSpec{"minikey", K::GraphicalButton, 0, 0, 495,  495,  "",          toolkit,                   none,         none,       centre, 29, true},
 };

@@ -56,7 +56,7 @@ struct ControlSpec {
 inline constexpr int form1_left = 6120;
 inline constexpr int form1_top = 2940;
 inline constexpr int form1_width = 4365;
-inline constexpr int form1_design_height = 8055;
+inline constexpr int form1_design_height = 8355;
 
 std::span<const ControlSpec> form1_layout();
 

@@ -117,6 +117,7 @@ private slots:
     void book_without_typeable_words();
     void mode_comes_back_after_restart();
     void other_modes_get_their_buttons_back();
+    void browse_and_back();
 };
 
 void TestDictation::question_takes_the_keyboard() {
@@ -378,6 +379,34 @@ void TestDictation::other_modes_get_their_buttons_back() {
     t.c().setup->setFocus();
     QTest::keyClick(t.c().setup, Qt::Key_1);
     QCOMPARE(t.quiz().right_count + t.quiz().wrong_count, 1);
+}
+
+// Browse mode is the same in every mode; back in the quiz, dictation asks again.
+void TestDictation::browse_and_back() {
+    DictationFixture t;
+    t.choose(dictation);
+    t.quiz_view();
+    t.ask(apple);
+    QCOMPARE(t.spoken(1), QStringList{"apple"});
+    t.c().win_mini->trigger(); // to browse
+    QVERIFY(t.quiz().auto_mode);
+    QVERIFY(!t.f->form->study_loop().dictating());
+    t.script(ice_cream);
+    emit t.c().Timer1->Timer(); // a browse step shows all three lines
+    QCOMPARE(t.c().disp_en->text(), QStringLiteral("ice-cream"));
+    QCOMPARE(t.spoken(2), (QStringList{"apple", "ice-cream"}));
+    QTest::keyClick(t.c().setup, Qt::Key_R, Qt::ControlModifier);
+    QTest::qWait(50);
+    QCOMPARE(int(t.log->calls().size()), 2); // no replay in browse mode
+    QTest::keyClick(t.input(), Qt::Key_Return);
+    QCOMPARE(t.quiz().right_count + t.quiz().wrong_count, 0);
+
+    t.c().win_mini->trigger(); // back to the quiz
+    QVERIFY(t.c().options()[4]->isChecked());
+    t.ask(apple);
+    QVERIFY(t.f->form->study_loop().dictating());
+    QVERIFY(t.input()->isVisible() && t.input()->hasFocus());
+    QCOMPARE(t.c().disp_en->text(), QString());
 }
 
 QTEST_MAIN(TestDictation)
