@@ -7,6 +7,7 @@
 #include "app/session_memory.h"
 #include "app/study_loop.h"
 #include "tests/app/form_fixture.h"
+#include "tests/progress/peek.h"
 #include "wordbook/review_book.h"
 
 #include <QFile>
@@ -21,29 +22,6 @@ namespace {
 constexpr qint64 minute = 60'000;
 constexpr qint64 hour = 60 * minute;
 constexpr qint64 day = 24 * hour;
-
-QStringList query_rows(const QString& path, const QString& sql) {
-    QStringList rows;
-    {
-        QSqlDatabase db =
-            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("peek"));
-        db.setDatabaseName(path);
-        if (db.open()) {
-            QSqlQuery q(db);
-            if (q.exec(sql)) {
-                while (q.next()) {
-                    QStringList cells;
-                    for (int i = 0; i < q.record().count(); ++i)
-                        cells << q.value(i).toString();
-                    rows << cells.join(u' ');
-                }
-            }
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("peek"));
-    return rows;
-}
 
 QString progress_path(FormFixture& f) {
     return f.form->progress_keeper().store().path();
@@ -123,8 +101,8 @@ void TestProgress::answers_logged_in_every_mode() {
         f.clock->advance(1000 + option * 100);
         answer(f, option % 2 == 0);
         const QStringList last =
-            query_rows(progress_path(f), "SELECT time, book, headword, mode, right, ms FROM "
-                                         "answer_log ORDER BY time DESC LIMIT 1");
+            peek_rows(progress_path(f), "SELECT time, book, headword, mode, right, ms FROM "
+                                        "answer_log ORDER BY time DESC LIMIT 1");
         QCOMPARE(last, QStringList{QStringLiteral("%1 ZK_2 %2 %3 %4 %5")
                                        .arg(f.clock->now_ms())
                                        .arg(word)
