@@ -12,6 +12,7 @@
 #include <QVariant>
 
 #include <atomic>
+#include <limits>
 #include <unordered_map>
 
 namespace progress {

@@ -11,6 +11,7 @@
 #include "wordbook/review_book.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -318,6 +319,12 @@ void TestProgress::statistics_window_renders() {
     QCOMPARE(books->item(0, 0)->text(), QStringLiteral("大学自考(下)"));
     QVERIFY(w->findChild<QWidget*>("due_chart"));
     QVERIFY(w->findChild<QWidget*>("days_chart"));
+    // An answer while it is open: the figures follow.
+    auto* summary = w->findChild<QLabel*>("summary");
+    const QString before_answer = summary->text();
+    ask(f, 1);
+    answer(f, true);
+    QVERIFY(summary->text() != before_answer);
     // Opened again: the same window, with fresh figures.
     f.form->study_stats_Click();
     QCOMPARE(f.form->stats_window(), w);
