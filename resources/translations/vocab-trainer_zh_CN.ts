@@ -244,10 +244,6 @@ This folder does not exist. Check the path.</source>
         <translation>无法写入文件 %1：%2</translation>
     </message>
     <message>
-        <source>Only files created for writing are supported.</source>
-        <translation>只支持为写入而创建的文件。</translation>
-    </message>
-    <message>
         <source>it is a folder</source>
         <translation>它是一个文件夹</translation>
     </message>
