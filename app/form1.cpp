@@ -81,16 +81,20 @@ void apply_color(QWidget* w, quint32 value, bool back) {
     back ? set_back_color(w, value) : set_fore_color(w, value);
 }
 
+void apply_font(QWidget* w, const FontSpec& font) {
+    if (!font.family)
+        return;
+    QFont f = w->font();
+    f.setFamily(QString::fromUtf8(font.family));
+    f.setPointSizeF(font.points);
+    f.setBold(font.bold);
+    w->setFont(f);
+}
+
 void apply_row(QWidget* w, const ControlSpec& row) {
     w->setObjectName(QString::fromLatin1(row.name));
     w->setGeometry(twips_rect(row.left, row.top, row.width, row.height));
-    if (row.font.family) {
-        QFont f = w->font();
-        f.setFamily(QString::fromUtf8(row.font.family));
-        f.setPointSizeF(row.font.points);
-        f.setBold(row.font.bold);
-        w->setFont(f);
-    }
+    apply_font(w, row.font);
     apply_color(w, row.fore, false);
     if (row.kind == ControlKind::GraphicalButton && row.back != default_color) {
         // A graphical button draws its own face in its back colour.
@@ -441,18 +445,12 @@ Status Form1::Load() {
     m_c.mode_options[0]->setChecked(true);
     m_memory->apply_quiz_mode();
 
-    // Empty display lines in their start-up fonts and colours.
+    // Empty display lines in their start-up fonts (the layout's) and colours.
     m_c.clear_display();
-    auto set_font = [](QWidget* w, const QString& family, int points, bool bold) {
-        QFont f = w->font();
-        f.setFamily(family);
-        f.setPointSize(points);
-        f.setBold(bold);
-        w->setFont(f);
-    };
-    set_font(m_c.disp_en, QStringLiteral("Batang"), 20, true);
-    set_font(m_c.disp_cn, QStringLiteral("仿宋体"), 14, false);
-    set_font(m_c.disp_yb, QStringLiteral("Kingsoft Phonetic Plain"), 16, false);
+    for (const ControlSpec& row : form1_layout()) {
+        if (row.load_font.family)
+            apply_font(child<QWidget>(this, row.name), row.load_font);
+    }
     m_c.set_colours(study::quiz_colours);
 
     // Browse mode with a fresh score; the first tick comes soon after the window opens. Then

@@ -32,10 +32,10 @@ constexpr int mode_row_top = 3855;
 constexpr int first_option_tab = 20;
 
 constexpr std::array below_captions{
-    // name           kind               left  top   width height text        font                       fore          back        align   tab hidden
-    ControlSpec{"disp_yb", K::PhoneticLabel, 0,    0,    4365, 405,  "",          {"Kingsoft Phonetic Plain", 18}, 0x00C000, black, centre, -1, false},
-    ControlSpec{"disp_en", K::Label,     0,    360,  4365, 525,  "",          {"BatangChe", 20.25, true}, 0x80C0FF,     black,      centre, -1, false},
-    ControlSpec{"disp_cn", K::Label,     0,    840,  4365, 915,  "",          {"宋体", 15.75},            0xC0FFFF,     black,      centre, -1, false},
+    // name           kind               left  top   width height text        font                       fore          back        align   tab hidden  start-up font
+    ControlSpec{"disp_yb", K::PhoneticLabel, 0,    0,    4365, 405,  "",          {"Kingsoft Phonetic Plain", 18}, 0x00C000, black, centre, -1, false, {"Kingsoft Phonetic Plain", 16}},
+    ControlSpec{"disp_en", K::Label,     0,    360,  4365, 525,  "",          {"BatangChe", 20.25, true}, 0x80C0FF,     black,      centre, -1, false, {"Batang", 20, true}},
+    ControlSpec{"disp_cn", K::Label,     0,    840,  4365, 915,  "",          {"宋体", 15.75},            0xC0FFFF,     black,      centre, -1, false, {"仿宋体", 14}},
     ControlSpec{"Label15", K::Label,     0,    0,    735,  255,  "",          toolkit,                   0x008000,     none,       left,   -1, false},
     ControlSpec{"Label17", K::Label,     3600, 0,    615,  255,  "",          toolkit,                   0x004040,     none,       right,  -1, false},
     ControlSpec{"bookname", K::Label,    1800, 1440, 2535, 255,  "",          toolkit,                   system_color(16), none,   right,  -1, false},

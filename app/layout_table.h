@@ -42,12 +42,15 @@ struct ControlSpec {
     ControlKind kind;
     int left, top, width, height;
     const char* text;
-    FontSpec font;
+    FontSpec font; // the design-time font: what the control has when the window is built
     quint32 fore;
     quint32 back;
     Qt::Alignment align;
     int tab; // -1: takes no focus
     bool hidden;
+    // The start-up font: Form1::Load sets it once the book is loaded, and it stays until the
+    // study changes it (a quiz mode's font); none: the design-time font stays.
+    FontSpec load_font = {};
 };
 
 inline constexpr int form1_left = 6120;

@@ -99,6 +99,10 @@ bool ProgressStore::is_open() const {
     return m_impl != nullptr;
 }
 
+void ProgressStore::close() {
+    m_impl.reset();
+}
+
 namespace {
 
 std::atomic<int> connection_serial{0};

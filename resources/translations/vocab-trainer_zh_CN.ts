@@ -116,10 +116,6 @@ This folder does not exist. Check the path.</source>
         <translation>正确率 (%)</translation>
     </message>
     <message>
-        <source>Answers per day, last 30 days</source>
-        <translation>最近 30 天每天的答题数</translation>
-    </message>
-    <message>
         <source>Study statistics</source>
         <translation>学习统计</translation>
     </message>
@@ -142,6 +138,10 @@ This folder does not exist. Check the path.</source>
     <message>
         <source>Due now: %1    Streak: %2 days    Last 30 days: %3 answers, %4% right</source>
         <translation>现在到期：%1    连续学习：%2 天    最近 30 天：答题 %3 次，正确 %4%</translation>
+    </message>
+    <message>
+        <source>Answers per day, %1 to %2</source>
+        <translation>每天的答题数 (%1 至 %2)</translation>
     </message>
 </context>
 <context>
@@ -246,10 +246,6 @@ This folder does not exist. Check the path.</source>
     <message>
         <source>The file %1 could not be written: %2</source>
         <translation>无法写入文件 %1：%2</translation>
-    </message>
-    <message>
-        <source>Only files created for writing are supported.</source>
-        <translation>只支持为写入而创建的文件。</translation>
     </message>
     <message>
         <source>it is a folder</source>
