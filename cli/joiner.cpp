@@ -4,6 +4,7 @@
 #include "cli/parallel.h"
 #include "cli/piece_worker.h"
 #include "cli/sentence_cuts.h"
+#include "state/system_error.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -31,10 +32,6 @@ qint64 silence_limit_ms() {
     // Tests make it short to see a stuck worker ended.
     const qint64 asked = qEnvironmentVariableIntValue("VT_WORKER_SILENCE_MS");
     return asked > 0 ? asked : worker_silence_ms;
-}
-
-QString system_error(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
 }
 
 } // namespace
@@ -78,7 +75,8 @@ void Joiner::cut_pieces() {
 // The output in the request's format, begun as one speech stream that the pieces fill.
 bool Joiner::open_file() {
     m_file = std::make_shared<speech::FileStream>();
-    m_file->Format().setType(m_request.format_type);
+    m_file->setKind(m_request.kind);
+    m_file->Format().setType(speech::render_format_type(m_request.kind, m_request.format_type));
     const speech::Status opened = m_file->Open(m_request.output);
     if (!opened) {
         fail(opened);
@@ -130,7 +128,7 @@ bool Joiner::start_workers() {
             QString why = p->errorString();
             int probe[2];
             if (pipe(probe) != 0)
-                why = system_error(errno);
+                why = system_error_text(errno);
             else {
                 close(probe[0]);
                 close(probe[1]);
@@ -217,7 +215,7 @@ void Joiner::join(Piece& piece) {
     const int fd = ::open(QFile::encodeName(name).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         fail(QStringLiteral("Reading %1 failed: %2")
-                 .arg(QDir::toNativeSeparators(name), system_error(errno)));
+                 .arg(QDir::toNativeSeparators(name), system_error_text(errno)));
         return;
     }
     const speech::Status appended = m_file->append_from(fd, piece.bytes);

@@ -6,6 +6,7 @@
 #include "cli/report.h"
 #include "speech/export.h"
 #include "speech/voice.h"
+#include "state/system_error.h"
 
 #include <QCommandLineParser>
 #include <QFile>
@@ -106,8 +107,7 @@ private:
     // The first failure is kept.
     void note_failure(int error) {
         if (m_written)
-            m_written = speech::Status::failure(QString::fromLocal8Bit(std::strerror(error)),
-                                                speech::Status::Kind::io);
+            m_written = speech::Status::failure(system_error_text(error), speech::Status::Kind::io);
     }
 
     int m_fd;
@@ -194,9 +194,8 @@ int render_piece(const WorkerOptions& options, const QString& text, const QStrin
     const int fd =
         ::open(QFile::encodeName(file).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) {
-        report_failure(
-            PieceLine::Kind::hand_on_failed,
-            QStringLiteral("%1: %2").arg(file, QString::fromLocal8Bit(std::strerror(errno))));
+        report_failure(PieceLine::Kind::hand_on_failed,
+                       QStringLiteral("%1: %2").arg(file, system_error_text(errno)));
         return exit_failed;
     }
     speech::ExportTarget target;
@@ -223,9 +222,9 @@ int render_in_child(const WorkerOptions& options, const QString& text, const QSt
     const pid_t parent = getpid();
     const pid_t child = fork();
     if (child < 0) {
-        report_failure(PieceLine::Kind::speech_failed,
-                       QStringLiteral("A piece could not be started: %1")
-                           .arg(QString::fromLocal8Bit(std::strerror(errno))));
+        report_failure(
+            PieceLine::Kind::speech_failed,
+            QStringLiteral("A piece could not be started: %1").arg(system_error_text(errno)));
         return exit_failed;
     }
     if (child == 0) {
@@ -240,8 +239,7 @@ int render_in_child(const WorkerOptions& options, const QString& text, const QSt
     while (waitpid(child, &wstatus, 0) < 0) {
         if (errno != EINTR) {
             report_failure(PieceLine::Kind::speech_failed,
-                           QStringLiteral("A piece was lost: %1")
-                               .arg(QString::fromLocal8Bit(std::strerror(errno))));
+                           QStringLiteral("A piece was lost: %1").arg(system_error_text(errno)));
             return exit_failed;
         }
     }

@@ -84,6 +84,10 @@ This folder does not exist. Check the path.</source>
         <source>Writing the wave file...</source>
         <translation>正在写入 WAV 文件……</translation>
     </message>
+    <message>
+        <source>Writing the %1 file...</source>
+        <translation>正在写入 %1 文件……</translation>
+    </message>
 </context>
 <context>
     <name>StatsWindow</name>
