@@ -71,6 +71,7 @@ bool output_folder_ok(const QString& path) {
 // The one-process path: the voice renders the whole text into the stream.
 int speak_plain(speech::Voice& voice, const QString& text, const SpeakSettings& settings) {
     std::shared_ptr<speech::FileStream> file;
+    std::shared_ptr<speech::DeviceStream> device;
     std::shared_ptr<speech::AudioStream> stream;
     if (!settings.output.isEmpty()) {
         file = std::make_shared<speech::FileStream>();
@@ -83,8 +84,9 @@ int speak_plain(speech::Voice& voice, const QString& text, const SpeakSettings& 
         }
         stream = file;
     } else {
-        stream = std::make_shared<speech::DeviceStream>();
-        stream->Format().setType(settings.format_type);
+        device = std::make_shared<speech::DeviceStream>();
+        device->Format().setType(settings.format_type);
+        stream = device;
     }
     voice.setAllowAudioOutputFormatChangesOnNextSet(false);
     speech::Status status = voice.setAudioOutputStream(stream);
@@ -126,6 +128,11 @@ int speak_plain(speech::Voice& voice, const QString& text, const SpeakSettings& 
     }
     if (interrupted || interrupt_signal() != 0)
         return exit_interrupted;
+    // Paced on the clock without a sound server: played, but not heard.
+    if (device && !device->heard_on_device() && !text.trimmed().isEmpty()) {
+        print_error(QStringLiteral("no sound device: nothing was heard"));
+        return exit_failed;
+    }
     return exit_ok;
 }
 
