@@ -10,3 +10,8 @@ int answer_for_key(int key, Qt::KeyboardModifiers modifiers, const AnswerKeyCont
         return 0;
     return key - Qt::Key_0;
 }
+
+bool is_replay_key(int key, Qt::KeyboardModifiers modifiers) {
+    const Qt::KeyboardModifiers others = Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier;
+    return key == Qt::Key_R && (modifiers & Qt::ControlModifier) && !(modifiers & others);
+}

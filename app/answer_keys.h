@@ -14,3 +14,6 @@ struct AnswerKeyContext {
 
 // The answer button (1..4) a key press clicks, or 0 for none.
 int answer_for_key(int key, Qt::KeyboardModifiers modifiers, const AnswerKeyContext& where);
+
+// Ctrl+R: say the dictated word again.
+bool is_replay_key(int key, Qt::KeyboardModifiers modifiers);

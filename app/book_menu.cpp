@@ -2,18 +2,22 @@
 
 #include "app/dialogs.h"
 #include "state/number_format.h"
+#include "text/text_file.h"
 #include "wordbook/catalogue.h"
 #include "wordbook/splitter.h"
-#include "wordbook/text_file.h"
+
+#include "study/question_builders.h"
 
 #include <QAction>
+#include <QDateTime>
 #include <QDir>
 
 BookMenu::BookMenu(WordBook& book, StudyIntents& study, BookMenuControls controls, Dialogs dialogs,
-                   wordbook::ReviewBook review, QObject* parent)
+                   wordbook::ReviewBook review, ProgressKeeper* progress, QObject* parent)
     : QObject(parent), m_book(book), m_study(study), m_c(controls), m_dialogs(dialogs),
-      m_review(std::move(review)) {
+      m_review(std::move(review)), m_progress(progress) {
     show_review_count();
+    show_due_count(0);
 }
 
 void BookMenu::bind() {
@@ -25,6 +29,8 @@ void BookMenu::bind() {
     }
     if (m_c.review)
         connect(m_c.review, &QAction::triggered, this, &BookMenu::review_Click);
+    if (m_c.due_review)
+        connect(m_c.due_review, &QAction::triggered, this, &BookMenu::due_review_Click);
     connect(m_c.other_lib, &QAction::triggered, this, &BookMenu::other_lib_Click);
 }
 
@@ -68,7 +74,7 @@ Status BookMenu::take_in_builtin(QStringView entry) {
     const wordbook::BuiltinBook* book = wordbook::find_builtin_book(entry);
     if (!book)
         return Status::failure(tr("There is no built-in word book %1.").arg(entry));
-    const wordbook::TextResult text = wordbook::builtin_book_text(*book);
+    const text::TextResult text = wordbook::builtin_book_text(*book);
     if (!text)
         return text;
     m_c.bookname->setText(book->title.toString());
@@ -131,10 +137,16 @@ void BookMenu::record_answer(bool right, int word) {
 }
 
 Status BookMenu::load_saved_book(const CurrentBook& saved) {
+    // The due words of the last run's review, or, with none due now, the default book.
+    if (saved.builtin == due_review_entry) {
+        if (m_progress && start_due_review(m_progress->due_words()))
+            return Status::success();
+        return load_default_book();
+    }
     if (!saved.builtin.isEmpty() && take_in_builtin(saved.builtin))
         return Status::success();
     if (!saved.file.isEmpty()) {
-        const wordbook::TextResult text = wordbook::read_text_file(saved.file);
+        const text::TextResult text = text::read_text_file(saved.file);
         if (text.ok && take_in_file(text.text).words > 0) {
             m_book.book_file = saved.file;
             m_c.bookname->setText(saved.file == m_review.path() ? QStringLiteral("错词本")
@@ -154,7 +166,7 @@ Status BookMenu::load_saved_book(const CurrentBook& saved) {
 }
 
 bool BookMenu::loadbook(const QString& path) {
-    const wordbook::TextResult text = wordbook::read_text_file(path);
+    const text::TextResult text = text::read_text_file(path);
     if (!text.ok) {
         tell(text.message);
         return false;
@@ -170,4 +182,120 @@ bool BookMenu::loadbook(const QString& path) {
 
 Status BookMenu::load_default_book() {
     return take_in_builtin(u"ZK_2");
+}
+
+QString BookMenu::due_caption(int due) {
+    return QStringLiteral("今日复习 (%1)").arg(due);
+}
+
+void BookMenu::show_due_count(int due) {
+    if (m_c.due_review)
+        m_c.due_review->setText(due_caption(due));
+}
+
+void BookMenu::due_review_Click() {
+    std::vector<progress::DueWord> due;
+    if (m_progress)
+        due = m_progress->due_words();
+    if (due.empty()) {
+        const std::optional<qint64> next = m_progress ? m_progress->next_due() : std::nullopt;
+        if (next) {
+            const QString when =
+                QDateTime::fromMSecsSinceEpoch(*next).toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+            tell(tr("No word is due for review now. The next word is due at %1.").arg(when));
+        } else {
+            tell(tr("No word is due for review yet: the words answered in the quiz come "
+                    "back here when they are due."));
+        }
+        return;
+    }
+    if (start_due_review(std::move(due)))
+        m_study.start_over();
+}
+
+bool BookMenu::start_due_review(std::vector<progress::DueWord> due) {
+    if (due.empty())
+        return false;
+    m_due = std::move(due);
+    m_due_next = 0;
+    m_due_asked.reset();
+    take_in_due_lines();
+    m_book.book_file.clear();
+    set_current({due_review_entry, {}});
+    return true;
+}
+
+void BookMenu::take_in_due_lines() {
+    QStringList lines;
+    for (const progress::DueWord& w : m_due)
+        lines << w.line;
+    take_in(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"), false);
+    m_c.bookname->setText(QStringLiteral("今日复习"));
+    m_due_book_loaded.clear();
+}
+
+std::optional<qint16> BookMenu::take_in_own_book(const progress::DueWord& word) {
+    if (m_due_book_loaded != word.book) {
+        text::TextResult book_text;
+        if (const wordbook::BuiltinBook* builtin = wordbook::find_builtin_book(word.book))
+            book_text = wordbook::builtin_book_text(*builtin);
+        else
+            book_text = text::read_text_file(word.book);
+        if (!book_text.ok)
+            return std::nullopt;
+        const wordbook::IntakeReport taken =
+            wordbook::book_intake_unless_empty(m_book, book_text.text);
+        if (taken.words == 0)
+            return std::nullopt;
+        m_due_book_loaded = word.book;
+        m_c.Label17->setText(leading_sign(m_book.word_total));
+        m_c.bookname->setText(QStringLiteral("今日复习"));
+    }
+    for (qsizetype i = 0; i < m_book.book_lines.size() && i < m_book.word_total; ++i) {
+        if (wordbook::headword_of(m_book.book_lines[i]) == word.headword)
+            return qint16(i);
+    }
+    return std::nullopt;
+}
+
+std::optional<qint16> BookMenu::next_due_word() {
+    if (!due_in_use() || m_due.empty())
+        return std::nullopt;
+    if (m_due_next >= m_due.size()) {
+        // A pass is over: the words due by now, or the same words again when none is.
+        if (m_progress) {
+            std::vector<progress::DueWord> due = m_progress->due_words();
+            if (!due.empty())
+                m_due = std::move(due);
+        }
+        m_due_next = 0;
+        m_due_book_loaded = QStringLiteral("?"); // the lines are taken in again below
+    }
+    const std::size_t i = m_due_next++;
+    m_due_asked = i;
+    // Four or more: the other due words are the choices. Fewer: the word's own book gives
+    // them; a book that cannot be read any more leaves the due words alone.
+    if (m_due.size() < study::min_words_block_choices) {
+        if (const std::optional<qint16> own = take_in_own_book(m_due[i]))
+            return own;
+    }
+    if (!m_due_book_loaded.isEmpty())
+        take_in_due_lines();
+    return qint16(i);
+}
+
+std::optional<WordRef> BookMenu::word_ref(int word) const {
+    if (word < 0 || word >= m_book.word_total || word >= m_book.book_lines.size())
+        return std::nullopt;
+    if (due_in_use()) {
+        if (!m_due_asked || *m_due_asked >= m_due.size())
+            return std::nullopt;
+        const progress::DueWord& w = m_due[*m_due_asked];
+        return WordRef{w.book, w.headword, w.line};
+    }
+    const QString key = m_current.builtin.isEmpty() ? m_current.file : m_current.builtin;
+    if (key.isEmpty())
+        return std::nullopt;
+    const QString& line = m_book.book_lines[word];
+    return WordRef{key, wordbook::headword_of(line).toString(), line};
 }

@@ -4,6 +4,7 @@
 // also asks the study to start over from the first word with a fresh score.
 
 #include "app/controls.h"
+#include "app/progress_keeper.h"
 #include "app/study_intents.h"
 #include "state/status.h"
 #include "state/word_book.h"
@@ -16,8 +17,9 @@
 
 // The controls of the book menu.
 struct BookMenuControls {
-    QMenu* sele_book = nullptr; // holds one item per built-in book, named by its entry
-    QAction* review = nullptr;  // the review book, "错词本 (N)"
+    QMenu* sele_book = nullptr;    // holds one item per built-in book, named by its entry
+    QAction* review = nullptr;     // the review book, "错词本 (N)"
+    QAction* due_review = nullptr; // the words due now, "今日复习 (N)"
     QAction* other_lib = nullptr;
     Label* Label17 = nullptr; // the word count
     Label* bookname = nullptr;
@@ -30,11 +32,16 @@ struct CurrentBook {
     bool operator==(const CurrentBook&) const = default;
 };
 
+// The menu entry of the words due now, remembered like a built-in book's.
+inline const QString due_review_entry = QStringLiteral("due_review");
+
 class BookMenu final : public QObject {
     Q_OBJECT
 public:
+    // progress: where the due words come from; null for a window without stored progress.
     BookMenu(WordBook& book, StudyIntents& study, BookMenuControls controls, Dialogs dialogs,
-             wordbook::ReviewBook review, QObject* parent = nullptr);
+             wordbook::ReviewBook review, ProgressKeeper* progress = nullptr,
+             QObject* parent = nullptr);
 
     // Connects the Click handlers to the built-in books' items and other_lib.
     void bind();
@@ -64,6 +71,19 @@ public:
     void record_answer(bool right, int word);
     const wordbook::ReviewBook& review_book() const { return m_review; }
 
+    // 今日复习: the words due now across every book, asked in order, the most overdue first.
+    // With nothing due, one box says when the next word is due and the current book stays.
+    void due_review_Click();
+    // The caption "今日复习 (N)".
+    void show_due_count(int due);
+    static QString due_caption(int due);
+    // While the due words are the book: the word the next question asks (loading the word's
+    // own book when fewer than four are due, so that the choices come from it). None for the
+    // other books, which draw at random.
+    std::optional<qint16> next_due_word();
+    // The word `word` of the book in use as its own book has it; none for a word out of range.
+    std::optional<WordRef> word_ref(int word) const;
+
 signals:
     // Another book is in use.
     void book_changed();
@@ -75,6 +95,10 @@ private:
     void tell(const QString& message);
     void set_current(CurrentBook book);
     void show_review_count();
+    bool start_due_review(std::vector<progress::DueWord> due);
+    void take_in_due_lines();
+    std::optional<qint16> take_in_own_book(const progress::DueWord& word);
+    bool due_in_use() const { return m_current.builtin == due_review_entry; }
 
     WordBook& m_book;
     StudyIntents& m_study;
@@ -83,4 +107,11 @@ private:
     wordbook::ReviewBook m_review;
     CurrentBook m_current;
     bool m_review_failure_told = false;
+
+    ProgressKeeper* m_progress = nullptr;
+    // The due words as they were taken, the next one to ask and the one asked last.
+    std::vector<progress::DueWord> m_due;
+    std::size_t m_due_next = 0;
+    std::optional<std::size_t> m_due_asked;
+    QString m_due_book_loaded; // the own book in m_book, or empty for the due words' lines
 };

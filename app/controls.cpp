@@ -62,6 +62,18 @@ void DisplayStrip::set_colours(const study::LineColours& colours) const {
 void QuizRow::clear_answers() const {
     for (CommandButton* b : answers)
         b->setText(QString());
+    typed_answer->clear();
+    typed_marks->setCells({});
+}
+
+void QuizRow::show_typed(bool typed) const {
+    for (CommandButton* b : answers)
+        b->setVisible(!typed);
+    for (Line* l : answer_lines)
+        l->setVisible(!typed);
+    typed_answer->setVisible(typed);
+    replay->setVisible(typed);
+    typed_marks->hide();
 }
 
 std::array<bool, study::quiz_mode_count> QuizRow::selected() const {

@@ -4,11 +4,14 @@
 
 #include "app/form_controls.h"
 #include "app/phonetic_label.h"
+#include "app/spelling_marks.h"
 #include "state/quiz_state.h"
 #include "study/display_lines.h"
 #include "study/quiz_modes.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QSlider>
 #include <QWidget>
@@ -44,13 +47,22 @@ struct DisplayStrip {
     void set_colours(const study::LineColours& colours) const;
 };
 
-// The answer buttons and the quiz mode row (option n + 1 and its caption at index n).
+// The answer buttons and the quiz mode row (option n + 1 and its caption at index n), and
+// dictation's input, replay button and marks, which take the buttons' place in that mode.
 struct QuizRow {
     std::array<CommandButton*, answer_count> answers{};
     std::array<OptionButton*, study::quiz_mode_count> options{};
     std::array<Label*, study::quiz_mode_count> captions{};
+    std::array<Line*, 2> answer_lines{}; // Line1 and Line2, between the buttons
+    QLineEdit* typed_answer = nullptr;
+    CommandButton* replay = nullptr;
+    SpellingMarks* typed_marks = nullptr;
 
+    // Empty answer buttons, input and marks.
     void clear_answers() const;
+    // The input and the replay button in place of the buttons (typed), or the buttons; the
+    // marks hidden either way.
+    void show_typed(bool typed) const;
     // Which options are selected, for study::selected_quiz_mode.
     std::array<bool, study::quiz_mode_count> selected() const;
 };
@@ -78,6 +90,7 @@ struct SpeechPanelControls {
     CommandButton* SpeakBtn = nullptr;
     ComboBox* FormatCB = nullptr;
     CommandButton* txt2wav = nullptr;
+    QCheckBox* MandarinCK = nullptr; // Chinese characters in the Mandarin voice
 };
 
 // The shared file dialog and message box.
@@ -109,6 +122,10 @@ struct Controls : FormGeometry, DisplayStrip, WindowMenu, SpeechPanelControls, D
     // Option1.., and their captions Label8.., one per quiz mode
     std::array<OptionButton*, study::quiz_mode_count> mode_options{};
     std::array<Label*, study::quiz_mode_count> mode_captions{};
+    // Dictation
+    QLineEdit* typed_answer = nullptr;
+    CommandButton* replay = nullptr;
+    SpellingMarks* typed_marks = nullptr;
 
     // Speech panel (its working controls are SpeechPanelControls)
     CommandButton* setup = nullptr;
@@ -128,8 +145,10 @@ struct Controls : FormGeometry, DisplayStrip, WindowMenu, SpeechPanelControls, D
     // The popup menu
     QMenu* menu1 = nullptr;
     QMenu* sele_book = nullptr; // an item per built-in book, named by its entry, the review
-                                // book, then other_lib
+                                // book, the due words, then other_lib
     QAction* review_book = nullptr;
+    QAction* due_review = nullptr;
+    QAction* study_stats = nullptr; // 学习统计
     QAction* other_lib = nullptr;
     QAction* win_min = nullptr;
     QAction* win_mini = nullptr;
@@ -143,7 +162,10 @@ struct Controls : FormGeometry, DisplayStrip, WindowMenu, SpeechPanelControls, D
         return mode_options;
     }
     std::array<QLabel*, 3> display() const { return {disp_yb, disp_en, disp_cn}; }
-    QuizRow quiz_row() const { return {answers(), mode_options, mode_captions}; }
+    QuizRow quiz_row() const {
+        return {answers(),    mode_options, mode_captions, {Line1, Line2},
+                typed_answer, replay,       typed_marks};
+    }
     // Empty captions on the three display lines, and on the four answer buttons.
     void clear_display() const { DisplayStrip::clear(); }
     void clear_answers() const { quiz_row().clear_answers(); }

@@ -3,10 +3,13 @@
 #include "app/answer_keys.h"
 #include "app/book_menu.h"
 #include "app/layout_table.h"
+#include "app/menu_ticks.h"
 #include "app/pictures.h"
+#include "app/progress_keeper.h"
 #include "app/qt_dialogs.h"
 #include "app/session_memory.h"
 #include "app/speech_panel.h"
+#include "app/stats_window.h"
 #include "app/units.h"
 #include "app/view_modes.h"
 #include "app/window_behaviour.h"
@@ -15,10 +18,13 @@
 #include "wordbook/phonetic.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QSpinBox>
 
 #include <algorithm>
 #include <functional>
@@ -49,6 +55,14 @@ QWidget* make_control(ControlKind kind, QWidget* parent) {
         return new Shape(parent);
     case ControlKind::Line:
         return new Line(parent);
+    case ControlKind::Input:
+        return new QLineEdit(parent);
+    case ControlKind::Marks:
+        return new SpellingMarks(parent);
+    case ControlKind::CheckBox:
+        return new QCheckBox(parent);
+    case ControlKind::SpinBox:
+        return new QSpinBox(parent);
     }
     return nullptr;
 }
@@ -128,13 +142,26 @@ Form1::Form1(Services services) : m_services(std::move(services)) {
          .MainTxtBox = c.MainTxtBox,
          .Label15 = c.Label15,
          .ProgressBar1 = c.ProgressBar1,
-         .menu1 = c.menu1},
+         .menu1 = c.menu1,
+         .MsgBox = c.MsgBox},
         [this] { m_view_modes->leave_full_view(); }, this);
     if (m_services.review_book_path.isEmpty())
         m_services.review_book_path = wordbook::ReviewBook::default_path();
-    m_book_menu = new BookMenu(m_book, *m_study_loop,
-                               {c.sele_book, c.review_book, c.other_lib, c.Label17, c.bookname}, c,
-                               wordbook::ReviewBook(m_services.review_book_path), this);
+    if (m_services.progress_path.isEmpty())
+        m_services.progress_path = progress::ProgressStore::default_path();
+    if (!m_services.clock)
+        m_services.clock = study::program_clock();
+    m_study_loop->set_clock(m_services.clock.get());
+    m_progress = new ProgressKeeper(m_services.progress_path, *m_services.clock, *m_c.MsgBox, this);
+    m_book_menu =
+        new BookMenu(m_book, *m_study_loop,
+                     {.sele_book = c.sele_book,
+                      .review = c.review_book,
+                      .due_review = c.due_review,
+                      .other_lib = c.other_lib,
+                      .Label17 = c.Label17,
+                      .bookname = c.bookname},
+                     c, wordbook::ReviewBook(m_services.review_book_path), m_progress, this);
     m_window_behaviour = new WindowBehaviour(
         m_toggles,
         {.window = c, .display = c, .ProgressBar1 = c.ProgressBar1, .menu1 = c.menu1, .items = c},
@@ -172,6 +199,16 @@ Form1::Form1(Services services) : m_services(std::move(services)) {
                                   .view_modes = m_view_modes,
                                   .window_behaviour = m_window_behaviour},
                                  m_services.reset_settings, this);
+    m_menu_ticks =
+        new MenuTicks(m_toggles, *m_window_behaviour, *m_book_menu,
+                      {.menu1 = c.menu1,
+                       .ontop = c.ontop,
+                       .sound_on = c.sound_on,
+                       .dispyb = c.dispyb,
+                       .sele_book = c.sele_book,
+                       .win_trans = c.win_trans,
+                       .transparency = {c.win_NTM, c.win_TM1, c.win_TM2, c.win_TM3, c.win_TM4}},
+                      this);
     bind_events();
 }
 
@@ -217,6 +254,9 @@ void Form1::build_controls() {
         m_c.mode_captions[i] = child<Label>(this, modes[i].caption);
         m_c.mode_captions[i]->setText(study::quiz_modes()[i].caption);
     }
+    m_c.typed_answer = child<QLineEdit>(this, "typed_answer");
+    m_c.replay = child<CommandButton>(this, "replay");
+    m_c.typed_marks = child<SpellingMarks>(this, "typed_marks");
     m_c.setup = child<CommandButton>(this, "setup");
     m_c.MainTxtBox = child<TextBox>(this, "MainTxtBox");
     m_c.Label1 = child<Label>(this, "Label1");
@@ -234,6 +274,7 @@ void Form1::build_controls() {
     m_c.txt2wav = child<CommandButton>(this, "txt2wav");
     m_c.Label5 = child<Label>(this, "Label5");
     m_c.FormatCB = child<ComboBox>(this, "FormatCB");
+    m_c.MandarinCK = child<QCheckBox>(this, "MandarinCK");
     m_c.minikey = child<CommandButton>(this, "minikey");
 
     m_c.disp_yb->setDisplayMap(&wordbook::yb_display_ipa);
@@ -255,6 +296,10 @@ void Form1::build_controls() {
     for (CommandButton* b : m_c.answers())
         b->setLineJoiner(sense_joiner);
     m_c.mode_options[0]->setChecked(true);
+    // Dictation's answer is English even while a Chinese input method is on; the reader's
+    // text box keeps the input method.
+    m_c.typed_answer->setInputMethodHints(Qt::ImhLatinOnly | Qt::ImhNoPredictiveText);
+    m_c.typed_answer->setMaxLength(2 * study::max_typed_length);
     m_c.RateSldr->setRange(-10, 10);
     m_c.VolumeSldr->setRange(0, 100);
     for (QSlider* s : {m_c.RateSldr, m_c.VolumeSldr})
@@ -290,6 +335,7 @@ void Form1::build_menu() {
         a->setObjectName(book.entry.toString());
     }
     m_c.review_book = item(m_c.sele_book, "review_book", "错词本 (0)");
+    m_c.due_review = item(m_c.sele_book, "due_review", "今日复习 (0)");
     m_c.other_lib = item(m_c.sele_book, "other_lib", "其它单词库...");
     m_c.win_min = item(m_c.menu1, "win_min", "最小化");
     m_c.win_mini = item(m_c.menu1, "win_mini", "迷你/测试");
@@ -302,6 +348,7 @@ void Form1::build_menu() {
     m_c.win_TM2 = item(m_c.win_trans, "win_TM2", "透明模式2");
     m_c.win_TM3 = item(m_c.win_trans, "win_TM3", "透明模式3");
     m_c.win_TM4 = item(m_c.win_trans, "win_TM4", "透明模式4");
+    m_c.study_stats = item(m_c.menu1, "study_stats", "学习统计");
     m_c.win_exit = item(m_c.menu1, "win_exit", "退出");
     // Menu captions are plain text: no access keys.
     for (QAction* a : m_c.menu1->findChildren<QAction*>())
@@ -315,9 +362,20 @@ void Form1::bind_events() {
     m_window_behaviour->bind();
     connect(this, &Form1::MouseDown, m_window_behaviour, &WindowBehaviour::Form_MouseDown);
     m_view_modes->bind();
+    connect(m_window_behaviour, &WindowBehaviour::dragged, m_view_modes, &ViewModes::place_chosen);
     m_speech_panel->bind();
     m_study_loop->set_speech(m_speech_panel->word_speech());
     connect(m_study_loop, &StudyLoop::answered, m_book_menu, &BookMenu::record_answer);
+    // Every judged answer, in any mode and any book, reschedules its word.
+    connect(m_study_loop, &StudyLoop::answered, this, [this](bool right, int word) {
+        if (const std::optional<WordRef> ref = m_book_menu->word_ref(word))
+            m_progress->record(*ref, m_study_loop->asked_mode(), right,
+                               m_study_loop->ms_since_asked());
+    });
+    connect(m_progress, &ProgressKeeper::due_count_changed, m_book_menu, &BookMenu::show_due_count);
+    m_study_loop->set_word_order([this] { return m_book_menu->next_due_word(); });
+    connect(m_c.study_stats, &QAction::triggered, this, &Form1::study_stats_Click);
+    m_menu_ticks->bind(); // last: a tick follows its item's handler
 }
 
 Status Form1::Load() {
@@ -345,7 +403,9 @@ Status Form1::Load() {
     // The browse strip.
     m_view_modes->start_up();
 
-    // The last run's book, or the default one.
+    // The stored progress (the due words may be the last run's book), then the last run's
+    // book, or the default one.
+    m_progress->open();
     if (Status book = m_book_menu->load_saved_book(m_memory->saved_book()); !book)
         return book;
 
@@ -375,13 +435,27 @@ Status Form1::Load() {
     m_memory->apply_toggles();
     m_memory->apply_view();
     m_memory->watch();
+    m_menu_ticks->refresh();
     return Status::success();
+}
+
+void Form1::study_stats_Click() {
+    if (!m_stats) {
+        m_stats = new StatsWindow(this);
+        m_stats->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_stats->show_figures(m_progress->statistics());
+    m_stats->show();
+    m_stats->raise();
+    m_stats->activateWindow();
 }
 
 void Form1::Unload() {
     if (m_unloaded)
         return;
     m_unloaded = true;
+    if (m_stats)
+        m_stats->close();
     m_memory->save_now();
     m_study_loop->pause();
     m_speech_panel->release_voice();
@@ -398,8 +472,14 @@ void Form1::mousePressEvent(QMouseEvent* e) {
                    float(px_to_twips(e->position().x())), float(px_to_twips(e->position().y())));
 }
 
-// Keys 1 to 4 answer the quiz, unless the reader box takes them as text.
+// Keys 1 to 4 answer the quiz, unless the reader box takes them as text; in dictation Ctrl+R
+// says the word again.
 void Form1::keyPressEvent(QKeyEvent* e) {
+    if (m_study_loop->dictating() && is_replay_key(e->key(), e->modifiers())) {
+        e->accept();
+        m_study_loop->replay_Click();
+        return;
+    }
     const AnswerKeyContext where{!m_quiz.auto_mode, m_c.MainTxtBox->hasFocus(),
                                  m_study_loop->has_answers()};
     const int answer = answer_for_key(e->key(), e->modifiers(), where);
@@ -409,6 +489,16 @@ void Form1::keyPressEvent(QKeyEvent* e) {
     }
     e->accept();
     m_study_loop->click_answer(answer);
+}
+
+// Past the design width (the window widens after its first return from the key) no control
+// lies; that strip is black like the display, not whatever the window system leaves there.
+void Form1::paintEvent(QPaintEvent*) {
+    const int design = twips_to_px(form1_width);
+    if (width() <= design)
+        return;
+    QPainter painter(this);
+    painter.fillRect(QRect(design, 0, width() - design, height()), Qt::black);
 }
 
 void Form1::closeEvent(QCloseEvent* e) {

@@ -5,6 +5,7 @@
 
 #include "app/controls.h"
 #include "app/dialogs.h"
+#include "app/stats_window.h"
 #include "app/study_loop.h"
 #include "settings/settings_store.h"
 #include "speech/voice.h"
@@ -13,13 +14,17 @@
 #include "state/speech_state.h"
 #include "state/status.h"
 #include "state/word_book.h"
+#include "study/clock.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
 
 class BookMenu;
+class MenuTicks;
+class ProgressKeeper;
 class SessionMemory;
 class ViewModes;
 class WindowBehaviour;
@@ -37,6 +42,9 @@ struct Services {
     // places in the user's config and data folders.
     QString settings_path;
     QString review_book_path;
+    QString progress_path; // the progress file; empty: its standard place
+    // The time answers are recorded by; default: the system clock.
+    std::shared_ptr<study::Clock> clock;
     bool reset_settings = false; // start from the defaults, forgetting what was saved
 };
 
@@ -63,6 +71,10 @@ public:
     ViewModes& view_modes() const { return *m_view_modes; }
     SpeechPanel& speech_panel() const { return *m_speech_panel; }
     SessionMemory& session_memory() const { return *m_memory; }
+    ProgressKeeper& progress_keeper() const { return *m_progress; }
+    // 学习统计: opens (or raises) the statistics window.
+    void study_stats_Click();
+    StatsWindow* stats_window() const { return m_stats; }
     // The speech voice, from Load to Unload (null outside).
     speech::Voice* voice() const { return m_voice.get(); }
 
@@ -73,6 +85,7 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
 
 private:
     void build_controls();
@@ -93,6 +106,9 @@ private:
     SpeechPanel* m_speech_panel = nullptr;
     std::unique_ptr<settings::SettingsStore> m_settings;
     SessionMemory* m_memory = nullptr;
+    MenuTicks* m_menu_ticks = nullptr;
+    ProgressKeeper* m_progress = nullptr;
+    QPointer<StatsWindow> m_stats;
     std::shared_ptr<speech::Voice> m_voice;
     bool m_unloaded = false;
 };

@@ -22,10 +22,11 @@ constexpr FontSpec song_bold{"宋体", 9, true};
 // The quiz mode row: option n + 1 and its caption; the captions are the mode table's.
 constexpr std::array<ModeRowSpec, study::quiz_mode_count> mode_row{{
     // option    left  width caption    left  width
-    {"Option1",  360,  255,  "Label8",  600,  735},
-    {"Option2",  1320, 255,  "Label9",  1560, 615},
-    {"Option3",  2253, 225,  "Label10", 2520, 615},
-    {"Option4",  3304, 255,  "Label11", 3600, 615},
+    {"Option1",  60,   225,  "Label8",  285,  600},
+    {"Option2",  921,  225,  "Label9",  1146, 600},
+    {"Option3",  1782, 225,  "Label10", 2007, 600},
+    {"Option4",  2643, 225,  "Label11", 2868, 600},
+    {"Option5",  3504, 225,  "Label12", 3729, 600},
 }};
 constexpr int mode_row_top = 3855;
 constexpr int first_option_tab = 20;
@@ -56,6 +57,10 @@ constexpr std::array below_options{
     ControlSpec{"answer2", K::Button,    2220, 1965, 2152, 855,  "",          {"新宋体", 9},              none,         none,       centre, 5,  false},
     ControlSpec{"answer3", K::Button,    0,    2865, 2152, 855,  "",          {"新宋体", 9},              none,         none,       centre, 6,  false},
     ControlSpec{"answer4", K::Button,    2220, 2865, 2152, 855,  "",          {"新宋体", 9},              none,         none,       centre, 7,  false},
+    // Dictation's answer, in place of the four buttons.
+    ControlSpec{"typed_answer", K::Input, 120, 2040, 3495, 420,  "",          {"Batang", 14},            none,         none,       left,   8,  true},
+    ControlSpec{"replay",  K::Button,    3690, 2040, 555,  420,  "重听",      song_bold,                 none,         none,       centre, -1, true},
+    ControlSpec{"typed_marks", K::Marks, 120,  2580, 4125, 1080, "",          toolkit,                   none,         none,       left,   -1, true},
 };
 
 constexpr std::array above_options{
@@ -69,6 +74,7 @@ constexpr std::array above_options{
     ControlSpec{"VolumeSldr", K::Slider, 600,  7200, 2535, 300,  "",          toolkit,                   none,         none,       left,   32, false},
     ControlSpec{"txt2wav", K::Button,    3240, 7440, 975,  495,  "TXT2WAV",   song_bold,                 none,         none,       centre, 11, false},
     ControlSpec{"FormatCB", K::Combo,    720,  7665, 2340, 300,  "",          toolkit,                   none,         none,       left,   3,  false},
+    ControlSpec{"MandarinCK", K::CheckBox, 1560, 5745, 1425, 270, "中文用普通话", toolkit,                 none,         none,       left,   33, false},
     ControlSpec{"minikey", K::GraphicalButton, 0, 0, 495,  495,  "",          toolkit,                   none,         none,       centre, 29, true},
 };
 // clang-format on

@@ -18,7 +18,11 @@ enum class ControlKind {
     Slider,
     Progress,
     Shape,
-    Line
+    Line,
+    CheckBox,
+    SpinBox,
+    Input, // a single-line text input
+    Marks  // a typed answer laid over its headword
 };
 
 // Colour cells: a 0x00BBGGRR value, a system colour index with the top bit set, or none.

@@ -4,6 +4,7 @@
 #include "app/font_aliases.h"
 #include "app/form1.h"
 #include "app/pictures.h"
+#include "app/session_platform.h"
 #include "app/translations.h"
 #include "app/unix_signals.h"
 #include "app/window_system.h"
@@ -20,9 +21,12 @@ bool init_common_controls() {
 
 int start_app(int argc, char** argv) {
     load_font_aliases();
+    choose_session_platform();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vocab-trainer"));
     QApplication::setApplicationDisplayName(QStringLiteral("Vocab Trainer"));
+    // Docks and window lists match the windows to the desktop entry of this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.vocabtrainer.VocabTrainer"));
     QApplication::setWindowIcon(heart_icon());
     QApplication::setQuitOnLastWindowClosed(false); // the window's unload ends the program
     install_translation(app, translation_dirs(QCoreApplication::applicationDirPath()),

@@ -9,6 +9,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSignalBlocker>
 
 namespace {
 
@@ -46,22 +47,32 @@ void SessionMemory::apply_window() const {
         m_p.window_behaviour->ontop_Click();
     if (m_saved.transparency && *m_saved.transparency != 0)
         m_p.window_behaviour->choose_transparency(*m_saved.transparency);
-    if (m_saved.position) {
-        QList<QRect> screens;
-        for (const QScreen* s : QGuiApplication::screens())
-            screens.append(s->availableGeometry());
-        const QScreen* primary = QGuiApplication::primaryScreen();
-        if (primary) {
-            m_p.c.form1->move(settings::onto_screens(*m_saved.position, m_p.c.form1->size(),
-                                                     screens, primary->availableGeometry()));
-        }
-    }
+    // The saved place; apply_view brings it onto a screen once the window has its size.
+    if (m_saved.position)
+        m_p.c.form1->move(*m_saved.position);
+}
+
+void SessionMemory::place_on_screen(QPoint pos) const {
+    QList<QRect> screens;
+    for (const QScreen* s : QGuiApplication::screens())
+        screens.append(s->availableGeometry());
+    if (const QScreen* primary = QGuiApplication::primaryScreen())
+        pos =
+            settings::onto_screens(pos, m_p.c.form1->size(), screens, primary->availableGeometry());
+    if (pos != m_p.c.form1->pos())
+        m_p.c.form1->move(pos);
+}
+
+void SessionMemory::stop_following_moves() {
+    m_following_moves = false;
 }
 
 void SessionMemory::apply_speech() const {
     const SpeechPanelControls& c = m_p.c.speech;
-    // A voice that is no longer installed keeps the default the scan chose.
+    // A voice that is no longer installed keeps the default the scan chose. Selected as the
+    // defaults are, not picked: the voices take their turns from the first word on.
     auto pick = [](ComboBox* list, const std::optional<QString>& name) {
+        const QSignalBlocker quiet(list);
         if (name)
             list->setText(*name);
     };
@@ -71,6 +82,8 @@ void SessionMemory::apply_speech() const {
         c.RateSldr->setValue(*m_saved.rate);
     if (m_saved.volume)
         c.VolumeSldr->setValue(*m_saved.volume);
+    if (m_saved.mandarin)
+        c.MandarinCK->setChecked(*m_saved.mandarin);
     if (m_saved.format) {
         const int index = index_of_type(c.FormatCB, *m_saved.format);
         if (index >= 0 && index != c.FormatCB->ListIndex())
@@ -93,6 +106,9 @@ void SessionMemory::apply_quiz_mode() const {
 void SessionMemory::apply_view() const {
     if (m_saved.quiz_view && *m_saved.quiz_view && m_p.quiz->auto_mode)
         m_p.view_modes->win_mini_Click();
+    // The saved place, or the default one, wholly on a screen in the view it opens in: at a
+    // scale factor the screens are smaller in the window's pixels.
+    place_on_screen(m_p.c.form1->pos());
 }
 
 settings::SavedSettings SessionMemory::snapshot() const {
@@ -109,6 +125,7 @@ settings::SavedSettings SessionMemory::snapshot() const {
         s.voice_b = c.VoiceCB2->Text();
     s.rate = c.RateSldr->value();
     s.volume = c.VolumeSldr->value();
+    s.mandarin = c.MandarinCK->isChecked();
     if (c.FormatCB->ListIndex() >= 0)
         s.format = c.FormatCB->ItemData(c.FormatCB->ListIndex());
     s.quiz_mode = study::selected_quiz_mode(m_p.c.quiz.selected()).option;
@@ -117,7 +134,8 @@ settings::SavedSettings SessionMemory::snapshot() const {
     s.pronounce_on = m_p.toggles->pronounce_on;
     s.transparency = m_p.window_behaviour->transparency_mode();
     s.on_top = m_p.toggles->on_top;
-    s.position = m_p.c.form1->pos();
+    if (m_chosen_place)
+        s.position = *m_chosen_place;
     return s;
 }
 
@@ -125,16 +143,26 @@ void SessionMemory::watch() {
     if (m_watching)
         return;
     m_watching = true;
+    if (m_saved.position)
+        m_chosen_place = m_p.c.form1->pos();
     m_last = snapshot();
     // Each control's own handler runs first (it was connected first), so the snapshot taken
     // here already holds the change.
     const RememberedControls& c = m_p.c;
+    // Any use of a control ends a drag: a view that grows may then be moved by the window
+    // system, and that move is not the learner's.
+    connect(c.menu1, &QMenu::triggered, this, &SessionMemory::stop_following_moves);
+    for (CommandButton* button : {c.setup, c.minikey})
+        connect(button, &CommandButton::Click, this, &SessionMemory::stop_following_moves);
+    for (Label* line : c.display.lines())
+        connect(line, &Label::DblClick, this, &SessionMemory::stop_following_moves);
     for (QAction* item : c.menu1->findChildren<QAction*>())
         connect(item, &QAction::triggered, this, &SessionMemory::changed);
     for (ComboBox* list : {c.speech.VoiceCB1, c.speech.VoiceCB2, c.speech.FormatCB})
         connect(list, &ComboBox::Click, this, &SessionMemory::changed);
     for (QSlider* slider : {c.speech.RateSldr, c.speech.VolumeSldr})
         connect(slider, &QSlider::valueChanged, this, &SessionMemory::changed);
+    connect(c.speech.MandarinCK, &QCheckBox::toggled, this, &SessionMemory::changed);
     for (OptionButton* option : c.quiz.options)
         connect(option, &OptionButton::Click, this, &SessionMemory::changed);
     for (Label* line : c.display.lines())
@@ -142,12 +170,19 @@ void SessionMemory::watch() {
     for (CommandButton* button : {c.setup, c.minikey})
         connect(button, &CommandButton::Click, this, &SessionMemory::changed);
     connect(m_p.book_menu, &BookMenu::book_changed, this, &SessionMemory::changed);
+    connect(m_p.window_behaviour, &WindowBehaviour::dragged, this, [this] {
+        m_following_moves = true;
+        m_chosen_place = m_p.c.form1->pos();
+        changed();
+    });
     c.form1->installEventFilter(this);
 }
 
 bool SessionMemory::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_p.c.form1 && event->type() == QEvent::Move)
+    if (watched == m_p.c.form1 && event->type() == QEvent::Move && m_following_moves) {
+        m_chosen_place = m_p.c.form1->pos();
         changed();
+    }
     return QObject::eventFilter(watched, event);
 }
 

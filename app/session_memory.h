@@ -12,6 +12,9 @@
 #include "state/quiz_state.h"
 
 #include <QObject>
+#include <QPoint>
+
+#include <optional>
 
 class SpeechPanel;
 class StudyLoop;
@@ -53,11 +56,11 @@ public:
     CurrentBook saved_book() const;
 
     // Start-up steps, each after the step of Load that sets the defaults it replaces.
-    void apply_window() const;  // on top and transparency; the place once the window shows
+    void apply_window() const;  // on top, transparency, the saved place
     void apply_speech() const;  // voices, rate, volume, export format
     void apply_toggles() const; // phonetic line and word pronunciation
     void apply_quiz_mode() const;
-    void apply_view() const; // last: the quiz view, where it was open
+    void apply_view() const; // last: the quiz view, where it was open; the place on a screen
 
     // From now on every change is saved.
     void watch();
@@ -72,10 +75,17 @@ protected:
 
 private:
     void changed();
+    void place_on_screen(QPoint pos) const;
+    // A control other than a drag was used: the window's moves are no longer the learner's.
+    void stop_following_moves();
 
     settings::SettingsStore& m_store;
     RememberedParts m_p;
     settings::SavedSettings m_saved;
     settings::SavedSettings m_last;
     bool m_watching = false;
+    // The place the learner chose (dragged to, or the saved one); moves the window system
+    // makes to fit a view on the screen are not kept.
+    std::optional<QPoint> m_chosen_place;
+    bool m_following_moves = false; // the window system carries out a drag
 };

@@ -2,15 +2,13 @@
 
 #include "speech/audio_format.h"
 #include "speech/default_voices.h"
-#include "speech/file_stream.h"
-#include "wordbook/text_file.h"
+#include "speech/export.h"
+#include "text/text_file.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QSignalBlocker>
 #include <QStringList>
-
-#include <chrono>
-#include <future>
 
 namespace {
 
@@ -32,6 +30,9 @@ SpeechPanel::SpeechPanel(SpeechState& state, DisplayToggles& toggles, StudyInten
 void SpeechPanel::bind() {
     connect(m_c.VoiceCB1, &ComboBox::Change, this, &SpeechPanel::VoiceCB1_Change);
     connect(m_c.VoiceCB2, &ComboBox::Change, this, &SpeechPanel::VoiceCB2_Change);
+    // A pick applies at once; browse then goes on with the other list.
+    connect(m_c.VoiceCB1, &ComboBox::Click, this, [this] { pick_voice(true); });
+    connect(m_c.VoiceCB2, &ComboBox::Click, this, [this] { pick_voice(false); });
     connect(m_c.RateSldr, &QSlider::valueChanged, this, &SpeechPanel::RateSldr_Change);
     connect(m_c.VolumeSldr, &QSlider::valueChanged, this, &SpeechPanel::VolumeSldr_Change);
     connect(m_c.sound_on, &QAction::triggered, this, &SpeechPanel::sound_on_Click);
@@ -39,6 +40,7 @@ void SpeechPanel::bind() {
     connect(m_c.SpeakBtn, &CommandButton::Click, this, &SpeechPanel::SpeakBtn_Click);
     connect(m_c.FormatCB, &ComboBox::Click, this, &SpeechPanel::FormatCB_Click);
     connect(m_c.txt2wav, &CommandButton::Click, this, &SpeechPanel::txt2wav_Click);
+    connect(m_c.MandarinCK, &QCheckBox::toggled, this, &SpeechPanel::MandarinCK_Click);
     m_focus = new FocusKeeper({m_c.txt2wav, m_c.openfile}, this);
 }
 
@@ -59,8 +61,6 @@ void SpeechPanel::start_up(std::shared_ptr<speech::Voice> voice) {
                 }),
         connect(v, &speech::Voice::Word, this,
                 [this](int n, qint64 p, int at, int length) {
-                    if (m_hold_events && n == m_export_stream)
-                        m_export_done = at + length;
                     deliver(HeldKind::Word, [=, this] { Voice_Word(n, p, at, length); });
                 }),
     };
@@ -70,15 +70,23 @@ void SpeechPanel::start_up(std::shared_ptr<speech::Voice> voice) {
     for (int i = 0; i < m_c.VoiceCB1->ListCount(); ++i)
         entries << m_c.VoiceCB1->itemText(i);
     const speech::DefaultVoices defaults = speech::default_voice_positions(entries);
-    // With no voice installed both lists stay empty and nothing is selected.
-    if (m_c.VoiceCB1->ListCount() > 0)
-        m_c.VoiceCB1->setListIndex(defaults.a);
-    fill_voice_list(m_c.VoiceCB2);
-    if (m_c.VoiceCB2->ListCount() > 0)
-        m_c.VoiceCB2->setListIndex(defaults.b);
+    {
+        // The defaults are only selected: the engine's own voice speaks until the first
+        // alternation.
+        const QSignalBlocker quiet_a(m_c.VoiceCB1);
+        const QSignalBlocker quiet_b(m_c.VoiceCB2);
+        // With no voice installed both lists stay empty and nothing is selected.
+        if (m_c.VoiceCB1->ListCount() > 0)
+            m_c.VoiceCB1->setListIndex(defaults.a);
+        fill_voice_list(m_c.VoiceCB2);
+        if (m_c.VoiceCB2->ListCount() > 0)
+            m_c.VoiceCB2->setListIndex(defaults.b);
+    }
 
     fill_formats();
     m_c.RateSldr->setValue(m_voice->Rate());
+    m_c.MandarinCK->setChecked(true);
+    MandarinCK_Click();
     m_c.VolumeSldr->setValue(m_voice->Volume());
     m_c.FormatCB->setText(
         QString::fromLatin1(speech::audio_format_type(speech::default_format_type)->name));
@@ -144,6 +152,12 @@ void SpeechPanel::purge() {
         purge_voice(*m_voice).ignore_failure();
 }
 
+void SpeechPanel::pick_voice(bool list_a) {
+    apply_voice(list_a ? m_c.VoiceCB1 : m_c.VoiceCB2);
+    // As if this list had just had its turn, so the next word goes to the other one.
+    m_state.voice_toggle = list_a;
+}
+
 // A fresh token list, so the entry's position is the voice's position in it.
 void SpeechPanel::apply_voice(const ComboBox* list) {
     if (!m_voice)
@@ -163,6 +177,11 @@ void SpeechPanel::RateSldr_Change() {
 void SpeechPanel::VolumeSldr_Change() {
     if (m_voice)
         m_voice->setVolume(m_c.VolumeSldr->value());
+}
+
+void SpeechPanel::MandarinCK_Click() {
+    if (m_voice)
+        m_voice->setMandarinForChinese(m_c.MandarinCK->isChecked());
 }
 
 void SpeechPanel::set_speaking(bool flag) {
@@ -194,7 +213,7 @@ void SpeechPanel::openfile_Click() {
         dialog.InitDir = own_folder;
     if (dialog.ShowOpen() != FileDialog::Result::Accepted || dialog.FileName.isEmpty())
         return;
-    const wordbook::TextResult read = wordbook::read_text_file(dialog.FileName);
+    const text::TextResult read = text::read_text_file(dialog.FileName);
     if (!read.ok) {
         // The box keeps its text; say why in plain words.
         m_dialogs.MsgBox->show(read.message, MessageBox::vbOKOnly, open_text_title,
@@ -205,6 +224,13 @@ void SpeechPanel::openfile_Click() {
 }
 
 void SpeechPanel::SpeakBtn_Click() {
+    if (m_state.speaking) {
+        // Stop only stops; the end event may still come, and it finds the same state.
+        purge();
+        m_c.SpeakBtn->setText(QStringLiteral("Speak"));
+        set_speaking(false);
+        return;
+    }
     const QString text = m_c.MainTxtBox->Text();
     if (!text.isEmpty())
         speak(text);
@@ -268,40 +294,21 @@ void SpeechPanel::txt2wav_Click() {
     if (dialog.ShowSave() != FileDialog::Result::Accepted || dialog.FileName.isEmpty())
         return; // a cancel ends quietly
 
-    const QString path = dialog.FileName;
-    auto file = std::make_shared<speech::FileStream>();
-    file->Format().setType(m_c.FormatCB->ItemData(m_c.FormatCB->ListIndex()));
-    const speech::Status opened = file->Open(path, speech::FileStream::SSFMCreateForWrite, false);
-    if (!opened) {
-        report_export_failure(opened.message); // the voice still speaks where it did
-        return;
-    }
-
     m_exporting = true;
     // No other handler runs until the export is over: the study loop pauses, and the export's
     // events wait, and then only the last word shows.
     const bool study_was_running = m_study.running();
     m_study.pause();
     m_hold_events = true;
-    m_export_stream = 0;
-    m_export_done = 0;
-    const std::shared_ptr<speech::AudioStream> previous = voice->AudioOutputStream();
-    voice->setAllowAudioOutputFormatChangesOnNextSet(false);
-    voice->setAudioOutputStream(file).ignore_failure(); // taking a stream cannot fail
 
     const QString text = m_c.MainTxtBox->Text();
-    int stream = 0;
-    const speech::Status spoken = voice->Speak(text, m_state.speak_flags, &stream);
-    m_export_stream = stream;
-    const bool complete = spoken && wait_for_export(*voice, int(text.size()));
-
-    // Back to the stream the voice had, in the format it had, so that words, the reader and
-    // the format list go on reaching the device.
-    voice->setAllowAudioOutputFormatChangesOnNextSet(false);
-    voice->setAudioOutputStream(previous).ignore_failure();
-    // Closed in every case, so what was rendered is a whole WAV file.
-    const speech::Status closed = close_live(*file);
-    file.reset();
+    speech::ExportTarget target;
+    target.path = dialog.FileName;
+    target.format_type = m_c.FormatCB->ItemData(m_c.FormatCB->ListIndex());
+    ExportWait wait(*this, int(text.size()));
+    const speech::Status exported = speech::render_to_file(
+        *voice, text, target, [&](int done) { wait.slice(done); }, [&] { return wait.stop(); });
+    wait.end();
     m_exporting = false;
 
     // The rendering is over, so all of the export's events were posted: take them now, while
@@ -313,53 +320,39 @@ void SpeechPanel::txt2wav_Click() {
 
     if (!m_voice)
         return; // the window unloads: no box
-    if (!spoken)
-        report_export_failure(tr("The file %1 could not be written: %2").arg(path, spoken.message));
-    else if (!closed)
-        report_export_failure(closed.message);
-    else if (complete)
+    if (!exported)
+        report_export_failure(exported.message);
+    else if (!wait.cancelled())
         m_dialogs.MsgBox->show(QStringLiteral("WAV file successfully written!"),
                                MessageBox::vbOKOnly, QStringLiteral("File Saved"));
-}
-
-// Closing may wait for the file system, which can write out all of a large file's data when
-// it replaces another; the window repaints meanwhile.
-speech::Status SpeechPanel::close_live(speech::FileStream& file) {
-    auto closed = std::async(std::launch::async, [&file] { return file.Close(); });
-    while (closed.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
-    return closed.get();
 }
 
 void SpeechPanel::report_export_failure(const QString& message) {
     m_dialogs.MsgBox->show(message, MessageBox::vbOKOnly, save_title, MessageBox::Icon::Warning);
 }
 
-// Blocks until the text is rendered. The window still repaints; input waits until the delay
-// has passed and a modal progress window takes it.
-bool SpeechPanel::wait_for_export(speech::Voice& voice, int text_length) {
-    constexpr int slice_ms = 20;
-    QElapsedTimer clock;
-    clock.start();
-    bool shown = false;
-    bool finished = true;
-    while (!voice.WaitUntilDone(slice_ms)) {
-        if (!shown && clock.elapsed() >= m_progress_delay_ms) {
-            shown = true;
-            m_progress.open(save_title, tr("Writing the wave file..."), text_length);
-        }
-        QCoreApplication::processEvents(
-            shown ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents, slice_ms);
-        if (!m_voice || (shown && !m_progress.setValue(m_export_done))) {
-            purge_voice(voice).ignore_failure(); // cancelled: the file is closed below either way
-            voice.WaitUntilDone(-1);
-            finished = false;
-            break;
-        }
+// The window still repaints while the export runs; input waits until the delay has passed and
+// a modal progress window takes it.
+void SpeechPanel::ExportWait::slice(int done) {
+    m_done = done;
+    if (!m_shown && m_clock.elapsed() >= m_panel.m_progress_delay_ms) {
+        m_shown = true;
+        m_panel.m_progress.open(save_title, SpeechPanel::tr("Writing the wave file..."), m_length);
     }
-    if (shown)
-        m_progress.close();
-    return finished;
+    QCoreApplication::processEvents(m_shown ? QEventLoop::AllEvents
+                                            : QEventLoop::ExcludeUserInputEvents,
+                                    speech::export_slice_ms);
+}
+
+// Cancelled in the progress window, or the voice is being released.
+bool SpeechPanel::ExportWait::stop() {
+    m_cancelled = !m_panel.m_voice || (m_shown && !m_panel.m_progress.setValue(m_done));
+    return m_cancelled;
+}
+
+void SpeechPanel::ExportWait::end() {
+    if (m_shown)
+        m_panel.m_progress.close();
 }
 
 void SpeechPanel::deliver(HeldKind kind, std::function<void()> handler) {

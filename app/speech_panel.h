@@ -13,6 +13,7 @@
 #include "state/display_toggles.h"
 #include "state/speech_state.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 
@@ -50,10 +51,13 @@ public:
     void speak_word(const QString& text);
     void alternate_voice();
     void purge();
+    // A learner's pick in list A (or B): its voice speaks next.
+    void pick_voice(bool list_a);
     void VoiceCB1_Change() { apply_voice(m_c.VoiceCB1); }
     void VoiceCB2_Change() { apply_voice(m_c.VoiceCB2); }
     void RateSldr_Change();
     void VolumeSldr_Change();
+    void MandarinCK_Click();
     void set_speaking(bool flag);
     void sound_on_Click();
 
@@ -76,9 +80,25 @@ public:
 private:
     void speak(const QString& text);
     void apply_voice(const ComboBox* list);
-    // Waits for the export; false when it was cancelled (or the voice is being released).
-    bool wait_for_export(speech::Voice& voice, int text_length);
-    speech::Status close_live(speech::FileStream& file);
+    // The export's wait: the progress window after the delay, and its Cancel.
+    class ExportWait {
+    public:
+        ExportWait(SpeechPanel& panel, int length) : m_panel(panel), m_length(length) {
+            m_clock.start();
+        }
+        void slice(int done);
+        bool stop();
+        void end();
+        bool cancelled() const { return m_cancelled; }
+
+    private:
+        SpeechPanel& m_panel;
+        const int m_length;
+        QElapsedTimer m_clock;
+        bool m_shown = false;
+        bool m_cancelled = false;
+        int m_done = 0; // characters rendered, as far as word events tell
+    };
     void report_export_failure(const QString& message);
     // Voice events go to their handlers, or wait while an export runs; of a run of waiting
     // word events only the last is kept.
@@ -104,7 +124,5 @@ private:
         std::function<void()> handler;
     };
     std::vector<Held> m_held_events;
-    int m_export_stream = 0;
-    int m_export_done = 0; // characters rendered, as far as word events tell
     int m_progress_delay_ms = progress_delay_ms;
 };

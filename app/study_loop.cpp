@@ -2,9 +2,9 @@
 
 #include "app/form_controls.h"
 #include "state/number_format.h"
-#include "study/answer_judge.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 constexpr quint32 black = 0x000000;
@@ -38,6 +38,8 @@ void StudyLoop::bind() {
         connect(m_c.quiz.captions[i], &Label::Click, this, [this, n] { Label_Click(n); });
     }
     connect(m_c.dispyb, &QAction::triggered, this, &StudyLoop::dispyb_Click);
+    connect(m_c.quiz.typed_answer, &QLineEdit::returnPressed, this, &StudyLoop::typed_answer_Enter);
+    connect(m_c.quiz.replay, &CommandButton::Click, this, &StudyLoop::replay_Click);
 }
 
 void StudyLoop::start() {
@@ -88,6 +90,10 @@ void StudyLoop::Timer1_Timer() {
     }
     set_back_color(m_c.display.disp_en, black); // the red mark of a wrong answer goes
     const quint8 k = ask_question();
+    if (m_nothing_asked && m_typed_question) {
+        leave_dictation();
+        return;
+    }
     if (m_nothing_asked) {
         // Look again at the browse pace, so that a book loaded from a file, which leaves the
         // loop alone, is picked up.
@@ -112,13 +118,34 @@ void StudyLoop::DC_Test_auto() {
 
 quint8 StudyLoop::ask_question() {
     const study::QuizMode& mode = study::selected_quiz_mode(m_c.quiz.selected());
-    const study::Question q = mode.build(records(), *m_random);
+    // The order's hook may load another book for this question: it goes first.
+    const std::optional<qint16> word = m_next_word ? m_next_word() : std::nullopt;
+    study::Question q;
+    if (word) {
+        study::PlacedFirstDraw placed(*m_random, *word, m_book.word_total);
+        q = mode.build(records(), placed);
+    } else {
+        q = mode.build(records(), *m_random);
+    }
+    m_asked_mode = mode.option;
+    if (m_clock)
+        m_asked_at = m_clock->now_ms();
     apply(q);
+    m_typed_question = q.typed || q.nothing_typeable;
     return q.k;
+}
+
+int StudyLoop::ms_since_asked() const {
+    if (!m_clock)
+        return 0;
+    return int(
+        std::clamp<qint64>(m_clock->now_ms() - m_asked_at, 0, std::numeric_limits<int>::max()));
 }
 
 void StudyLoop::apply(const study::Question& q) {
     m_nothing_asked = !q.asked;
+    m_typed_judged = false;
+    m_c.quiz.show_typed(q.typed);
     m_c.display.disp_yb->setText(q.display.yb);
     m_c.display.disp_en->setText(q.display.en);
     m_c.display.disp_cn->setText(q.display.cn);
@@ -128,6 +155,13 @@ void StudyLoop::apply(const study::Question& q) {
     const auto& answers = m_c.quiz.answers;
     for (std::size_t i = 0; i < answers.size(); ++i)
         answers[i]->setText(q.answers[i]);
+    m_c.quiz.typed_marks->setCells({});
+    if (q.typed) {
+        m_dictated = q.spoken.value_or(QString());
+        m_c.quiz.typed_answer->clear();
+        m_c.quiz.typed_answer->setReadOnly(false);
+        m_c.quiz.typed_answer->setFocus();
+    }
 }
 
 void StudyLoop::pronounce(const std::optional<QString>& text) {
@@ -140,16 +174,68 @@ void StudyLoop::pronounce(const std::optional<QString>& text) {
 }
 
 void StudyLoop::check_answer(quint8 code) {
-    if (m_nothing_asked)
+    if (m_nothing_asked || m_typed_question)
         return; // no question on the buttons
-    pause();
     m_c.setup->setFocus();
+    begin_judging();
+    show_judgement(study::judge_answer(records(), code));
+}
+
+void StudyLoop::check_typed(const QString& typed) {
+    if (!dictating() || m_typed_judged)
+        return;
+    begin_judging();
+    const study::Judgement j = study::judge_typed(records(), typed);
+    m_typed_judged = true;
+    m_c.quiz.typed_answer->setReadOnly(true); // Enter now moves on
+    if (!j.right) {
+        m_c.quiz.typed_marks->setCells(j.marks);
+        m_c.quiz.typed_marks->show();
+    }
+    show_judgement(j);
+}
+
+void StudyLoop::typed_answer_Enter() {
+    if (!dictating())
+        return;
+    if (m_typed_judged) {
+        Timer1_Timer();
+        return;
+    }
+    if (m_c.quiz.typed_answer->text().trimmed().isEmpty())
+        return;
+    check_typed(m_c.quiz.typed_answer->text());
+}
+
+void StudyLoop::replay_Click() {
+    if (dictating() && m_speech.speak_word)
+        m_speech.speak_word(m_dictated);
+}
+
+bool StudyLoop::dictating() const {
+    return !m_quiz.auto_mode && m_typed_question && !m_nothing_asked;
+}
+
+void StudyLoop::leave_dictation() {
+    m_typed_question = false;
+    m_c.MsgBox->show(tr("No word of this book can be typed: each headword holds Chinese "
+                        "characters or is longer than %1 characters. The quiz goes back to the "
+                        "mode chosen before.")
+                         .arg(study::max_typed_length),
+                     MessageBox::vbOKOnly, tr("Dictation"));
+    const int back = m_previous_option != m_option ? m_previous_option : 1;
+    m_c.quiz.options[std::size_t(back - 1)]->setValue(true);
+}
+
+void StudyLoop::begin_judging() {
+    pause();
     if (m_speech_state.speaking && m_speech.purge)
         m_speech.purge();
     if (m_leave_full_view)
         m_leave_full_view();
+}
 
-    const study::Judgement j = study::judge_answer(records(), code);
+void StudyLoop::show_judgement(const study::Judgement& j) {
     if (!j.right)
         set_back_color(m_c.display.disp_en, study::wrong_mark_colour);
 
@@ -187,6 +273,8 @@ void StudyLoop::reset_quiz(const study::AnswerFont& font) {
     pause();
     m_c.display.clear();
     m_c.quiz.clear_answers();
+    m_typed_question = false;
+    m_c.quiz.show_typed(study::selected_quiz_mode(m_c.quiz.selected()).typed);
     for (CommandButton* b : m_c.quiz.answers) {
         QFont f = b->font();
         f.setFamily(font.name);
@@ -202,6 +290,10 @@ void StudyLoop::reset_quiz(const study::AnswerFont& font) {
 void StudyLoop::Option_Click(int option) {
     if (option < 1 || std::size_t(option) > study::quiz_modes().size())
         return;
+    if (option != m_option) {
+        m_previous_option = m_option;
+        m_option = option;
+    }
     reset_quiz(study::quiz_modes()[std::size_t(option - 1)].font);
 }
 

@@ -8,6 +8,9 @@
 #include "state/display_toggles.h"
 
 #include <QObject>
+#include <QPoint>
+
+#include <optional>
 
 // The controls of the views.
 struct ViewControls {
@@ -48,8 +51,17 @@ public:
     void win_mini_Click();
     void setup_Click();
 
+    // A learner dragged the window: the place it has now is the one it keeps.
+    void place_chosen();
+
 private:
+    // The full view opens, or the window leaves it; the window system may have moved the
+    // window to show it whole, and that move is undone as the view closes.
+    void set_full_view(bool open);
+
     DisplayToggles& m_toggles;
     StudyIntents& m_study;
     ViewControls m_c;
+    int m_height_before_key = browse_height;
+    std::optional<QPoint> m_place_before_full;
 };

@@ -127,14 +127,18 @@ void WindowBehaviour::disp_MouseMove(int button, int, float x, float y) {
     // Where the program cannot place its window, the window system drags it from the first
     // move of the held button on; asked at the press, it would swallow a double-click.
     if (!m_places_windows) {
-        if (!m_system_move_started)
+        if (!m_system_move_started) {
             m_system_move_started = m_system_move(m_c.window.form1->windowHandle());
+            if (m_system_move_started)
+                emit dragged();
+        }
         return;
     }
     const float left = float(m_c.window.Left()) - (float(m_drag_x) - x);
     m_c.window.setLeft(left);
     const float top = float(m_c.window.Top()) - (float(m_drag_y) - y);
     m_c.window.setTop(top);
+    emit dragged();
 }
 
 void WindowBehaviour::Form_MouseDown(int button, int, float, float) {

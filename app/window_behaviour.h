@@ -66,6 +66,11 @@ public:
     void set_places_windows(bool places) { m_places_windows = places; }
     void set_system_move(std::function<bool(QWindow*)> start) { m_system_move = std::move(start); }
 
+signals:
+    // A drag on a display line moved the window (or handed its move to the window system,
+    // whose moves follow).
+    void dragged();
+
 private:
     void keep_on_top(bool on);
 

@@ -41,22 +41,31 @@ void apply_opacity(QWidget* window, const LayeredAttributes& a) {
 // pixel per window pixel, ignoring the mask in force, and each row's runs of other colours
 // become the mask's bits.
 QRegion colour_key_region(QWidget* window, quint32 key) {
-    QImage image(window->size(), QImage::Format_RGB32);
+    // Drawn as the screen shows it, at the window's scale, so that a scaled letter's edge is
+    // not cut by a mask of the letter at scale 1: a pixel of the window stays where any of the
+    // screen pixels it covers is not the key.
+    const qreal ratio = window->devicePixelRatioF();
+    const QSize size = window->size();
+    QImage image((QSizeF(size) * ratio).toSize(), QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
     image.fill(Qt::black);
     window->render(&image, QPoint(), QRegion(),
                    QWidget::DrawWindowBackground | QWidget::DrawChildren | QWidget::IgnoreMask);
     const QRgb keyed = qRgb(key & 0xFF, (key >> 8) & 0xFF, (key >> 16) & 0xFF) & 0xFFFFFF;
-    QImage mask(image.size(), QImage::Format_MonoLSB);
+    QImage mask(size, QImage::Format_MonoLSB);
     mask.setColorCount(2);
     mask.setColor(0, qRgb(255, 255, 255));
     mask.setColor(1, qRgb(0, 0, 0));
     mask.fill(0);
     for (int y = 0; y < image.height(); ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        uchar* bits = mask.scanLine(y);
+        const int my = qMin(size.height() - 1, int(y / ratio));
+        uchar* bits = mask.scanLine(my);
         for (int x = 0; x < image.width(); ++x)
-            if ((row[x] & 0xFFFFFF) != keyed)
-                bits[x >> 3] |= uchar(1u << (x & 7));
+            if ((row[x] & 0xFFFFFF) != keyed) {
+                const int mx = qMin(size.width() - 1, int(x / ratio));
+                bits[mx >> 3] |= uchar(1u << (mx & 7));
+            }
     }
     const QRegion region(QBitmap::fromImage(mask));
     // An empty mask would mean no mask at all; a window drawn all in the key colour keeps one

@@ -3,9 +3,9 @@
 #include "cli/cli.h"
 #include "cli/report.h"
 #include "state/word_book.h"
+#include "text/text_file.h"
 #include "wordbook/catalogue.h"
 #include "wordbook/splitter.h"
-#include "wordbook/text_file.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -15,7 +15,7 @@
 namespace cli {
 
 int check_book(const QString& path) {
-    const wordbook::TextResult read = wordbook::read_text_file(path);
+    const text::TextResult read = text::read_text_file(path);
     if (!read) {
         print_error(read.message);
         return exit_usage;
@@ -23,7 +23,7 @@ int check_book(const QString& path) {
     auto book = std::make_unique<WordBook>();
     const wordbook::IntakeReport report = wordbook::book_intake(*book, read.text);
     print_line(QStringLiteral("Book: %1").arg(QDir::toNativeSeparators(path)));
-    print_line(QStringLiteral("Encoding: %1").arg(wordbook::encoding_name(read.encoding)));
+    print_line(QStringLiteral("Encoding: %1").arg(text::encoding_name(read.encoding)));
     print_line(QStringLiteral("Words: %1").arg(report.words));
     print_line(QStringLiteral("Capacity reached: %1 (a book holds at most %2 words)")
                    .arg(report.capacity_reached() ? QStringLiteral("yes") : QStringLiteral("no"))

@@ -4,6 +4,7 @@
 #include "cli/parallel.h"
 #include "cli/report.h"
 #include "cli/speak.h"
+#include "cli/stats.h"
 #include "speech/default_voices.h"
 #include "speech/voice.h"
 
@@ -20,9 +21,10 @@ Without a command the window opens.
 
 Commands:
   speak [--voice NAME|A|B] [--rate R] [--volume V] [--format TYPE|NAME] [--jobs N]
-        (-o OUT.wav | --play) [FILE|-]
+        [--no-mandarin] (-o OUT.wav | --play) [FILE|-]
       Speaks a text file (or standard input) into a WAV file or onto the sound device.
-      The text may be UTF-8, UTF-16 with a byte-order mark, or GBK/GB18030.
+      The text may be UTF-8, UTF-16 with a byte-order mark, or GBK/GB18030. Chinese
+      characters are read by the Mandarin voice unless --no-mandarin is given.
         vocab-trainer speak --voice B -o chapter1.wav chapter1.txt
         echo "Hello, world." | vocab-trainer speak --play
   voices
@@ -37,10 +39,16 @@ Commands:
   books
       Lists the built-in word books and the external ones in the wordlib folder.
         vocab-trainer books
+  stats [--json] [--at TIME]
+      Prints the study statistics: words seen, in review and held per book, the words due
+      in the coming days, the answers of the last 30 days with the share right, the streak.
+        vocab-trainer stats --json
 
 Options:
   -h, --help     Shows this help; "vocab-trainer speak --help" shows the options of speak.
   -v, --version  Shows the version.
+  --reset-settings
+                 Opens the window with the default settings, forgetting the saved ones.
 
 Exit status: 0 done; 1 the speech failed, or a word book lost lines; 2 bad usage, or a file
 that cannot be read or written; 130 stopped by Ctrl-C.
@@ -100,47 +108,96 @@ int formats_command() {
     return exit_ok;
 }
 
+// The options of speak, with their help texts.
+struct SpeakOptions {
+    const QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Shows these options.")};
+    const QCommandLineOption voice{
+        QStringLiteral("voice"),
+        QStringLiteral("A voice's name or id from \"vocab-trainer voices\", or A or B, the "
+                       "default voices (default: A)."),
+        QStringLiteral("NAME")};
+    const QCommandLineOption rate{QStringLiteral("rate"),
+                                  QStringLiteral("Speed from -10 to 10 (default: 0)."),
+                                  QStringLiteral("R"), QStringLiteral("0")};
+    const QCommandLineOption volume{QStringLiteral("volume"),
+                                    QStringLiteral("Volume from 0 to 100 (default: 100)."),
+                                    QStringLiteral("V"), QStringLiteral("100")};
+    const QCommandLineOption format{
+        QStringLiteral("format"),
+        QStringLiteral("WAV format: type 4..39 or name from \"vocab-trainer formats\" "
+                       "(default: %1).")
+            .arg(QLatin1String(speech::audio_format_type(speech::default_format_type)->name)),
+        QStringLiteral("TYPE|NAME")};
+    const QCommandLineOption output{{QStringLiteral("o"), QStringLiteral("output")},
+                                    QStringLiteral("Writes the WAV file OUT.wav."),
+                                    QStringLiteral("OUT.wav")};
+    const QCommandLineOption play{QStringLiteral("play"),
+                                  QStringLiteral("Plays on the sound device instead.")};
+    const QCommandLineOption jobs{
+        QStringLiteral("jobs"),
+        QStringLiteral("Worker processes for a long text into a file (default: the number of "
+                       "cores; 1: one process)."),
+        QStringLiteral("N")};
+    const QCommandLineOption no_mandarin{
+        QStringLiteral("no-mandarin"),
+        QStringLiteral("Reads Chinese characters in the chosen voice too, not in the Mandarin "
+                       "voice.")};
+};
+
+// The settings the options ask for; a usage error when one is out of range.
+int read_speak_settings(const QCommandLineParser& parser, const SpeakOptions& o,
+                        SpeakSettings& settings) {
+    const QStringList files = parser.positionalArguments();
+    if (files.size() > 1)
+        return usage_error(QStringLiteral("speak takes one text file, not %1.").arg(files.size()));
+    if (!files.isEmpty())
+        settings.input = files.first();
+    if (parser.isSet(o.output) == parser.isSet(o.play))
+        return usage_error(QStringLiteral("speak needs either -o OUT.wav or --play."));
+    settings.output = parser.value(o.output);
+    if (parser.isSet(o.output) && settings.output.isEmpty())
+        return usage_error(QStringLiteral("-o needs a file name."));
+    settings.voice = parser.value(o.voice);
+    settings.mandarin = !parser.isSet(o.no_mandarin);
+    bool ok = false;
+    settings.rate = parser.value(o.rate).toInt(&ok);
+    if (!ok || settings.rate < speech::min_rate || settings.rate > speech::max_rate)
+        return usage_error(QStringLiteral("--rate takes a whole number from -10 to 10."));
+    settings.volume = parser.value(o.volume).toInt(&ok);
+    if (!ok || settings.volume < speech::min_volume || settings.volume > speech::max_volume)
+        return usage_error(QStringLiteral("--volume takes a whole number from 0 to 100."));
+    if (parser.isSet(o.format)) {
+        const std::optional<int> type = find_format(parser.value(o.format));
+        if (!type)
+            return usage_error(QStringLiteral("There is no format \"%1\"; \"vocab-trainer "
+                                              "formats\" lists them.")
+                                   .arg(parser.value(o.format)));
+        settings.format_type = *type;
+    }
+    settings.jobs = available_cores();
+    if (parser.isSet(o.jobs)) {
+        settings.jobs = parser.value(o.jobs).toInt(&ok);
+        if (!ok || settings.jobs < 1)
+            return usage_error(QStringLiteral("--jobs takes a whole number from 1."));
+    }
+    return exit_ok;
+}
+
 int speak_command(const QStringList& args) {
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Speaks a text file, or standard input, into a WAV file or onto the "
                        "sound device."));
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
-                                  QStringLiteral("Shows these options."));
-    const QCommandLineOption voice(
-        QStringLiteral("voice"),
-        QStringLiteral("A voice's name or id from \"vocab-trainer voices\", or A or B, the "
-                       "default voices (default: A)."),
-        QStringLiteral("NAME"));
-    const QCommandLineOption rate(QStringLiteral("rate"),
-                                  QStringLiteral("Speed from -10 to 10 (default: 0)."),
-                                  QStringLiteral("R"), QStringLiteral("0"));
-    const QCommandLineOption volume(QStringLiteral("volume"),
-                                    QStringLiteral("Volume from 0 to 100 (default: 100)."),
-                                    QStringLiteral("V"), QStringLiteral("100"));
-    const QCommandLineOption format(
-        QStringLiteral("format"),
-        QStringLiteral("WAV format: type 4..39 or name from \"vocab-trainer formats\" "
-                       "(default: %1).")
-            .arg(QLatin1String(speech::audio_format_type(speech::default_format_type)->name)),
-        QStringLiteral("TYPE|NAME"));
-    const QCommandLineOption output({QStringLiteral("o"), QStringLiteral("output")},
-                                    QStringLiteral("Writes the WAV file OUT.wav."),
-                                    QStringLiteral("OUT.wav"));
-    const QCommandLineOption play(QStringLiteral("play"),
-                                  QStringLiteral("Plays on the sound device instead."));
-    const QCommandLineOption jobs(
-        QStringLiteral("jobs"),
-        QStringLiteral("Worker processes for a long text into a file (default: the number of "
-                       "cores; 1: one process)."),
-        QStringLiteral("N"));
-    parser.addOptions({help, voice, rate, volume, format, output, play, jobs});
+    const SpeakOptions o;
+    parser.addOptions(
+        {o.help, o.voice, o.rate, o.volume, o.format, o.output, o.play, o.jobs, o.no_mandarin});
     parser.addPositionalArgument(QStringLiteral("FILE"),
                                  QStringLiteral("The text; - or nothing: standard input."),
                                  QStringLiteral("[FILE|-]"));
     if (!parser.parse(args))
         return usage_error(parser.errorText());
-    if (parser.isSet(help)) {
+    if (parser.isSet(o.help)) {
         std::fputs(parser.helpText()
                        .replace(QStringLiteral("[options]"), QStringLiteral("speak [options]"))
                        .toLocal8Bit()
@@ -149,38 +206,8 @@ int speak_command(const QStringList& args) {
         return exit_ok;
     }
     SpeakSettings settings;
-    const QStringList files = parser.positionalArguments();
-    if (files.size() > 1)
-        return usage_error(QStringLiteral("speak takes one text file, not %1.").arg(files.size()));
-    if (!files.isEmpty())
-        settings.input = files.first();
-    if (parser.isSet(output) == parser.isSet(play))
-        return usage_error(QStringLiteral("speak needs either -o OUT.wav or --play."));
-    settings.output = parser.value(output);
-    if (parser.isSet(output) && settings.output.isEmpty())
-        return usage_error(QStringLiteral("-o needs a file name."));
-    settings.voice = parser.value(voice);
-    bool ok = false;
-    settings.rate = parser.value(rate).toInt(&ok);
-    if (!ok || settings.rate < speech::min_rate || settings.rate > speech::max_rate)
-        return usage_error(QStringLiteral("--rate takes a whole number from -10 to 10."));
-    settings.volume = parser.value(volume).toInt(&ok);
-    if (!ok || settings.volume < speech::min_volume || settings.volume > speech::max_volume)
-        return usage_error(QStringLiteral("--volume takes a whole number from 0 to 100."));
-    if (parser.isSet(format)) {
-        const std::optional<int> type = find_format(parser.value(format));
-        if (!type)
-            return usage_error(QStringLiteral("There is no format \"%1\"; \"vocab-trainer "
-                                              "formats\" lists them.")
-                                   .arg(parser.value(format)));
-        settings.format_type = *type;
-    }
-    settings.jobs = available_cores();
-    if (parser.isSet(jobs)) {
-        settings.jobs = parser.value(jobs).toInt(&ok);
-        if (!ok || settings.jobs < 1)
-            return usage_error(QStringLiteral("--jobs takes a whole number from 1."));
-    }
+    if (const int read = read_speak_settings(parser, o, settings); read != exit_ok)
+        return read;
     return speak(settings);
 }
 
@@ -263,6 +290,8 @@ int run(int argc, char** argv) {
         return no_arguments_command(command, args, list_books);
     if (command == QLatin1String("check-book"))
         return check_book_command(args);
+    if (command == QLatin1String("stats"))
+        return stats_command(args);
     if (command == QLatin1String(render_piece_command))
         return render_pieces(args);
     if (command.startsWith(QLatin1Char('-')))

@@ -6,7 +6,8 @@
 #include "cli/progress.h"
 #include "cli/report.h"
 #include "speech/default_voices.h"
-#include "wordbook/text_file.h"
+#include "speech/export.h"
+#include "text/text_file.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,9 +16,6 @@
 
 namespace cli {
 namespace {
-
-// Purged speech stops within an engine chunk; this only bounds a stuck device.
-constexpr int stop_wait_ms = 10000;
 
 struct Input {
     bool ok = false;
@@ -31,14 +29,14 @@ Input read_input(const QString& name) {
             print_error(QStringLiteral("Standard input could not be read."));
             return {};
         }
-        const QByteArray bytes = in.read(wordbook::max_text_file_bytes + 1);
-        if (bytes.size() > wordbook::max_text_file_bytes) {
+        const QByteArray bytes = in.read(text::max_text_file_bytes + 1);
+        if (bytes.size() > text::max_text_file_bytes) {
             print_error(QStringLiteral("Standard input is larger than 256 MB."));
             return {};
         }
-        return {true, wordbook::decode_text(bytes)};
+        return {true, text::decode_text(bytes)};
     }
-    const wordbook::TextResult read = wordbook::read_text_file(name);
+    const text::TextResult read = text::read_text_file(name);
     if (!read) {
         print_error(read.message);
         return {};
@@ -68,63 +66,32 @@ bool output_folder_ok(const QString& path) {
     return true;
 }
 
-// The one-process path: the voice renders the whole text into the stream.
+// The one-process path: the voice renders the whole text into the file or the device.
 int speak_plain(speech::Voice& voice, const QString& text, const SpeakSettings& settings) {
-    std::shared_ptr<speech::FileStream> file;
     std::shared_ptr<speech::DeviceStream> device;
-    std::shared_ptr<speech::AudioStream> stream;
-    if (!settings.output.isEmpty()) {
-        file = std::make_shared<speech::FileStream>();
-        file->Format().setType(settings.format_type);
-        const speech::Status opened =
-            file->Open(settings.output, speech::FileStream::SSFMCreateForWrite, false);
-        if (!opened) {
-            print_error(opened.message);
-            return exit_usage;
-        }
-        stream = file;
-    } else {
+    speech::ExportTarget target;
+    target.path = settings.output;
+    target.format_type = settings.format_type;
+    if (settings.output.isEmpty()) {
         device = std::make_shared<speech::DeviceStream>();
         device->Format().setType(settings.format_type);
-        stream = device;
+        target.stream = device;
     }
-    voice.setAllowAudioOutputFormatChangesOnNextSet(false);
-    speech::Status status = voice.setAudioOutputStream(stream);
-
     ProgressBar bar(text.size(), stderr);
-    int stream_number = 0;
-    QObject::connect(&voice, &speech::Voice::Word, &voice, [&](int n, qint64, int at, int length) {
-        if (n == stream_number)
-            bar.update(at + length);
-    });
-    if (status)
-        status = voice.Speak(text, speech::SVSFlagsAsync, &stream_number);
     bool interrupted = false;
-    if (status) {
-        while (!voice.WaitUntilDone(50)) {
+    const speech::Status status = speech::render_to_file(
+        voice, text, target,
+        [&](int done) {
             QCoreApplication::processEvents();
-            if (interrupt_signal() != 0) {
-                interrupted = true;
-                // Stopping cannot fail in a way that would change the exit.
-                (void)voice.Speak(QString(), speech::SVSFPurgeBeforeSpeak);
-                voice.WaitUntilDone(stop_wait_ms);
-                break;
-            }
-        }
-        QCoreApplication::processEvents();
-        if (!interrupted)
-            bar.update(text.size());
-    }
+            bar.update(done);
+        },
+        [&] { return interrupted = interrupt_signal() != 0; });
+    if (status && !interrupted)
+        bar.update(text.size());
     bar.finish();
-    // Closed in every case, so that what was rendered is a whole WAV file.
-    const speech::Status closed = file ? file->Close() : speech::Status::success();
     if (!status) {
         print_error(status.message);
-        return exit_failed;
-    }
-    if (!closed) {
-        print_error(closed.message);
-        return exit_failed;
+        return status.kind == speech::Status::Kind::io ? exit_usage : exit_failed;
     }
     if (interrupted || interrupt_signal() != 0)
         return exit_interrupted;
@@ -199,6 +166,7 @@ int speak(const SpeakSettings& settings) {
     }
     voice->setRate(settings.rate);
     voice->setVolume(settings.volume);
+    voice->setMandarinForChinese(settings.mandarin);
 
     catch_interrupts();
     if (!settings.output.isEmpty() && settings.jobs > 1 &&

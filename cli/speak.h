@@ -14,6 +14,7 @@ struct SpeakSettings {
     QString output; // the WAV file; empty: play
     QString voice;  // a voice's description or engine id, "A" or "B"; empty: A
     int rate = 0;
+    bool mandarin = true; // Chinese characters in the Mandarin voice
     int volume = 100;
     int format_type = speech::default_format_type;
     int jobs = 1; // worker processes for a long text into a file; 1: this process alone

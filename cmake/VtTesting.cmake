@@ -9,4 +9,14 @@ function(vt_add_qtest name)
     set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${T_ENVIRONMENT}"
         TIMEOUT 300)
+    vt_private_tmp(${name})
+endfunction()
+
+# vt_private_tmp(<test>): the test's temporary files go to a folder of its own in the build
+# folder, which the test temp_folders_left finds empty once the tests are over.
+set(VT_TEST_TMP "${CMAKE_BINARY_DIR}/test-tmp")
+function(vt_private_tmp name)
+    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "TMPDIR=${VT_TEST_TMP}/${name}")
+    set_property(TEST ${name} APPEND PROPERTY FIXTURES_REQUIRED temp_folders)
+    set_property(GLOBAL APPEND PROPERTY VT_TMP_TESTS ${name})
 endfunction()

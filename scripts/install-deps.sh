@@ -14,6 +14,9 @@ program=(
     qt6-l10n-tools qt6-tools-dev
     # the toolkit's own texts (buttons of the message boxes, file dialogs) in Chinese
     qt6-translations-l10n
+    # the stored progress (Qt SQL's SQLite driver) and the statistics window's charts (whose
+    # CMake package needs Qt's OpenGL development files)
+    libqt6sql6-sqlite qt6-charts-dev libqt6opengl6-dev
     libespeak-ng-dev espeak-ng-data flite1-dev libsoxr-dev libsndfile1-dev libfontconfig-dev libxcb1-dev libuchardet-dev
     # fonts the window asks for through its alias file
     fonts-dejavu-core fonts-arphic-uming fonts-arphic-ukai
@@ -23,14 +26,19 @@ program=(
 )
 tests=(
     clang-format
+    # looking into the progress file in the tests
+    sqlite3
     # a private X server with a window manager and compositor, a private sound server
     xvfb xauth xdotool x11-utils openbox xcompmgr imagemagick pulseaudio pulseaudio-utils
+    # a Wayland session: headless Weston with XWayland, and Qt's Wayland platform
+    weston xwayland qt6-wayland
     # the progress bar on a terminal (script)
     bsdutils
     # make check: the fuzz targets (clang with libFuzzer), symbolized sanitizer reports
     clang libclang-rt-14-dev llvm
-    # the Debian package and its test: dpkg-shlibdeps, the desktop entry and metainfo checks
-    dpkg-dev desktop-file-utils appstream
+    # the Debian package and its test: dpkg-shlibdeps, the desktop entry and metainfo checks,
+    # lintian, the manual page formatted (man, col) and the program's strings (binutils)
+    dpkg-dev desktop-file-utils appstream lintian man-db bsdextrautils binutils
     # benchmarks: the benchmark library and the peers the speech engine is compared with
     libbenchmark-dev espeak-ng flite sox
 )

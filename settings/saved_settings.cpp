@@ -14,6 +14,10 @@ const QString voice_b = QStringLiteral("speech/voice_b");
 const QString rate = QStringLiteral("speech/rate");
 const QString volume = QStringLiteral("speech/volume");
 const QString format = QStringLiteral("speech/format");
+const QString mandarin = QStringLiteral("speech/mandarin");
+const QString repeats = QStringLiteral("reader/repeats");
+const QString repeat_pause = QStringLiteral("reader/repeat_pause");
+const QString export_repeats = QStringLiteral("reader/export_repeats");
 const QString quiz_mode = QStringLiteral("quiz/mode");
 const QString quiz_view = QStringLiteral("quiz/view");
 const QString show_yb = QStringLiteral("display/show_yb");
@@ -84,6 +88,10 @@ void SavedSettings::merge(const SavedSettings& n) {
     take(rate, n.rate);
     take(volume, n.volume);
     take(format, n.format);
+    take(mandarin, n.mandarin);
+    take(repeats, n.repeats);
+    take(repeat_pause, n.repeat_pause);
+    take(export_repeats, n.export_repeats);
     take(quiz_mode, n.quiz_mode);
     take(quiz_view, n.quiz_view);
     take(show_yb, n.show_yb);
@@ -103,6 +111,10 @@ SavedSettings read_settings(const QSettings& store, const Limits& limits) {
     s.rate = number(store, key::rate, limits.min_rate, limits.max_rate);
     s.volume = number(store, key::volume, limits.min_volume, limits.max_volume);
     s.format = number(store, key::format, limits.min_format, limits.max_format);
+    s.mandarin = flag(store, key::mandarin);
+    s.repeats = number(store, key::repeats, 1, limits.max_repeats);
+    s.repeat_pause = number(store, key::repeat_pause, 0, limits.max_repeat_pause);
+    s.export_repeats = flag(store, key::export_repeats);
     s.quiz_mode = number(store, key::quiz_mode, 1, limits.quiz_modes);
     s.quiz_view = flag(store, key::quiz_view);
     s.show_yb = flag(store, key::show_yb);
@@ -129,6 +141,10 @@ void write_settings(QSettings& store, const SavedSettings& s) {
     put(store, key::rate, s.rate);
     put(store, key::volume, s.volume);
     put(store, key::format, s.format);
+    put(store, key::mandarin, s.mandarin);
+    put(store, key::repeats, s.repeats);
+    put(store, key::repeat_pause, s.repeat_pause);
+    put(store, key::export_repeats, s.export_repeats);
     put(store, key::quiz_mode, s.quiz_mode);
     put(store, key::quiz_view, s.quiz_view);
     put(store, key::show_yb, s.show_yb);
@@ -142,19 +158,31 @@ void write_settings(QSettings& store, const SavedSettings& s) {
 }
 
 QPoint onto_screens(QPoint pos, QSize size, const QList<QRect>& screens, const QRect& primary) {
-    // Enough of the window to see it and drag it back: a quarter of it, at least 20 px a side.
+    // Kept where the screens show all of it, also across two of them.
     const QRect window(pos, size);
-    const int need_w = qMax(20, size.width() / 4), need_h = qMax(20, size.height() / 4);
+    qint64 seen_area = 0;
+    const QRect* most = nullptr;
+    qint64 most_area = 0;
+    QList<QRect> counted;
     for (const QRect& screen : screens) {
+        if (counted.contains(screen)) // a mirrored screen shows nothing more
+            continue;
+        counted.append(screen);
         const QRect seen = screen.intersected(window);
-        if (seen.width() >= qMin(need_w, size.width()) &&
-            seen.height() >= qMin(need_h, size.height()))
-            return pos;
+        const qint64 area = qint64(seen.width()) * seen.height();
+        seen_area += area;
+        if (area > most_area) {
+            most_area = area;
+            most = &screen;
+        }
     }
-    const int x =
-        qBound(primary.left(), pos.x(), qMax(primary.left(), primary.right() + 1 - size.width()));
-    const int y =
-        qBound(primary.top(), pos.y(), qMax(primary.top(), primary.bottom() + 1 - size.height()));
+    if (seen_area >= qint64(size.width()) * size.height())
+        return pos;
+    // Else wholly onto the screen that shows most of it, or the primary one; where it does not
+    // fit, its top left corner shows.
+    const QRect& onto = most ? *most : primary;
+    const int x = qBound(onto.left(), pos.x(), qMax(onto.left(), onto.right() + 1 - size.width()));
+    const int y = qBound(onto.top(), pos.y(), qMax(onto.top(), onto.bottom() + 1 - size.height()));
     return {x, y};
 }
 

@@ -23,6 +23,12 @@ struct SavedSettings {
     std::optional<int> rate;
     std::optional<int> volume;
     std::optional<int> format;    // audio format type
+    std::optional<bool> mandarin; // Chinese characters in the Mandarin voice
+    // The reader's sentence repeats for shadowing: how many times, the pause between in
+    // seconds, and whether an export repeats too.
+    std::optional<int> repeats;
+    std::optional<int> repeat_pause;
+    std::optional<bool> export_repeats;
     std::optional<int> quiz_mode; // 1-based
     std::optional<bool> quiz_view;
     std::optional<bool> show_yb;
@@ -41,6 +47,8 @@ struct Limits {
     int min_rate = -10, max_rate = 10;
     int min_volume = 0, max_volume = 100;
     int min_format = 4, max_format = 39;
+    int max_repeats = 9;
+    int max_repeat_pause = 5;
     int quiz_modes = 4;
     int transparency_modes = 4;
 };
@@ -49,8 +57,8 @@ SavedSettings read_settings(const QSettings& store, const Limits& limits = {});
 // Writes the values that are set; unset ones leave their keys as they are.
 void write_settings(QSettings& store, const SavedSettings& values);
 
-// The place for a window of `size` saved at `pos`: kept when the window would show on one of
-// `screens` (enough of it to grab), otherwise moved into `primary`.
+// The place for a window of `size` at `pos`: kept when `screens` show all of it, otherwise moved
+// wholly onto the screen that shows most of it, or onto `primary` when none shows any.
 QPoint onto_screens(QPoint pos, QSize size, const QList<QRect>& screens, const QRect& primary);
 
 // The settings file of the program: ~/.config/vocab-trainer/vocab-trainer.conf, where

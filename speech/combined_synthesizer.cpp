@@ -64,6 +64,24 @@ public:
         return m_engines.at(m_current)->synthesize(text, sink);
     }
 
+    // The main voice's own engine is asked about it; the others only whether they have one.
+    QString han_voice_for(const QString& main_voice) const override {
+        const auto found = std::find_if(m_tokens.begin(), m_tokens.end(),
+                                        [&](const VoiceToken& t) { return t.Id() == main_voice; });
+        if (found == m_tokens.end())
+            return {};
+        const Route& main = m_routes[size_t(found - m_tokens.begin())];
+        for (size_t e = 0; e < m_engines.size(); ++e) {
+            const QString han = m_engines[e]->han_voice_for(e == main.engine ? main.id : QString());
+            if (e == main.engine && han.isEmpty() && !m_engines[e]->han_voice_for({}).isEmpty())
+                return {}; // the main voice reads Chinese itself
+            for (size_t t = 0; !han.isEmpty() && t < m_routes.size(); ++t)
+                if (m_routes[t].engine == e && m_routes[t].id == han)
+                    return m_tokens[t].Id();
+        }
+        return {};
+    }
+
 private:
     struct Route {
         size_t engine;

@@ -1,9 +1,11 @@
 // The one file that talks to espeak-ng. The library is process-global and not thread-safe, so
 // every call goes through one lock and each synthesize() re-applies its own voice and speed.
 
+#include "speech/engine_tuning.h"
 #include "speech/synthesizer.h"
 
 #include <QCoreApplication>
+#include <QStringList>
 #include <espeak-ng/espeak_ng.h>
 #include <espeak-ng/speak_lib.h>
 
@@ -76,10 +78,29 @@ constexpr Known known[] = {
     {"gmw/en-GB-x-gbclan", "English (Lancaster)"},
     {"gmw/en-GB-x-gbcwmd", "English (West Midlands)"},
 };
+// The pinyin voice reads Chinese characters with Mandarin sounds; "sit/cmn" reads them as
+// English letters and tone numbers.
+constexpr char mandarin_id[] = "sit/cmn-Latn-pinyin";
 constexpr Known chinese[] = {
-    {"sit/cmn", "Chinese (Mandarin)"},
+    {mandarin_id, "Chinese (Mandarin)"},
     {"sit/yue", "Chinese (Cantonese)"},
 };
+
+// Under engine_mutex.
+Status load_voice(const QString& voice) {
+    if (engine_voice == voice)
+        return Status::success();
+    if (espeak_SetVoiceByName(voice.toUtf8().constData()) != EE_OK) {
+        engine_voice.clear();
+        return Status::failure(
+            QCoreApplication::translate("speech", "The voice \"%1\" could not be loaded.")
+                .arg(voice));
+    }
+    engine_voice = voice;
+    engine_wpm = 0;
+    engine_gap = -1;
+    return Status::success();
+}
 
 class EspeakSynthesizer final : public Synthesizer {
 public:
@@ -130,19 +151,20 @@ public:
         return Status::success();
     }
 
+    QString han_voice_for(const QString& main_voice) const override {
+        const bool installed =
+            std::any_of(m_voices.begin(), m_voices.end(),
+                        [](const VoiceToken& t) { return t.Id() == QLatin1String(mandarin_id); });
+        // The Chinese voices read their own characters.
+        if (!installed || main_voice.startsWith(QLatin1String("sit/")))
+            return {};
+        return QLatin1String(mandarin_id);
+    }
+
     Status synthesize(const QString& text, SynthesisSink& sink) override {
         std::lock_guard lock(engine_mutex);
-        if (engine_voice != m_voice) {
-            if (espeak_SetVoiceByName(m_voice.toUtf8().constData()) != EE_OK) {
-                engine_voice.clear();
-                return Status::failure(
-                    QCoreApplication::translate("speech", "The voice \"%1\" could not be loaded.")
-                        .arg(m_voice));
-            }
-            engine_voice = m_voice;
-            engine_wpm = 0;
-            engine_gap = -1;
-        }
+        if (const Status loaded = load_voice(m_voice); !loaded)
+            return loaded;
         if (engine_wpm != m_speed.words_per_minute) {
             espeak_SetParameter(espeakRATE, m_speed.words_per_minute, 0);
             engine_wpm = m_speed.words_per_minute;
@@ -271,6 +293,28 @@ qsizetype espeak_piece_end(const QString& text, qsizetype from, qsizetype most) 
         return gap;
     return text.at(limit).isLowSurrogate() && text.at(limit - 1).isHighSurrogate() ? limit - 1
                                                                                    : limit;
+}
+
+QString espeak_phonemes(const QString& voice_id, const QString& text, Status* status) {
+    EspeakSynthesizer engine;
+    Status opened = engine.open();
+    std::lock_guard lock(engine_mutex);
+    if (opened)
+        opened = load_voice(voice_id);
+    if (status)
+        *status = opened;
+    if (!opened)
+        return {};
+    const QByteArray utf8 = text.toUtf8();
+    const void* rest = utf8.constData();
+    QStringList phonemes;
+    while (rest != nullptr) {
+        const char* p = espeak_TextToPhonemes(&rest, espeakCHARS_UTF8, 0);
+        if (p == nullptr)
+            break;
+        phonemes << QString::fromUtf8(p);
+    }
+    return phonemes.join(u' ');
 }
 
 std::unique_ptr<Synthesizer> make_espeak_synthesizer() {

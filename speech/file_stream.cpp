@@ -64,10 +64,14 @@ QString error_text(const std::error_code& error) {
     return QString::fromLocal8Bit(error.message());
 }
 
+// Every failure of a file stream is one of the file system's.
+Status io_failure(QString why) {
+    return Status::failure(std::move(why), Status::Kind::io);
+}
+
 Status not_written(const QString& path, const QString& why) {
-    return Status::failure(
-        QCoreApplication::translate("speech", "The file %1 could not be written: %2")
-            .arg(path, why));
+    return io_failure(QCoreApplication::translate("speech", "The file %1 could not be written: %2")
+                          .arg(path, why));
 }
 
 } // namespace
@@ -93,7 +97,7 @@ bool FileStream::is_open() const {
 Status FileStream::Open(const QString& path, int mode, bool do_events) {
     Q_UNUSED(do_events);
     if (mode != SSFMCreateForWrite)
-        return Status::failure(
+        return io_failure(
             QCoreApplication::translate("speech", "Only files created for writing are supported."));
     Status closed = Close();
     if (!closed)
@@ -135,7 +139,7 @@ Status FileStream::Close() {
     if (file->handle != nullptr) {
         const int error = sf_close(file->handle);
         if (error != 0 && result)
-            result = Status::failure(
+            result = io_failure(
                 QCoreApplication::translate("speech", "The file %1 could not be finished: %2")
                     .arg(file->path, QString::fromLocal8Bit(sf_error_number(error))));
     }
@@ -145,7 +149,7 @@ Status FileStream::Close() {
     if (error) {
         file->temp->remove();
         // What was not put where it was wanted is the failure the user needs to hear of.
-        return Status::failure(
+        return io_failure(
             QCoreApplication::translate("speech", "The file %1 could not be saved: %2")
                 .arg(file->path, error_text(error)));
     }
@@ -161,8 +165,7 @@ Status FileStream::begin(const AudioFormat& requested, StreamEvents& events,
     m_begin_frame = m_frames;
     events.start(m_frames * m_open_format.block_align());
     if (!m_file)
-        return Status::failure(
-            QCoreApplication::translate("speech", "The file stream is not open."));
+        return io_failure(QCoreApplication::translate("speech", "The file stream is not open."));
     actual = m_open_format;
     return Status::success();
 }
@@ -177,8 +180,7 @@ Status FileStream::write(const char* data, qint64 bytes) {
 
 Status FileStream::write_locked(const char* data, qint64 bytes) {
     if (!m_file)
-        return Status::failure(
-            QCoreApplication::translate("speech", "The file stream was closed."));
+        return io_failure(QCoreApplication::translate("speech", "The file stream was closed."));
     if (!m_file->rf64 && m_file->handle != nullptr &&
         m_frames * m_open_format.block_align() + bytes > m_plain_limit) {
         Status switched = switch_to_rf64();
@@ -191,7 +193,7 @@ Status FileStream::write_locked(const char* data, qint64 bytes) {
     const sf_count_t written = sf_write_raw(m_file->handle, data, bytes);
     m_frames += written / m_open_format.block_align();
     if (written != bytes)
-        return Status::failure(
+        return io_failure(
             QCoreApplication::translate("speech", "Writing %1 failed: %2")
                 .arg(m_file->path, QString::fromLocal8Bit(sf_strerror(m_file->handle))));
     return Status::success();

@@ -6,6 +6,7 @@
 // sentence (a long sentence: one clause) at a time, and each utterance's word marks are
 // taken from its tokens when its first audio arrives.
 
+#include "speech/engine_tuning.h"
 #include "speech/synthesizer.h"
 
 #include <QCoreApplication>

@@ -62,6 +62,11 @@ void SampleConverter::process(std::span<const float> samples, QByteArray& out) {
     }
 }
 
+void SampleConverter::process_unscaled(std::span<const qint16> samples, QByteArray& out) const {
+    if (m_status && keeps_rate())
+        encode(samples, out);
+}
+
 void SampleConverter::flush(QByteArray& out) {
     if (!m_status || !m_soxr)
         return;

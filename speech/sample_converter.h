@@ -25,6 +25,11 @@ public:
 
     // Appends the bytes for samples (nominal range -1..1) to out.
     void process(std::span<const float> samples, QByteArray& out);
+    // True when the output keeps the input's rate: 16-bit samples at full volume then need no
+    // float pass, and mono 16-bit output is the samples' own bytes.
+    bool keeps_rate() const { return m_input_rate == m_output.sample_rate(); }
+    // The bytes process() gives for samples / 32768, without the float pass; keeps_rate() only.
+    void process_unscaled(std::span<const qint16> samples, QByteArray& out) const;
     // Appends what the resampler still holds; the converter is spent afterwards.
     void flush(QByteArray& out);
 

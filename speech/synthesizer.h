@@ -42,6 +42,12 @@ public:
     virtual Status set_rate(int rate) = 0;
     // Renders text into sink; returns after the last audio, or early when sink said stop.
     virtual Status synthesize(const QString& text, SynthesisSink& sink) = 0;
+    // The voice that reads the Chinese characters of a text spoken in main_voice, or empty:
+    // when there is no Mandarin voice, or main_voice reads them itself.
+    virtual QString han_voice_for(const QString& main_voice) const {
+        Q_UNUSED(main_voice);
+        return {};
+    }
 };
 
 std::unique_ptr<Synthesizer> make_espeak_synthesizer();
@@ -51,18 +57,8 @@ std::unique_ptr<Synthesizer> make_flite_synthesizer();
 // start are left out; it fails only when none starts.
 std::unique_ptr<Synthesizer> make_speech_synthesizer();
 
-// How each engine renders a rate of -10..10 (clamped).
-struct EspeakSpeed {
-    int words_per_minute = 175; // within the engine's 80..450
-    int word_gap = 0;           // extra pause between words, in 10 ms units
-};
-EspeakSpeed espeak_speed(int rate);
-double flite_duration_stretch(int rate); // 3.0 at -10, 1 at 0, 1/3 at 10
-
-// espeak-ng is given a long text in pieces of at most `most` UTF-16 units, so that its copy
-// of the text stays small: where the piece that starts at `from` ends. A piece ends after a
-// blank line, else after a sentence end and its white space, else after white space, in its
-// second half; else at `most`, never inside a surrogate pair. The text's size when the rest fits.
-qsizetype espeak_piece_end(const QString& text, qsizetype from, qsizetype most);
+// The phonemes espeak-ng gives for text in one of its voices (its own id, as in its token),
+// as its -x option prints them; empty with a message when the engine or voice fails.
+QString espeak_phonemes(const QString& voice_id, const QString& text, Status* status);
 
 } // namespace speech

@@ -2,6 +2,7 @@
 
 #include "speech/posted_task.h"
 #include "speech/sample_converter.h"
+#include "speech/script_voices.h"
 #include "speech/word_locator.h"
 
 #include <QCoreApplication>
@@ -32,8 +33,9 @@ struct Job {
     int stream_number = 0;
     QString text;
     QString voice_id;
-    int rate = 0;        // -10..10
-    int sample_rate = 0; // the engine's, read when the job starts; engines differ
+    int rate = 0;         // -10..10
+    bool mandarin = true; // Chinese characters in the Mandarin voice
+    int sample_rate = 0;  // the engine's, read when the job starts; engines differ
     std::shared_ptr<AudioStream> stream;
     AudioFormat format;
     std::atomic<bool> cancelled{false};
@@ -243,7 +245,9 @@ struct Voice::Engine {
             push_piece({job, Piece::Begin, {}, {}, {}});
             if (result && !job->cancelled && !job->text.isEmpty()) {
                 Sink sink(*this, job);
-                result = synth->synthesize(job->text, sink);
+                const QString han = job->mandarin ? synth->han_voice_for(job->voice_id) : QString();
+                result =
+                    synthesize_by_script(*synth, job->text, job->voice_id, han, job->rate, sink);
             }
             push_piece({job, Piece::End, {}, {}, result});
         }
@@ -281,7 +285,8 @@ struct Voice::Engine {
         std::unique_ptr<PostedEvents> events;
         std::unique_ptr<SampleConverter> converter;
         std::unique_ptr<WordLocator> locator;
-        bool live = false; // the current job's stream began and has not ended
+        bool live = false;            // the current job's stream began and has not ended
+        bool first_audio_due = false; // and none of its audio was written yet
         int last_word = -1;
         std::vector<float> floats;
         QByteArray bytes;
@@ -291,14 +296,17 @@ struct Voice::Engine {
             if (live)
                 job->stream->end(purged);
             live = false;
+            first_audio_due = false;
         };
         std::deque<Piece> batch;
         for (;;) {
             if (batch.empty()) {
                 std::unique_lock lock(m);
                 pieces_cv.wait(lock, [&] { return quit || !pieces.empty(); });
-                // A fast engine's audio is taken in batches, a slow one's after a short wait.
-                pieces_cv.wait_for(lock, batch_wait, [&] { return quit || output_due(); });
+                // A fast engine's audio is taken in batches, a slow one's after a short wait;
+                // a stream's first audio at once, so that speech starts as soon as it can.
+                if (!first_audio_due)
+                    pieces_cv.wait_for(lock, batch_wait, [&] { return quit || output_due(); });
                 if (quit)
                     break;
                 batch.swap(pieces);
@@ -337,6 +345,7 @@ struct Voice::Engine {
                 }
                 locator = std::make_unique<WordLocator>(job->text);
                 last_word = -1;
+                first_audio_due = true;
                 break;
             }
             case Piece::Audio: {
@@ -354,13 +363,31 @@ struct Voice::Engine {
                     job->stream->word(converter->output_frame(mark.sample), span->position,
                                       span->length);
                 }
-                const float gain = float(volume.load()) / 100.0f / 32768.0f;
-                floats.resize(piece.samples.size());
-                std::transform(piece.samples.begin(), piece.samples.end(), floats.begin(),
-                               [gain](qint16 s) { return float(s) * gain; });
+                const int percent = volume.load();
                 bytes.clear();
-                converter->process(floats, bytes);
-                if (!job->stream->write(bytes.constData(), bytes.size()))
+                const char* data = bytes.constData();
+                qint64 size = 0;
+                const AudioFormat& out = converter->output();
+                if (percent == 100 && converter->keeps_rate() && out.bits() == 16 &&
+                    out.channels() == 1) {
+                    // The engine's own format: its samples are the file's bytes.
+                    data = reinterpret_cast<const char*>(piece.samples.data());
+                    size = qint64(piece.samples.size()) * 2;
+                } else {
+                    if (percent == 100 && converter->keeps_rate()) {
+                        converter->process_unscaled(piece.samples, bytes);
+                    } else {
+                        const float gain = float(percent) / 100.0f / 32768.0f;
+                        floats.resize(piece.samples.size());
+                        std::transform(piece.samples.begin(), piece.samples.end(), floats.begin(),
+                                       [gain](qint16 s) { return float(s) * gain; });
+                        converter->process(floats, bytes);
+                    }
+                    data = bytes.constData();
+                    size = bytes.size();
+                }
+                first_audio_due = first_audio_due && size == 0;
+                if (!job->stream->write(data, size))
                     stop(job, true);
                 break;
             }
@@ -521,6 +548,7 @@ Status Voice::Speak(const QString& text, int flags, int* stream_number) {
     job->text = text;
     job->voice_id = m_voice.Id();
     job->rate = m_rate;
+    job->mandarin = m_mandarin;
     job->stream = m_output;
     job->format = m_output->Format();
     {

@@ -67,6 +67,10 @@ public:
 
     int Rate() const { return m_rate; }
     void setRate(int rate); // clamped to -10..10; applies from the next Speak
+    // Whether the Chinese characters of a text are read by the Mandarin voice, the rest by the
+    // chosen one (on by default); applies from the next Speak.
+    bool MandarinForChinese() const { return m_mandarin; }
+    void setMandarinForChinese(bool on) { m_mandarin = on; }
     int Volume() const;
     void setVolume(int volume); // clamped to 0..100; applies at once, also to running speech
 
@@ -103,6 +107,7 @@ private:
     VoiceTokens m_tokens;
     VoiceToken m_voice;
     int m_rate = 0;
+    bool m_mandarin = true;
     std::shared_ptr<AudioStream> m_output;
     bool m_allow_format_change = true;
     int m_next_stream = 1;

@@ -21,11 +21,14 @@ int progress_value(qint16 right, qint16 wrong, qint16 word_total) {
     return static_cast<int>(std::clamp(value, 0.0, 100.0));
 }
 
-Judgement judge_answer(const Records& r, quint8 code) {
+namespace {
+
+// Both kinds of answer count and reveal alike.
+Judgement judge(const Records& r, bool right) {
     const WordBook& book = r.book;
     QuizState& quiz = r.quiz;
     Judgement j;
-    j.right = quiz.answer_slot == code;
+    j.right = right;
     qint16& count = j.right ? quiz.right_count : quiz.wrong_count;
     if (count < count_limit)
         ++count;
@@ -39,6 +42,20 @@ Judgement judge_answer(const Records& r, quint8 code) {
 
     j.score = score_text(score_percent(quiz.right_count, quiz.wrong_count));
     j.progress = progress_value(quiz.right_count, quiz.wrong_count, book.word_total);
+    return j;
+}
+
+} // namespace
+
+Judgement judge_answer(const Records& r, quint8 code) {
+    return judge(r, r.quiz.answer_slot == code);
+}
+
+Judgement judge_typed(const Records& r, const QString& typed) {
+    const QString headword = entry(r.book.en_list, r.quiz.cur_word);
+    Judgement j = judge(r, spelled_right(typed, headword));
+    if (!j.right)
+        j.marks = spelling_marks(typed, headword);
     return j;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
-// Judging one click on an answer button against the stored answer_slot: the counts, the pause
-// before the next question, the revealed word, the score and the progress through the book.
+// Judging one answer, a click on an answer button against the stored answer_slot or a typed
+// spelling against the headword: the counts, the pause before the next question, the revealed
+// word, the score and the progress through the book.
 
+#include "study/dictation.h"
 #include "study/display_lines.h"
 #include "study/records.h"
 
@@ -9,6 +11,7 @@
 #include <QtGlobal>
 
 #include <optional>
+#include <vector>
 
 namespace study {
 
@@ -26,6 +29,8 @@ struct Judgement {
     QString reveal_cn;
     QString score;    // Label15
     int progress = 0; // ProgressBar1, 0..100
+    // A wrong typed answer: what was typed, laid over the headword.
+    std::vector<SpellingCell> marks;
 };
 
 // floor(right * 100 / (right + wrong)) in double precision; 0 before any answer.
@@ -35,5 +40,7 @@ int progress_value(qint16 right, qint16 wrong, qint16 word_total);
 
 // Counts the answer in quiz (each count stops at count_limit) and returns what to show.
 Judgement judge_answer(const Records& r, quint8 code);
+// The same for a typed answer to a dictation question (cur_word's headword).
+Judgement judge_typed(const Records& r, const QString& typed);
 
 } // namespace study

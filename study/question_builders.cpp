@@ -1,12 +1,14 @@
 #include "study/question_builders.h"
 
+#include "study/dictation.h"
+
 #include <algorithm>
 
 namespace study {
 namespace {
 
-enum class Choices { random_words, following_block };
-enum class Answers { chinese, english };
+enum class Choices { random_words, following_block, none };
+enum class Answers { chinese, english, typed };
 
 struct ModeRules {
     Choices choices;
@@ -22,6 +24,47 @@ Question too_few_words() {
 
 QString log_line_for(const QString& headword) {
     return headword + QStringLiteral(";\r\n");
+}
+
+Question nothing_typeable() {
+    Question q;
+    q.nothing_typeable = true;
+    return q;
+}
+
+// The numbers of the book's words that dictation may ask.
+std::vector<qint16> typeable_words(const WordBook& book) {
+    std::vector<qint16> words;
+    for (qint16 w = 0; w < book.word_total; ++w)
+        if (typeable(entry(book.en_list, w)))
+            words.push_back(w);
+    return words;
+}
+
+// A dictation question: the meaning shown, the word spoken, nothing on the buttons.
+Question typed_question(const Records& r, RandomSource& random) {
+    const WordBook& book = r.book;
+    if (book.word_total < 1)
+        return too_few_words();
+    const std::vector<qint16> words = typeable_words(book);
+    if (words.empty())
+        return nothing_typeable();
+    Question q;
+    q.asked = true;
+    q.typed = true;
+    // A draw over the whole book, as the other modes draw (a placed first draw asks its
+    // word); one that falls on a word that cannot be typed draws again among those that can.
+    random.reseed();
+    qint16 w = draw_index(book.word_total, random.next());
+    if (!typeable(entry(book.en_list, w)))
+        w = words[std::size_t(draw_index(qint16(words.size()), random.next()))];
+    r.quiz.cur_word = w;
+    q.display.cn = entry(book.cn_list, w);
+    q.spoken = entry(book.en_list, w);
+    q.log_line = log_line_for(entry(book.en_list, w));
+    q.cur_word = r.quiz.cur_word;
+    q.slot_order = r.quiz.slot_order;
+    return q;
 }
 
 void fill_random_choices(qint16 word_total, QuizState& quiz, RandomSource& random) {
@@ -42,6 +85,8 @@ void fill_following_block(qint16 word_total, QuizState& quiz) {
 }
 
 Question build(const Records& r, RandomSource& random, const ModeRules& rules) {
+    if (rules.answers == Answers::typed)
+        return typed_question(r, random);
     const WordBook& book = r.book;
     const DisplayToggles& toggles = r.toggles;
     QuizState& quiz = r.quiz;
@@ -110,6 +155,10 @@ Question DC_Test3(const Records& r, RandomSource& random) {
 
 Question DC_Test4(const Records& r, RandomSource& random) {
     return build(r, random, {Choices::random_words, Answers::chinese, true});
+}
+
+Question DC_Test5(const Records& r, RandomSource& random) {
+    return build(r, random, {Choices::none, Answers::typed, true});
 }
 
 } // namespace study

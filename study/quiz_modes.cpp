@@ -18,6 +18,7 @@ const std::array<QuizMode, quiz_mode_count>& quiz_modes() {
         {2, QStringLiteral("中选英"), &DC_Test2, english_answer_font()},
         {3, QStringLiteral("听选英"), &DC_Test3, english_answer_font()},
         {4, QStringLiteral("听选中"), &DC_Test4, chinese_answer_font()},
+        {5, QStringLiteral("听写"), &DC_Test5, english_answer_font(), true},
     }};
     return modes;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The four quiz modes: which builder each option button selects and the answer buttons' font.
+// The quiz modes: which builder each option button selects and the answer buttons' font.
 
 #include "study/question_builders.h"
 #include "study/random_source.h"
@@ -25,12 +25,13 @@ const AnswerFont& english_answer_font();
 
 struct QuizMode {
     int option;            // 1..quiz_mode_count: Option1..
-    QString caption;       // Label8..Label11
-    QuestionBuilder build; // DC_Test1..DC_Test4
+    QString caption;       // Label8..Label12
+    QuestionBuilder build; // DC_Test1..DC_Test5
     AnswerFont font;
+    bool typed = false; // answered by typing the headword: no answer buttons
 };
 
-inline constexpr std::size_t quiz_mode_count = 4;
+inline constexpr std::size_t quiz_mode_count = 5;
 
 // Option n (1..quiz_mode_count) is row n - 1.
 const std::array<QuizMode, quiz_mode_count>& quiz_modes();

@@ -32,4 +32,28 @@ private:
     std::mt19937 m_engine;
 };
 
+// Asks a given word through a mode's own builder: the first draw after each reseed lands on
+// `word` of `total` (the middle of its interval), every other draw comes from `inner`. The
+// review queue asks its words in order this way, with the mode's own choices.
+class PlacedFirstDraw final : public RandomSource {
+public:
+    PlacedFirstDraw(RandomSource& inner, qint16 word, qint16 total)
+        : m_inner(inner), m_first(total > 0 ? float((word + 0.5) / total) : 0.0f) {}
+    void reseed() override {
+        m_inner.reseed();
+        m_placed = false;
+    }
+    float next() override {
+        if (m_placed)
+            return m_inner.next();
+        m_placed = true;
+        return m_first;
+    }
+
+private:
+    RandomSource& m_inner;
+    float m_first;
+    bool m_placed = false;
+};
+
 } // namespace study

@@ -1,20 +1,22 @@
 #!/usr/bin/env bash
-# Every include points down the module graph: app -> cli, study, speech, wordbook, settings ->
-# state; cli -> speech, wordbook -> state.
+# Every include points down the module graph: app -> cli, study, speech, wordbook, text,
+# progress, settings -> state; cli -> speech, wordbook, text, study, progress -> state;
+# wordbook -> text -> state. Only progress/ includes Qt SQL.
 # Prints each include of a module a folder may not use, and fails when there is one.
 set -u
 root=$1
 allowed() { # folder, then the modules it may include besides itself
     case $1 in
     state) echo "" ;;
-    wordbook | study | speech) echo "state" ;;
+    text | study | speech | progress) echo "state" ;;
+    wordbook) echo "state text" ;;
     settings) echo "" ;;
-    cli) echo "state wordbook speech" ;;
-    app) echo "state wordbook study speech settings cli" ;;
+    cli) echo "state text wordbook speech study progress" ;;
+    app) echo "state text wordbook study speech settings cli progress" ;;
     esac
 }
 status=0
-for folder in state wordbook study speech settings cli app; do
+for folder in state text wordbook study speech progress settings cli app; do
     ok=" $folder $(allowed "$folder") "
     while IFS= read -r line; do
         file=${line%%:*}
@@ -25,4 +27,26 @@ for folder in state wordbook study speech settings cli app; do
         fi
     done < <(grep -rEo '^#include "[^/"]+/[^"]*"' "$root/$folder" --include='*.h' --include='*.cpp' -H)
 done
+# The database is one module's business.
+while IFS= read -r file; do
+    case $file in
+    "$root"/progress/*) ;;
+    *)
+        echo "$file includes Qt SQL outside progress/"
+        status=1
+        ;;
+    esac
+done < <(grep -rlE '^#include <(QSql|QtSql)' "$root" --include='*.h' --include='*.cpp' \
+    --exclude-dir=tests --exclude-dir=bench --exclude-dir='build*')
+# The engines' tuning is private to speech/ and its tests.
+while IFS= read -r file; do
+    case $file in
+    "$root"/speech/* | "$root"/tests/speech/*) ;;
+    *)
+        echo "$file includes speech/engine_tuning.h, which is private to speech/"
+        status=1
+        ;;
+    esac
+done < <(grep -rl '^#include "speech/engine_tuning.h"' "$root" --include='*.h' --include='*.cpp' \
+    --exclude-dir='build*')
 exit $status

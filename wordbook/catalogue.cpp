@@ -39,26 +39,33 @@ const BuiltinBook* find_builtin_book(QStringView entry) {
     return nullptr;
 }
 
-TextResult builtin_resource_text(int id) {
+text::TextResult builtin_resource_text(int id) {
     QFile file(QStringLiteral(":/wordbooks/%1.txt").arg(id));
     if (!file.open(QIODevice::ReadOnly))
-        return TextResult::failure(
+        return text::TextResult::failure(
             QCoreApplication::translate("wordbook", "The built-in word list %1 is missing.")
                 .arg(id));
-    return TextResult::success(QString::fromUtf8(file.readAll()));
+    return text::TextResult::success(QString::fromUtf8(file.readAll()));
 }
 
-TextResult builtin_book_text(const BuiltinBook& book) {
+text::TextResult builtin_book_text(const BuiltinBook& book) {
     QString text;
     for (const int id : book.resources) {
-        TextResult part = builtin_resource_text(id);
+        text::TextResult part = builtin_resource_text(id);
         if (!part.ok)
             return part;
         text += part.text;
         if (!text.endsWith(u"\r\n"))
             text += u"\r\n";
     }
-    return TextResult::success(text);
+    return text::TextResult::success(text);
+}
+
+QString book_display_name(const QString& key) {
+    if (const BuiltinBook* book = find_builtin_book(key))
+        return book->caption.toString();
+    const QString name = QFileInfo(key).fileName();
+    return name.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive) ? name.chopped(4) : name;
 }
 
 QString wordlib_folder(const QString& program_dir, const QStringList& data_dirs) {

@@ -1,7 +1,7 @@
 #pragma once
 // The built-in word books, in the order of the book menu, and where external books are found.
 
-#include "wordbook/text_file.h"
+#include "text/text_file.h"
 
 #include <QString>
 #include <QStringList>
@@ -26,11 +26,15 @@ std::span<const BuiltinBook> builtin_books();
 const BuiltinBook* find_builtin_book(QStringView entry);
 
 // The text of one resource (as compiled into the program).
-TextResult builtin_resource_text(int id);
+text::TextResult builtin_resource_text(int id);
+
+// How a book named by its key (a built-in book's entry name or a file path) is shown: the
+// built-in book's menu caption, else the file's name without its folder and ".txt".
+QString book_display_name(const QString& key);
 
 // The joined text of a built-in book: its resources in order, with CR LF inserted exactly where a
 // resource lacks its final one, so the text ends with CR LF.
-TextResult builtin_book_text(const BuiltinBook& book);
+text::TextResult builtin_book_text(const BuiltinBook& book);
 
 // The external books' folder: "wordlib" beside the program when it exists, else the first
 // `data_dirs` entry holding a "wordlib" folder, else "wordlib" in the first data folder.

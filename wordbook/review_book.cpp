@@ -1,6 +1,6 @@
 #include "wordbook/review_book.h"
 
-#include "wordbook/text_file.h"
+#include "text/text_file.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -56,7 +56,7 @@ bool ReviewBook::read(QStringList& lines) const {
     lines.clear();
     if (!QFileInfo::exists(m_path))
         return true;
-    const TextResult text = read_text_file(m_path);
+    const text::TextResult text = text::read_text_file(m_path);
     if (text.ok)
         lines = word_lines(text.text);
     return text.ok;

@@ -5,6 +5,7 @@
 #include "app/font_aliases.h"
 #include "app/form1.h"
 #include "study/browse_step.h"
+#include "study/random_source.h"
 
 #include <QApplication>
 #include <QDir>
@@ -17,6 +18,18 @@
 #include <cstdio>
 
 namespace {
+
+// Draws one word of the book.
+class OneWord final : public study::RandomSource {
+public:
+    OneWord(const WordBook& book, int word)
+        : m_r(book.word_total ? float((word + 0.5) / book.word_total) : 0.0f) {}
+    void reseed() override {}
+    float next() override { return m_r; }
+
+private:
+    float m_r = 0;
+};
 
 // A page of text behind the window, so that what the keyed-out window lets through shows.
 class Backdrop final : public QWidget {
@@ -107,6 +120,7 @@ int main(int argc, char** argv) {
     Services services;
     services.settings_path = home.filePath(QStringLiteral("vocab-trainer.conf"));
     services.review_book_path = home.filePath(QStringLiteral("review.txt"));
+    services.progress_path = home.filePath(QStringLiteral("progress.sqlite"));
     Form1 form(std::move(services));
     if (const Status loaded = form.Load(); !loaded) {
         std::fprintf(stderr, "%s\n", qPrintable(loaded.message));
@@ -179,6 +193,20 @@ int main(int argc, char** argv) {
     c.MainTxtBox->setSelStart(4);
     c.MainTxtBox->setSelLength(5);
     shots.shoot(QStringLiteral("full-view.png"));
+
+    // Dictation: a question, then a wrong answer laid over the headword.
+    c.setup->click();
+    c.MainTxtBox->clear();
+    c.mode_captions[4]->Click();
+    form.study_loop().set_random_source(
+        std::make_unique<OneWord>(form.book(), shots.find(QStringLiteral("receive"))));
+    emit c.Timer1->Timer();
+    QTest::keyClicks(c.typed_answer, QStringLiteral("recie"));
+    shots.shoot(QStringLiteral("dictation-question.png"));
+    QTest::keyClicks(c.typed_answer, QStringLiteral("ve"));
+    QTest::keyClick(c.typed_answer, Qt::Key_Return);
+    still();
+    shots.shoot(QStringLiteral("dictation-wrong.png"));
 
     c.win_min->trigger();
     shots.shoot(QStringLiteral("key.png"));

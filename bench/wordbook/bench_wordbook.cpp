@@ -2,9 +2,9 @@
 // GBK file through the decoder, 50 MB of random bytes from disk to the word lists, and a 255 MB
 // book of one line (no words: the current book stays) with the peak memory it takes.
 
+#include "text/text_file.h"
 #include "wordbook/catalogue.h"
 #include "wordbook/splitter.h"
-#include "wordbook/text_file.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -91,7 +91,7 @@ void BM_decode_gbk_10mb(benchmark::State& bench) {
         bytes += cet6;
     bytes.truncate(10 * 1000 * 1000);
     for (auto _ : bench) {
-        QString text = decode_text(bytes);
+        QString text = text::decode_text(bytes);
         benchmark::DoNotOptimize(text);
     }
     bench.SetBytesProcessed(bench.iterations() * bytes.size());
@@ -112,7 +112,7 @@ void BM_load_random_50mb(benchmark::State& bench) {
     }
     auto state = std::make_unique<WordBook>();
     for (auto _ : bench) {
-        const TextResult read = read_text_file(path);
+        const text::TextResult read = text::read_text_file(path);
         IntakeReport report = book_intake(*state, read.text);
         benchmark::DoNotOptimize(report);
     }
@@ -151,7 +151,7 @@ void BM_load_single_line_255mb(benchmark::State& bench) {
     book_intake(*book, book_text(u"ZK_2"));
     const double before = peak_rss_mb();
     for (auto _ : bench) {
-        const TextResult read = read_text_file(path);
+        const text::TextResult read = text::read_text_file(path);
         IntakeReport report = book_intake_unless_empty(*book, read.text);
         benchmark::DoNotOptimize(report);
     }

@@ -19,6 +19,14 @@
         <source>The word book of the last run, %1, cannot be read, so the default book is used.</source>
         <translation>无法读取上次使用的单词库 %1，现使用默认单词库。</translation>
     </message>
+    <message>
+        <source>No word is due for review now. The next word is due at %1.</source>
+        <translation>现在没有要复习的单词。下一个单词在 %1 到期。</translation>
+    </message>
+    <message>
+        <source>No word is due for review yet: the words answered in the quiz come back here when they are due.</source>
+        <translation>还没有要复习的单词：测试中答过的单词到期后会出现在这里。</translation>
+    </message>
 </context>
 <context>
     <name>Form1</name>
@@ -31,6 +39,13 @@
 %1</source>
         <translation>语音引擎无法启动，程序不能运行。
 %1</translation>
+    </message>
+</context>
+<context>
+    <name>ProgressKeeper</name>
+    <message>
+        <source>Progress</source>
+        <translation>学习进度</translation>
     </message>
 </context>
 <context>
@@ -58,12 +73,113 @@ This folder does not exist. Check the path.</source>
 <context>
     <name>SpeechPanel</name>
     <message>
-        <source>The file %1 could not be written: %2</source>
-        <translation>无法写入文件 %1：%2</translation>
-    </message>
-    <message>
         <source>Writing the wave file...</source>
         <translation>正在写入 WAV 文件……</translation>
+    </message>
+</context>
+<context>
+    <name>StatsWindow</name>
+    <message>
+        <source>Words due</source>
+        <translation>到期单词</translation>
+    </message>
+    <message>
+        <source>Today</source>
+        <translation>今天</translation>
+    </message>
+    <message>
+        <source>Tomorrow</source>
+        <translation>明天</translation>
+    </message>
+    <message>
+        <source>Words due in the coming days</source>
+        <translation>近几天到期的单词</translation>
+    </message>
+    <message>
+        <source>Answers</source>
+        <translation>答题数</translation>
+    </message>
+    <message>
+        <source>Share right (%)</source>
+        <translation>正确率 (%)</translation>
+    </message>
+    <message>
+        <source>Answers per day, last 30 days</source>
+        <translation>最近 30 天每天的答题数</translation>
+    </message>
+    <message>
+        <source>Study statistics</source>
+        <translation>学习统计</translation>
+    </message>
+    <message>
+        <source>Word book</source>
+        <translation>词书</translation>
+    </message>
+    <message>
+        <source>Words seen</source>
+        <translation>学过的单词</translation>
+    </message>
+    <message>
+        <source>In review</source>
+        <translation>复习中</translation>
+    </message>
+    <message>
+        <source>Held (over 21 days)</source>
+        <translation>已掌握 (稳定度超过 21 天)</translation>
+    </message>
+    <message>
+        <source>Due now: %1    Streak: %2 days    Last 30 days: %3 answers, %4% right</source>
+        <translation>现在到期：%1    连续学习：%2 天    最近 30 天：答题 %3 次，正确 %4%</translation>
+    </message>
+</context>
+<context>
+    <name>StudyLoop</name>
+    <message>
+        <source>No word of this book can be typed: each headword holds Chinese characters or is longer than %1 characters. The quiz goes back to the mode chosen before.</source>
+        <translation>本词库没有可听写的单词：每个单词都含有汉字或超过 %1 个字符。测试回到之前选择的模式。</translation>
+    </message>
+    <message>
+        <source>Dictation</source>
+        <translation>听写</translation>
+    </message>
+</context>
+<context>
+    <name>progress</name>
+    <message>
+        <source>unknown error</source>
+        <translation>未知错误</translation>
+    </message>
+    <message>
+        <source>the write-ahead journal cannot be used</source>
+        <translation>无法使用预写日志</translation>
+    </message>
+    <message>
+        <source>it was written by a newer version of the program (schema %1)</source>
+        <translation>它由更新版本的程序写入 (结构版本 %1)</translation>
+    </message>
+    <message>
+        <source>Progress cannot be saved in %1: %2. The quiz goes on without it.</source>
+        <translation>学习进度无法保存到 %1：%2。测试照常进行，但不记录进度。</translation>
+    </message>
+    <message>
+        <source>the folder %1 cannot be made</source>
+        <translation>无法创建文件夹 %1</translation>
+    </message>
+    <message>
+        <source>it is damaged (%1) and cannot be moved aside</source>
+        <translation>文件已损坏 (%1)，且无法移开</translation>
+    </message>
+    <message>
+        <source>The progress file %1 was damaged (%2). It was moved aside as %3 and a new one was started.</source>
+        <translation>学习进度文件 %1 已损坏 (%2)。它已被改名为 %3，并新建了一个进度文件。</translation>
+    </message>
+    <message>
+        <source>The progress file is not open.</source>
+        <translation>学习进度文件没有打开。</translation>
+    </message>
+    <message>
+        <source>The answer could not be saved in %1: %2.</source>
+        <translation>答题记录无法保存到 %1：%2。</translation>
     </message>
 </context>
 <context>
@@ -171,6 +287,45 @@ This folder does not exist. Check the path.</source>
         <source>it is read-only</source>
         <translation>它是只读的</translation>
     </message>
+    <message>
+        <source>The Mandarin voice cannot be joined to this voice.</source>
+        <translation>普通话语音无法与此语音衔接。</translation>
+    </message>
+</context>
+<context>
+    <name>text</name>
+    <message>
+        <source>The file &quot;%1&quot; could not be read: %2.</source>
+        <translation>无法读取文件“%1”：%2。</translation>
+    </message>
+    <message>
+        <source>No file was chosen.</source>
+        <translation>没有选择文件。</translation>
+    </message>
+    <message>
+        <source>it no longer exists</source>
+        <translation>它已不存在</translation>
+    </message>
+    <message>
+        <source>it is a folder, not a file</source>
+        <translation>它是文件夹，不是文件</translation>
+    </message>
+    <message>
+        <source>it is not a regular file</source>
+        <translation>它不是普通文件</translation>
+    </message>
+    <message>
+        <source>you have no permission to read it</source>
+        <translation>你没有读取它的权限</translation>
+    </message>
+    <message>
+        <source>it is larger than 256 MB</source>
+        <translation>它大于 256 MB</translation>
+    </message>
+    <message>
+        <source>it gives no data without waiting</source>
+        <translation>它不等待就给不出数据</translation>
+    </message>
 </context>
 <context>
     <name>wordbook</name>
@@ -223,34 +378,6 @@ This folder does not exist. Check the path.</source>
         <translation>另有 %1 个单词被略去：一个单词库最多容纳 %2 个单词。</translation>
     </message>
     <message>
-        <source>The file &quot;%1&quot; could not be read: %2.</source>
-        <translation>无法读取文件“%1”：%2。</translation>
-    </message>
-    <message>
-        <source>No file was chosen.</source>
-        <translation>没有选择文件。</translation>
-    </message>
-    <message>
-        <source>it no longer exists</source>
-        <translation>它已不存在</translation>
-    </message>
-    <message>
-        <source>it is a folder, not a file</source>
-        <translation>它是文件夹，不是文件</translation>
-    </message>
-    <message>
-        <source>it is not a regular file</source>
-        <translation>它不是普通文件</translation>
-    </message>
-    <message>
-        <source>you have no permission to read it</source>
-        <translation>你没有读取它的权限</translation>
-    </message>
-    <message>
-        <source>it is larger than 256 MB</source>
-        <translation>它大于 256 MB</translation>
-    </message>
-    <message>
         <source>The file holds no words, so the current book stays.</source>
         <translation>这个文件里没有单词，当前单词库保持不变。</translation>
     </message>
@@ -265,10 +392,6 @@ This folder does not exist. Check the path.</source>
     <message>
         <source>%1 lines were left out because they are longer than %2 characters.</source>
         <translation>有 %1 行长于 %2 个字符，已略去。</translation>
-    </message>
-    <message>
-        <source>it gives no data without waiting</source>
-        <translation>它不等待就给不出数据</translation>
     </message>
 </context>
 </TS>

@@ -2,6 +2,7 @@
 // A loaded window with scripted dialogs, for the window tests.
 
 #include "app/form1.h"
+#include "study/clock.h"
 #include "tests/app/fakes.h"
 
 #include <QTemporaryDir>
@@ -15,12 +16,17 @@ struct FormFixture {
     ScriptedFileDialog* dialog = nullptr;
     RecordingMessageBox* msgbox = nullptr;
     std::unique_ptr<Form1> form;
+    // The window's time: it moves only when a test moves it. 2026-03-02 09:00 UTC.
+    std::shared_ptr<study::ManualClock> clock =
+        std::make_shared<study::ManualClock>(1'772'442'000'000);
 
     // customise may set further services (the voice factory, the progress window).
     explicit FormFixture(bool show = false, const std::function<void(Services&)>& customise = {}) {
         Services services;
         services.settings_path = home->filePath(QStringLiteral("vocab-trainer.conf"));
         services.review_book_path = home->filePath(QStringLiteral("错词本.txt"));
+        services.progress_path = home->filePath(QStringLiteral("progress.sqlite"));
+        services.clock = clock;
         if (customise)
             customise(services);
         auto d = std::make_unique<ScriptedFileDialog>();

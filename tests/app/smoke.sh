@@ -5,7 +5,9 @@ exe=$1
 # A home of its own: the run remembers its settings there, not in the user's.
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
-export XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data
+# Its runtime folder too, where the sound library would otherwise leave one in /tmp.
+export XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_RUNTIME_DIR=$home/run
+mkdir -m 700 "$XDG_RUNTIME_DIR"
 QT_QPA_PLATFORM=offscreen "$exe" &
 pid=$!
 sleep 3

@@ -52,14 +52,19 @@ void TestFormLayout::controls_data() {
     row("answer2", {2220, 1965, 2152, 855}, "新宋体", 9, false, -1);
     row("answer3", {0, 2865, 2152, 855}, "新宋体", 9, false, -1);
     row("answer4", {2220, 2865, 2152, 855}, "新宋体", 9, false, -1);
-    row("Option1", {360, 3855, 255, 180}, "", 0, false, -1);
-    row("Label8", {600, 3855, 735, 255}, "", 0, false, -1);
-    row("Option2", {1320, 3855, 255, 180}, "", 0, false, -1);
-    row("Label9", {1560, 3855, 615, 255}, "", 0, false, -1);
-    row("Option3", {2253, 3855, 225, 180}, "", 0, false, -1);
-    row("Label10", {2520, 3855, 615, 255}, "", 0, false, -1);
-    row("Option4", {3304, 3855, 255, 180}, "", 0, false, -1);
-    row("Label11", {3600, 3855, 615, 255}, "", 0, false, -1);
+    row("typed_answer", {120, 2040, 3495, 420}, "Batang", 14, false, -1, true);
+    row("replay", {3690, 2040, 555, 420}, "宋体", 9, true, -1, true);
+    row("typed_marks", {120, 2580, 4125, 1080}, "", 0, false, -1, true);
+    row("Option1", {60, 3855, 225, 180}, "", 0, false, -1);
+    row("Label8", {285, 3855, 600, 255}, "", 0, false, -1);
+    row("Option2", {921, 3855, 225, 180}, "", 0, false, -1);
+    row("Label9", {1146, 3855, 600, 255}, "", 0, false, -1);
+    row("Option3", {1782, 3855, 225, 180}, "", 0, false, -1);
+    row("Label10", {2007, 3855, 600, 255}, "", 0, false, -1);
+    row("Option4", {2643, 3855, 225, 180}, "", 0, false, -1);
+    row("Label11", {2868, 3855, 600, 255}, "", 0, false, -1);
+    row("Option5", {3504, 3855, 225, 180}, "", 0, false, -1);
+    row("Label12", {3729, 3855, 600, 255}, "", 0, false, -1);
     row("setup", {0, 4080, 105, 120}, "宋体", 9, true, -1);
     row("MainTxtBox", {120, 4080, 4095, 1695}, "BatangChe", 10.5, false, -1);
     row("Label1", {120, 5760, 1815, 255}, "", 0, false, 0xC0C0C0);
@@ -77,6 +82,7 @@ void TestFormLayout::controls_data() {
     row("txt2wav", {3240, 7440, 975, 495}, "宋体", 9, true, -1);
     row("Label5", {120, 7680, 615, 255}, "MS Sans Serif", 8.25, true, -1);
     row("FormatCB", {720, 7665, 2340, 300}, "", 0, false, -1);
+    row("MandarinCK", {1560, 5745, 1425, 270}, "", 0, false, -1);
     row("minikey", {0, 0, 495, 495}, "", 0, false, -1, true);
 }
 
@@ -127,12 +133,12 @@ void TestFormLayout::stacking() {
 void TestFormLayout::mode_row_captions() {
     FormFixture f;
     QStringList captions;
-    for (const char* name : {"Label8", "Label9", "Label10", "Label11"}) {
+    for (const char* name : {"Label8", "Label9", "Label10", "Label11", "Label12"}) {
         auto* label = f.form->findChild<QLabel*>(QString::fromLatin1(name));
         QVERIFY2(label, name);
         captions << label->text();
     }
-    QCOMPARE(captions, (QStringList{"英选中", "中选英", "听选英", "听选中"}));
+    QCOMPARE(captions, (QStringList{"英选中", "中选英", "听选英", "听选中", "听写"}));
 }
 
 // Of the option buttons only the selected one is a tab stop.
@@ -141,6 +147,7 @@ void TestFormLayout::tab_order_data() {
     QTest::newRow("Option1 as at start-up") << 1;
     QTest::newRow("Option3 selected") << 3;
     QTest::newRow("Option4 selected through Value") << 4;
+    QTest::newRow("Option5 selected") << 5;
 }
 
 void TestFormLayout::tab_order() {
@@ -158,10 +165,10 @@ void TestFormLayout::tab_order() {
             order << w->objectName();
         w = w->nextInFocusChain();
     } while (w != f.c().MainTxtBox);
-    const QStringList expected{"MainTxtBox", "SpeakBtn", "VoiceCB2", "FormatCB",
-                               "answer1",    "answer2",  "answer3",  "answer4",
-                               "setup",      "openfile", "txt2wav",  "VoiceCB1",
-                               option,       "minikey",  "RateSldr", "VolumeSldr"};
+    const QStringList expected{"MainTxtBox", "SpeakBtn",   "VoiceCB2",  "FormatCB",     "answer1",
+                               "answer2",    "answer3",    "answer4",   "typed_answer", "setup",
+                               "openfile",   "txt2wav",    "VoiceCB1",  option,         "minikey",
+                               "RateSldr",   "VolumeSldr", "MandarinCK"};
     QCOMPARE(order, expected);
     // The Tab key goes there too, from the control before the row.
     f.form->show();
@@ -183,16 +190,20 @@ void TestFormLayout::menu() {
     QCOMPARE(captions(f.c().menu1),
              (QStringList{"ontop=前端显示", "sele_book=选择课程", "win_min=最小化",
                           "win_mini=迷你/测试", "sound_on=单词发音", "dispyb=显示音标",
-                          "win_trans=窗体透明", "win_exit=退出"}));
-    QCOMPARE(
-        captions(f.c().sele_book),
-        (QStringList{"ZK_1=大学自考(上)", "ZK_2=大学自考(下)", "CET_4=大学四级词汇",
-                     "CET_6=大学六级词汇", "review_book=错词本 (0)", "other_lib=其它单词库..."}));
+                          "win_trans=窗体透明", "study_stats=学习统计", "win_exit=退出"}));
+    QCOMPARE(captions(f.c().sele_book),
+             (QStringList{"ZK_1=大学自考(上)", "ZK_2=大学自考(下)", "CET_4=大学四级词汇",
+                          "CET_6=大学六级词汇", "review_book=错词本 (0)", "due_review=今日复习 (0)",
+                          "other_lib=其它单词库..."}));
     QCOMPARE(captions(f.c().win_trans),
              (QStringList{"win_NTM=不透明", "win_TM1=透明模式1", "win_TM2=透明模式2",
                           "win_TM3=透明模式3", "win_TM4=透明模式4"}));
+    // Ticks only on the items that stand for a state: the toggles, the books, the modes.
+    const QStringList states{"ontop",   "sound_on", "dispyb",      "ZK_1",       "ZK_2",
+                             "CET_4",   "CET_6",    "review_book", "due_review", "other_lib",
+                             "win_NTM", "win_TM1",  "win_TM2",     "win_TM3",    "win_TM4"};
     for (QAction* a : f.c().menu1->findChildren<QAction*>())
-        QVERIFY(!a->isCheckable());
+        QVERIFY2(a->isCheckable() == states.contains(a->objectName()), qPrintable(a->objectName()));
     QVERIFY(!f.c().menu1->menuAction()->isVisible());
 }
 

@@ -4,7 +4,9 @@
 #include "app/book_menu.h"
 #include "app/form_controls.h"
 #include "app/session_memory.h"
+#include "app/speech_panel.h"
 #include "app/study_loop.h"
+#include "app/units.h"
 #include "app/window_behaviour.h"
 #include "tests/app/form_fixture.h"
 #include "tests/study/scripted_random_source.h"
@@ -41,11 +43,14 @@ std::unique_ptr<FormFixture> form_at(std::shared_ptr<QTemporaryDir> home,
                                      bool show = false, const Memory& memory = {}) {
     if (settings)
         write_file(home->filePath(memory.settings), *settings);
-    return std::make_unique<FormFixture>(show, [home, memory](Services& s) {
+    auto f = std::make_unique<FormFixture>(show, [home, memory](Services& s) {
         s.settings_path = home->filePath(memory.settings);
         s.review_book_path = home->filePath(memory.review);
         s.reset_settings = memory.reset;
     });
+    // The folder outlives the window, which writes its settings as it closes.
+    f->home = std::move(home);
+    return f;
 }
 
 // One readable value of the window per name, for table rows.
@@ -63,6 +68,13 @@ QString probe(FormFixture& f, const QString& what) {
         return QString::number(c.VolumeSldr->value());
     if (what == u"format")
         return c.FormatCB->Text();
+    if (what == u"mandarin") {
+        const speech::Voice* voice = f.form->speech_panel().voice();
+        return QStringLiteral("%1/%2").arg(c.MandarinCK->isChecked() ? "on" : "off",
+                                           !voice                        ? "no voice"
+                                           : voice->MandarinForChinese() ? "on"
+                                                                         : "off");
+    }
     if (what == u"mode") {
         for (std::size_t i = 0; i < c.options().size(); ++i) {
             if (c.options()[i]->isChecked())
@@ -89,7 +101,7 @@ QString probe(FormFixture& f, const QString& what) {
 
 const QStringList all_probes{"book",         "voice_a", "voice_b", "rate",    "volume",
                              "format",       "mode",    "view",    "show_yb", "pronounce",
-                             "transparency", "on_top",  "score"};
+                             "transparency", "on_top",  "score",   "mandarin"};
 
 // The right and a wrong button of the question on the buttons.
 CommandButton* answer_button(FormFixture& f, bool right) {
@@ -108,6 +120,15 @@ void ask(FormFixture& f, int word) {
     emit f.c().Timer1->Timer();
 }
 
+// A drag on the headword line that brings the window to `to`, as the learner makes it.
+void drag_to(FormFixture& f, QPoint to) {
+    WindowBehaviour& w = f.form->window_behaviour();
+    w.set_places_windows(true);
+    const QPoint by = to - f.form->pos();
+    w.disp_MouseDown(1, 0, 0, 0);
+    w.disp_MouseMove(1, 0, float(px_to_twips(by.x())), float(px_to_twips(by.y())));
+}
+
 QStringList review_lines(const QTemporaryDir& home) {
     QString text = QString::fromUtf8(read_file(home.filePath(QStringLiteral("错词本.txt"))));
     text.remove(QChar(0xFEFF));
@@ -124,6 +145,8 @@ private slots:
     void missing_book_falls_back_with_one_box_data();
     void missing_book_falls_back_with_one_box();
     void choices_survive_a_second_run();
+    void full_view_move_is_undone_data();
+    void full_view_move_is_undone();
     void unwritable_settings_folder_is_told_once();
     void reset_settings_starts_from_the_defaults();
     void missed_words_fill_the_review_book();
@@ -150,6 +173,8 @@ void TestSessionMemory::saved_values_after_load_data() {
     row("rate", "[speech]\nrate=-6\n", "rate", QStringLiteral("-6"));
     row("volume", "[speech]\nvolume=35\n", "volume", QStringLiteral("35"));
     row("format", "[speech]\nformat=22\n", "format", QStringLiteral("SAFT22kHz16BitMono"));
+    row("Mandarin off", "[speech]\nmandarin=false\n", "mandarin", QStringLiteral("off/off"));
+    row("Mandarin on by default", "", "mandarin", QStringLiteral("on/on"));
     row("quiz mode", "[quiz]\nmode=3\n", "mode", QStringLiteral("3"));
     row("quiz view", "[quiz]\nview=true\n", "view", QStringLiteral("quiz"));
     row("phonetic line off", "[display]\nshow_yb=false\n", "show_yb", QStringLiteral("off"));
@@ -230,11 +255,13 @@ void TestSessionMemory::choices_survive_a_second_run() {
         c.RateSldr->setValue(4);
         c.VolumeSldr->setValue(70);
         c.FormatCB->setListIndex(0);
+        c.MandarinCK->click();
         c.dispyb->trigger();
         c.sound_on->trigger();
         c.win_TM4->trigger();
         c.ontop->trigger();
-        f->form->move(200, 150);
+        drag_to(*f, QPoint(200, 150));
+        QCOMPARE(f->form->pos(), QPoint(200, 150));
         c.win_mini->trigger(); // into the quiz
         for (const QString& what : all_probes + QStringList{QStringLiteral("position")})
             before << probe(*f, what);
@@ -245,6 +272,43 @@ void TestSessionMemory::choices_survive_a_second_run() {
     for (const QString& what : all_probes + QStringList{QStringLiteral("position")})
         after << probe(*again, what);
     QCOMPARE(after, before);
+}
+
+void TestSessionMemory::full_view_move_is_undone_data() {
+    QTest::addColumn<QString>("close"); // how the full view is left
+    QTest::addColumn<bool>("drag");     // the learner drags the window while it is open
+    QTest::newRow("setup again") << "setup" << false;
+    QTest::newRow("back to browse") << "win_mini" << false;
+    QTest::newRow("dragged while open") << "setup" << true;
+}
+
+// The window system moves a window that grows past the screen's foot; as the full view
+// closes the window goes back, and only a place the learner dragged to is saved.
+void TestSessionMemory::full_view_move_is_undone() {
+    QFETCH(QString, close);
+    QFETCH(bool, drag);
+    auto home = std::make_shared<QTemporaryDir>();
+    {
+        auto f = form_at(home, QByteArray("[quiz]\nview=true\n[window]\nx=100\ny=300\n"), true);
+        const Controls& c = f->c();
+        QCOMPARE(f->form->pos(), QPoint(100, 300));
+        emit c.setup->Click();
+        QCOMPARE(f->form->height(), 539);
+        f->form->move(100, 120); // as the window system shows the whole view
+        QCoreApplication::processEvents();
+        if (drag)
+            drag_to(*f, QPoint(60, 100));
+        if (close == u"setup")
+            emit c.setup->Click();
+        else
+            c.win_mini->trigger();
+        QCOMPARE(f->form->pos(), drag ? QPoint(60, 100) : QPoint(100, 300));
+        f->form->move(100, 50); // nor is any other move of the window system kept
+        QCoreApplication::processEvents();
+        c.win_exit->trigger();
+    }
+    const QByteArray saved = read_file(home->filePath(QStringLiteral("vocab-trainer.conf")));
+    QVERIFY2(saved.contains(drag ? "x=60\ny=100" : "x=100\ny=300"), saved.constData());
 }
 
 void TestSessionMemory::unwritable_settings_folder_is_told_once() {

@@ -1,20 +1,21 @@
 // The speech panel on a loaded window: voice lists and their defaults, word pronunciation in
 // alternating voices, the reader and its events, opening text files, formats and the WAV
-// export with its failures. The voice speaks to a null device (no sound here); scripted
+// export as the window shows it (the export's own failures are tested without a window in
+// tests/speech/test_export.cpp). The voice speaks to a null device (no sound here); scripted
 // synthesizers give exact voice lists, the real engine checks the words and the files.
 
 #include "app/qt_dialogs.h"
 #include "app/speech_panel.h"
 #include "speech/device_stream.h"
 #include "tests/app/form_fixture.h"
-#include "tests/app/speech_fakes.h"
-#include "tests/speech/read_only_folder.h"
+#include "tests/speech/speech_fakes.h"
 #include "tests/study/scripted_random_source.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProgressDialog>
 #include <QScrollBar>
@@ -153,6 +154,7 @@ private slots:
     void no_voice_installed();
     void no_engine();
     void voice_sequence();
+    void pick_applies_to_reader();
     void pronounce_by_mode_data();
     void pronounce_by_mode();
     void sound_on_data();
@@ -281,6 +283,16 @@ void TestSpeechPanel::real_engines_fill_both_lists() {
     QCOMPARE(p.voice()->voice().GetDescription(), p.c().VoiceCB2->Text());
     p.panel()->alternate_voice();
     QCOMPARE(p.voice()->voice().GetDescription(), p.c().VoiceCB1->Text());
+
+    // The README tells the same order.
+    QFile readme(QStringLiteral(VT_README));
+    QVERIFY(readme.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(readme.readAll()).simplified();
+    const qsizetype at = text.indexOf(QStringLiteral("- **Browse**"));
+    QVERIFY(at >= 0);
+    const QString browse = text.mid(at, text.indexOf(QStringLiteral("- **"), at + 1) - at);
+    QVERIFY2(browse.contains(QStringLiteral("alternately by voice A and voice B, voice A first")),
+             qPrintable(browse));
 }
 
 // No voice: the lists stay empty, speaking does nothing, and the program runs on.
@@ -327,13 +339,36 @@ void TestSpeechPanel::voice_sequence() {
     pronounce(QStringLiteral("one"));
     pronounce(QStringLiteral("two"));
     pronounce(QStringLiteral("three"));
-    p.c().VoiceCB1->setListIndex(0); // a pick: changes nothing now
     QCOMPARE(p.voice()->voice().Id(), QStringLiteral("v1"));
+    // A pick applies at once, and the other list has the next turn.
+    p.c().VoiceCB1->setListIndex(0);
+    QCOMPARE(p.voice()->voice().Id(), QStringLiteral("v0"));
     pronounce(QStringLiteral("four"));
     pronounce(QStringLiteral("five"));
-    QVERIFY(wait_for([&] { return p.log->calls().size() == 5; }));
-    QCOMPARE(p.log->voice_ids(), (QStringList{"v0", "v1", "v2", "v1", "v0"}));
+    p.c().VoiceCB2->setListIndex(2);
+    QCOMPARE(p.voice()->voice().Id(), QStringLiteral("v2"));
+    pronounce(QStringLiteral("six"));
+    pronounce(QStringLiteral("seven"));
+    QVERIFY(wait_for([&] { return p.log->calls().size() == 7; }));
+    QCOMPARE(p.log->voice_ids(), (QStringList{"v0", "v1", "v2", "v0", "v1", "v2", "v0"}));
     QCOMPARE(p.speech_state().voice_toggle, false);
+}
+
+// The reader speaks, and a file is exported, in the voice just picked, before any word
+// alternates.
+void TestSpeechPanel::pick_applies_to_reader() {
+    PanelFixture p(
+        QStringList{QStringLiteral("First"), QStringLiteral("Second"), QStringLiteral("Third")});
+    p.c().VoiceCB2->setListIndex(2);
+    p.c().MainTxtBox->setText(QStringLiteral("read this"));
+    p.c().SpeakBtn->click();
+    QVERIFY(p.wait_ends(1));
+    p.c().VoiceCB1->setListIndex(1);
+    QTemporaryDir dir;
+    p.f.dialog->pick(dir.filePath(QStringLiteral("picked.wav")));
+    p.c().txt2wav->click();
+    QVERIFY(p.settle());
+    QCOMPARE(p.log->voice_ids(), (QStringList{"v2", "v1"}));
 }
 
 void TestSpeechPanel::pronounce_by_mode_data() {
@@ -449,17 +484,17 @@ void TestSpeechPanel::reader_selects_each_word() {
 
 void TestSpeechPanel::speak_button_data() {
     QTest::addColumn<QString>("box");
-    QTest::addColumn<bool>("restarts");
-    QTest::newRow("empty box while a word is spoken") << QString() << false;
-    QTest::newRow("click while Stop shows") << QStringLiteral("a b c d e f g h i j") << true;
+    QTest::newRow("empty box while a word is spoken") << QString();
+    QTest::newRow("click while Stop shows") << QStringLiteral("a b c d e f g h i j");
 }
 
-// An empty box purges nothing; a click while speaking cuts off and starts from the top.
+// While Stop shows, a click cuts the speech off and nothing starts again; the caption goes
+// back to Speak at once.
 void TestSpeechPanel::speak_button() {
     QFETCH(QString, box);
-    QFETCH(bool, restarts);
-    PanelFixture p;
-    if (restarts) {
+    // The first text goes on until it is stopped.
+    PanelFixture p(QStringList{QStringLiteral("A")}, Pace::Endless);
+    if (!box.isEmpty()) {
         p.c().MainTxtBox->setText(box);
         p.c().SpeakBtn->click();
     } else {
@@ -469,29 +504,17 @@ void TestSpeechPanel::speak_button() {
     QCOMPARE(p.c().SpeakBtn->text(), QStringLiteral("Stop"));
     p.c().MainTxtBox->setText(box);
     p.c().SpeakBtn->click();
-    QVERIFY(p.wait_ends(restarts ? 2 : 1));
+    QCOMPARE(p.c().SpeakBtn->text(), QStringLiteral("Speak"));
+    QCOMPARE(p.speech_state().speaking, false);
+    QVERIFY(p.wait_ends(1));
     QVERIFY(p.voice()->WaitUntilDone(-1));
+    QCoreApplication::processEvents();
     const auto calls = p.log->calls();
-    if (!restarts) {
-        QCOMPARE(calls.size(), std::size_t(1));
-        QCOMPARE(calls[0].stopped, false);
-        return;
-    }
-    QCOMPARE(calls.size(), std::size_t(2));
-    QCOMPARE(calls[1].text, box);
-    // The first reading was cut off; the second starts at the box's first character.
-    const int first = p.seen.front().stream;
-    const int second = p.seen.back().stream;
-    QVERIFY(first != second);
-    const auto first_words = std::count_if(p.seen.begin(), p.seen.end(), [&](const Seen& s) {
-        return s.kind == Seen::Word && s.stream == first;
-    });
-    QVERIFY(first_words < 10);
-    const auto first_word = std::find_if(p.seen.begin(), p.seen.end(), [&](const Seen& s) {
-        return s.kind == Seen::Word && s.stream == second;
-    });
-    QVERIFY(first_word != p.seen.end());
-    QCOMPARE(first_word->character, 0);
+    QCOMPARE(calls.size(), std::size_t(1));
+    QCOMPARE(calls[0].stopped, true);
+    QCOMPARE(p.count(Seen::Start), 1);
+    QCOMPARE(p.c().SpeakBtn->text(), QStringLiteral("Speak"));
+    QCOMPARE(p.c().txt2wav->isEnabled(), true);
 }
 
 // A word far down a long box is scrolled into view when it is selected.
@@ -680,17 +703,10 @@ void TestSpeechPanel::export_failures_data() {
     QTest::addColumn<QString>("fault");          // what else goes wrong
     QTest::addColumn<bool>("file_made");
     QTest::addColumn<QString>("reason"); // named in the one failure box; empty: no box
-    const QString no_folder = QStringLiteral("No such file or directory");
+    // One row per kind of ending: the file cannot be made, it cannot be written, a cancel. The
+    // export's own test has the other ways a file fails.
     QTest::newRow("a folder") << QStringLiteral(".") << qint64(0) << QString() << false
                               << QStringLiteral("it is a folder");
-    QTest::newRow("missing folder")
-        << QStringLiteral("gone/out.wav") << qint64(0) << QString() << false << no_folder;
-    QTest::newRow("read-only folder")
-        << QStringLiteral("ro/out.wav") << qint64(0) << QStringLiteral("read-only") << false
-        << QStringLiteral("Permission denied");
-    QTest::newRow("folder deleted during the export")
-        << QStringLiteral("sub/out.wav") << qint64(0) << QStringLiteral("vanish") << false
-        << no_folder;
     QTest::newRow("disk full") << QStringLiteral("out.wav") << qint64(16384) << QString() << true
                                << QStringLiteral("File too large");
     QTest::newRow("cancel in progress")
@@ -707,27 +723,14 @@ void TestSpeechPanel::export_failures() {
     QFETCH(bool, file_made);
     QFETCH(QString, reason);
     const bool cancel_progress = fault == QLatin1String("cancel");
-    const bool vanish = fault == QLatin1String("vanish");
     QTemporaryDir dir;
     const QString path = QDir(dir.path()).filePath(target);
     const QString folder = QFileInfo(path).absolutePath();
-    if (vanish)
-        QVERIFY(QDir().mkpath(folder));
-    std::optional<ReadOnlyFolder> read_only;
-    if (fault == QLatin1String("read-only"))
-        read_only.emplace(folder);
-    PanelFixture p(QStringList{QStringLiteral("A")}, cancel_progress ? Pace::Endless
-                                                     : vanish        ? Pace::Slow
-                                                                     : Pace::Fast);
+    PanelFixture p(QStringList{QStringLiteral("A")}, cancel_progress ? Pace::Endless : Pace::Fast);
     const auto device = p.voice()->AudioOutputStream();
     p.c().MainTxtBox->setText(numbered(100, QStringLiteral("word%1")).join(u' '));
     p.panel()->set_progress_delay(0);
     p.progress->cancel_at_update = cancel_progress ? 0 : -1;
-    if (vanish) // the folder goes while the text is rendered into it
-        p.progress->on_update = [&] {
-            if (p.progress->updates == 0)
-                QDir(folder).removeRecursively();
-        };
     if (cancel_progress) // some audio is in the file, under whatever name, when Cancel comes
         p.progress->on_update = [&] {
             QElapsedTimer guard;
@@ -750,13 +753,7 @@ void TestSpeechPanel::export_failures() {
         limited.rlim_cur = rlim_t(file_size_limit);
         QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
     }
-    if (read_only) {
-        ReadOnlyFolder::Refusal as_user;
-        QVERIFY(as_user.ok());
-        p.c().txt2wav->click();
-    } else {
-        p.c().txt2wav->click();
-    }
+    p.c().txt2wav->click();
     setrlimit(RLIMIT_FSIZE, &old);
 
     if (reason.isEmpty()) {

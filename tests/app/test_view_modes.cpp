@@ -5,6 +5,7 @@
 #include "app/units.h"
 #include "tests/app/form_fixture.h"
 
+#include <QRegion>
 #include <QTest>
 #include <QWindow>
 
@@ -45,6 +46,8 @@ private slots:
     void switch_to_quiz_data();
     void switch_to_quiz();
     void switch_to_browse();
+    void back_from_the_key_data();
+    void back_from_the_key();
     void space_clicks_setup_data();
     void space_clicks_setup();
 };
@@ -88,8 +91,10 @@ void TestViewModes::state_table_data() {
     QTest::newRow("win_min keeps the flags of the quiz")
         << L{"win_mini", "setup", "win_min"} << 500 << 500 << true << false << true;
     QTest::newRow("minikey") << L{"win_min", "minikey"} << 1680 << 4395 << false << true << false;
-    QTest::newRow("minikey during the quiz gives the strip")
-        << L{"win_mini", "setup", "win_min", "minikey"} << 1680 << 4395 << true << false << false;
+    QTest::newRow("minikey from the full view gives the full view")
+        << L{"win_mini", "setup", "win_min", "minikey"} << 8085 << 4395 << true << false << false;
+    QTest::newRow("minikey from the quiz view gives the quiz view")
+        << L{"win_mini", "win_min", "minikey"} << 4080 << 4395 << false << false << false;
     QTest::newRow("width stays 4395 after the key")
         << L{"win_min", "minikey", "win_mini", "setup"} << 8085 << 4395 << true << false << false;
     QTest::newRow("key again after a return")
@@ -122,6 +127,54 @@ void TestViewModes::state_table() {
         QCOMPARE(f.form->childAt(c.minikey->geometry().center()), static_cast<QWidget*>(c.minikey));
     if (!steps.isEmpty() && parks_focus.contains(steps.last()))
         QCOMPARE(f.form->focusWidget(), static_cast<QWidget*>(c.setup));
+}
+
+void TestViewModes::back_from_the_key_data() {
+    QTest::addColumn<QStringList>("steps"); // to the view that is left for the key
+    QTest::newRow("browse strip") << QStringList{};
+    QTest::newRow("quiz view") << QStringList{"win_mini"};
+    QTest::newRow("full view") << QStringList{"win_mini", "setup"};
+}
+
+// Back from the key the window shows the view that was left, a waiting question with its
+// answers; the widened window's strip past the controls is drawn black.
+void TestViewModes::back_from_the_key() {
+    QFETCH(QStringList, steps);
+    FormFixture f(true);
+    const Controls& c = f.c();
+    for (const QString& step : steps)
+        run(f, step);
+    const bool quiz = !steps.isEmpty();
+    if (quiz)
+        emit c.Timer1->Timer(); // a question waits
+    const QSize view = f.form->size();
+    const QString answer = c.answer1->text();
+    run(f, QStringLiteral("win_min"));
+    run(f, QStringLiteral("minikey"));
+    QCOMPARE(f.form->height(), view.height());
+    QCOMPARE(f.form->width(), twips_to_px(4395));
+    QCOMPARE(c.answer1->text(), answer);
+    if (quiz) {
+        QVERIFY(!answer.isEmpty());
+        QVERIFY(c.answer1->isVisible());
+        QVERIFY(c.answer1->geometry().bottom() < f.form->height());
+    }
+    const QImage shown = f.form->grab().toImage();
+    QRegion controls;
+    for (const QWidget* w : f.form->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (w->isVisible())
+            controls += w->geometry();
+    }
+    int bare = 0; // pixels of the window itself, where no control lies
+    for (int x = twips_to_px(4365); x < shown.width(); ++x) {
+        for (int y = 0; y < shown.height(); ++y) {
+            if (controls.contains(QPoint(x, y)))
+                continue;
+            ++bare;
+            QCOMPARE(shown.pixelColor(x, y), QColor(Qt::black));
+        }
+    }
+    QVERIFY(bare >= shown.height());
 }
 
 void TestViewModes::switch_to_quiz_data() {

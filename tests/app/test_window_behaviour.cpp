@@ -2,6 +2,7 @@
 // by the display lines, the popup menu on right presses, and the exit item.
 
 #include "app/form_controls.h"
+#include "app/session_platform.h"
 #include "app/units.h"
 #include "app/window_behaviour.h"
 #include "app/window_system.h"
@@ -76,6 +77,8 @@ private slots:
     void colour_key_follows_what_is_drawn();
     void ontop_twice();
     void exit_while_speaking();
+    void session_platform_data();
+    void session_platform();
 };
 
 void TestWindowBehaviour::drag_data() {
@@ -398,6 +401,30 @@ void TestWindowBehaviour::exit_while_speaking() {
     QCOMPARE(QCoreApplication::exec(), 0);
     QVERIFY(!f.form->isVisible());
     QVERIFY(!f.c().Timer1->Enabled());
+}
+
+void TestWindowBehaviour::session_platform_data() {
+    QTest::addColumn<QByteArray>("wayland_display");
+    QTest::addColumn<QByteArray>("display");
+    QTest::addColumn<QByteArray>("chosen");
+    QTest::addColumn<QByteArray>("platform");
+    QTest::newRow("Wayland with XWayland")
+        << QByteArray("wayland-0") << QByteArray(":0") << QByteArray() << QByteArray("xcb");
+    QTest::newRow("Wayland without X")
+        << QByteArray("wayland-0") << QByteArray() << QByteArray() << QByteArray();
+    QTest::newRow("the user's choice")
+        << QByteArray("wayland-0") << QByteArray(":0") << QByteArray("wayland") << QByteArray();
+    QTest::newRow("an X session") << QByteArray() << QByteArray(":0") << QByteArray()
+                                  << QByteArray();
+    QTest::newRow("no display") << QByteArray() << QByteArray() << QByteArray() << QByteArray();
+}
+
+void TestWindowBehaviour::session_platform() {
+    QFETCH(QByteArray, wayland_display);
+    QFETCH(QByteArray, display);
+    QFETCH(QByteArray, chosen);
+    QFETCH(QByteArray, platform);
+    QCOMPARE(::session_platform(wayland_display, display, chosen), platform);
 }
 
 QTEST_MAIN(TestWindowBehaviour)

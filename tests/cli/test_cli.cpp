@@ -43,6 +43,7 @@ private slots:
     void command_lines();
     void encodings_give_the_same_audio_data();
     void rate_changes_the_length();
+    void mandarin_reads_the_chinese();
     void help_shows_every_command_with_an_example();
     void formats_lists_every_type();
     void progress_only_on_a_terminal();
@@ -273,6 +274,28 @@ void CliTest::rate_changes_the_length() {
     // 175 x 3^-1 against 175 x 3 words per minute.
     QVERIFY(read_wav_header(path("slow.wav")).seconds() >
             3 * read_wav_header(path("fast.wav")).seconds());
+}
+
+// The Chinese of a mixed text is read by the Mandarin voice unless --no-mandarin; an English
+// text is the same file either way.
+void CliTest::mandarin_reads_the_chinese() {
+    auto speak = [&](const QString& in, const QString& out, bool mandarin) {
+        QStringList args{"speak", "--format", "22", "-o", path(out), path(in)};
+        if (!mandarin)
+            args.insert(1, QStringLiteral("--no-mandarin"));
+        const Run r = run_program(m_dir.path(), args);
+        return r.status == 0 ? wav_data(path(out)) : QByteArray();
+    };
+    const QByteArray with = speak(QStringLiteral("mixed-utf8.txt"), QStringLiteral("m1.wav"), true);
+    const QByteArray without =
+        speak(QStringLiteral("mixed-utf8.txt"), QStringLiteral("m0.wav"), false);
+    QVERIFY(!with.isEmpty() && !without.isEmpty());
+    // voice A passes over Chinese characters; the Mandarin voice says them.
+    QVERIFY2(with.size() > without.size() + 22050 * 2 / 4,
+             qPrintable(QStringLiteral("%1 / %2").arg(with.size()).arg(without.size())));
+    const QByteArray english = speak(QStringLiteral("hello.txt"), QStringLiteral("e1.wav"), true);
+    QVERIFY(!english.isEmpty());
+    QCOMPARE(speak(QStringLiteral("hello.txt"), QStringLiteral("e0.wav"), false), english);
 }
 
 void CliTest::help_shows_every_command_with_an_example() {

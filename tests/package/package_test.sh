@@ -34,9 +34,57 @@ dpkg-deb -x "$deb" "$root"
 program="$root/usr/bin/vocab-trainer"
 [ -x "$program" ] || fail "no usr/bin/vocab-trainer"
 share="$root/usr/share"
-desktop-file-validate "$share/applications/vocab-trainer.desktop" || fail "desktop entry"
-appstreamcli validate --no-net "$share/metainfo/io.github.vocabtrainer.VocabTrainer.metainfo.xml" \
-    >"$tmp/appstream.log" 2>&1 || { cat "$tmp/appstream.log"; fail "metainfo"; }
+# Debian's own checks: nothing at all to say at the default profile (root's warning aside).
+lintian "$deb" >"$tmp/lintian.log" 2>&1 || true
+grep -v 'running with root privileges is not recommended' "$tmp/lintian.log" >"$tmp/lintian.out" || true
+[ ! -s "$tmp/lintian.out" ] || { cat "$tmp/lintian.out"; fail "lintian reports the above"; }
+
+# The desktop identity: the entry named after the application's id, which the program gives
+# the window system, and the metainfo under its lower-case id.
+desktop_id=io.github.vocabtrainer.VocabTrainer
+desktop-file-validate "$share/applications/$desktop_id.desktop" || fail "desktop entry"
+# grep reads all of strings' output: an early exit would end strings with SIGPIPE under pipefail.
+strings -el "$program" | grep -xF "$desktop_id" >/dev/null || fail "the program does not name $desktop_id"
+metainfo="$share/metainfo/io.github.vocabtrainer.vocabtrainer.metainfo.xml"
+grep -qF "<launchable type=\"desktop-id\">$desktop_id.desktop</launchable>" "$metainfo" ||
+    fail "the metainfo does not launch $desktop_id.desktop"
+# Debian 12's validator does not know <developer> yet (it takes <developer_name>); that note
+# alone is allowed.
+appstreamcli validate --pedantic --no-net "$metainfo" >"$tmp/appstream.log" 2>&1 ||
+    { cat "$tmp/appstream.log"; fail "metainfo"; }
+grep -E '^[EWIP]:' "$tmp/appstream.log" | grep -v 'unknown-tag developer$' &&
+    fail "appstreamcli --pedantic reports the above"
+for shot in $(grep -o 'docs/[a-z0-9-]*\.png' "$metainfo"); do
+    [ -s "$(dirname "$0")/../../$shot" ] || fail "the metainfo shows $shot, which docs/ lacks"
+done
+
+# The manual page: it formats without a warning and names every command and option that the
+# program's --help texts list.
+page="$share/man/man1/vocab-trainer.1.gz"
+[ -s "$page" ] || fail "no manual page"
+warnings=$(man --warnings -E UTF-8 -l -Tutf8 -Z "$page" 2>&1 >/dev/null)
+[ -z "$warnings" ] || fail "the manual page formats with warnings: $warnings"
+MANWIDTH=200 man -l "$page" 2>/dev/null | col -b >"$tmp/manual.txt"
+for section in SYNOPSIS "THE WINDOW" COMMANDS OPTIONS FILES ENVIRONMENT "EXIT STATUS"; do
+    grep -qx "$section" "$tmp/manual.txt" || fail "the manual page has no $section"
+done
+for file in vocab-trainer.conf 错词本.txt progress.sqlite; do
+    grep -qF "$file" "$tmp/manual.txt" || fail "the manual page does not name $file"
+done
+"$program" --help >"$tmp/help.txt"
+commands=$(sed -n '/^Commands:/,/^$/p' "$tmp/help.txt" | awk '/^  [a-z]/ { print $1 }')
+[ -n "$commands" ] || fail "no commands in --help"
+for command in $commands; do
+    grep -qF "vocab-trainer $command" "$tmp/manual.txt" || fail "the manual page lacks $command"
+    "$program" "$command" --help 2>/dev/null | grep -oE -- '--[a-z-]+' >>"$tmp/options.txt" || true
+done
+grep -oE -- '--[a-z-]+' "$tmp/help.txt" >>"$tmp/options.txt"
+for option in $(sort -u "$tmp/options.txt"); do
+    grep -qF -- "$option" "$tmp/manual.txt" || fail "the manual page lacks $option"
+done
+
+# The bash completion, where bash-completion looks for it.
+[ -s "$share/bash-completion/completions/vocab-trainer" ] || fail "no bash completion"
 [ -s "$share/icons/hicolor/256x256/apps/vocab-trainer.png" ] || fail "no icon in hicolor"
 ls "$share"/vocab-trainer/wordlib/*.txt >/dev/null 2>&1 || fail "no sample books"
 if ls "$build"/app/translations/*.qm >/dev/null 2>&1; then

@@ -20,10 +20,11 @@ void write_file(const QString& path, const QByteArray& bytes) {
 const QByteArray good_file =
     "[book]\nbuiltin=CET_6\n"
     "[speech]\nvoice_a=\"English (Great Britain), male\"\nvoice_b=Mandarin\n"
-    "rate=-4\nvolume=80\nformat=22\n"
+    "rate=-4\nvolume=80\nformat=22\nmandarin=false\n"
     "[quiz]\nmode=3\nview=true\n"
     "[display]\nshow_yb=false\npronounce=false\n"
-    "[window]\ntransparency=3\non_top=false\nx=640\ny=-20\n";
+    "[window]\ntransparency=3\non_top=false\nx=640\ny=-20\n"
+    "[reader]\nrepeats=3\nrepeat_pause=2\nexport_repeats=true\n";
 
 SavedSettings good_values() {
     SavedSettings s;
@@ -33,6 +34,10 @@ SavedSettings good_values() {
     s.rate = -4;
     s.volume = 80;
     s.format = 22;
+    s.mandarin = false;
+    s.repeats = 3;
+    s.repeat_pause = 2;
+    s.export_repeats = true;
     s.quiz_mode = 3;
     s.quiz_view = true;
     s.show_yb = false;
@@ -56,6 +61,8 @@ private slots:
     void unwritable_folder_is_told_once();
     void onto_screens_data();
     void onto_screens();
+    void onto_scaled_screens_data();
+    void onto_scaled_screens();
 };
 
 void SettingsTest::round_trip() {
@@ -90,6 +97,9 @@ void SettingsTest::damaged_file_data() {
     truncated.transparency.reset();
     truncated.on_top.reset();
     truncated.position.reset();
+    truncated.repeats.reset();
+    truncated.repeat_pause.reset();
+    truncated.export_repeats.reset();
     QTest::newRow("truncated") << good_file.left(good_file.indexOf("[quiz]") + 8) << truncated;
 
     auto with = [](const QByteArray& from, const QByteArray& to) {
@@ -118,6 +128,13 @@ void SettingsTest::damaged_file_data() {
     SavedSettings no_flag = good_values();
     no_flag.on_top.reset();
     QTest::newRow("flag number") << with("on_top=false", "on_top=7") << no_flag;
+    SavedSettings no_repeats = good_values();
+    no_repeats.repeats.reset();
+    QTest::newRow("repeats 10") << with("repeats=3", "repeats=10") << no_repeats;
+    QTest::newRow("repeats 0") << with("repeats=3", "repeats=0") << no_repeats;
+    SavedSettings no_pause = good_values();
+    no_pause.repeat_pause.reset();
+    QTest::newRow("pause 6 s") << with("repeat_pause=2", "repeat_pause=6") << no_pause;
     QTest::newRow("garbage line") << with("[quiz]", "\x01\x02garbage\n[quiz]") << good_values();
 }
 
@@ -200,6 +217,11 @@ void SettingsTest::onto_screens_data() {
     QTest::newRow("far left") << QPoint(-100000, 200) << QPoint(0, 200);
     QTest::newRow("below everything") << QPoint(300, 5000) << QPoint(300, 1080 - 112);
     QTest::newRow("gap between screens") << QPoint(1950, 1500) << QPoint(1920 - 291, 1080 - 112);
+    QTest::newRow("partly off the right") << QPoint(3100, 100) << QPoint(3200 - 291, 100);
+    QTest::newRow("partly below the second screen")
+        << QPoint(2500, 1000) << QPoint(2500, 1024 - 112);
+    QTest::newRow("partly off the top") << QPoint(500, -40) << QPoint(500, 0);
+    QTest::newRow("across the screens' lower edge") << QPoint(1800, 1000) << QPoint(1629, 968);
 }
 
 void SettingsTest::onto_screens() {
@@ -208,6 +230,28 @@ void SettingsTest::onto_screens() {
     const QRect primary(0, 0, 1920, 1080);
     const QList<QRect> screens{primary, QRect(1920, 0, 1280, 1024)};
     QCOMPARE(settings::onto_screens(saved, QSize(291, 112), screens, primary), placed);
+}
+
+// Scaled screens are smaller in the window's pixels: at 2, a 1280 x 800 screen is 640 x 400.
+void SettingsTest::onto_scaled_screens_data() {
+    QTest::addColumn<QRect>("screen");
+    QTest::addColumn<QPoint>("saved");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QPoint>("placed");
+    QTest::newRow("scale 2, the default place")
+        << QRect(0, 0, 640, 400) << QPoint(408, 196) << QSize(291, 112) << QPoint(349, 196);
+    QTest::newRow("scale 1.5, the quiz view")
+        << QRect(0, 0, 853, 533) << QPoint(700, 300) << QSize(291, 272) << QPoint(562, 261);
+    QTest::newRow("scale 2, the full view taller than the screen")
+        << QRect(0, 0, 640, 400) << QPoint(100, 50) << QSize(291, 539) << QPoint(100, 0);
+}
+
+void SettingsTest::onto_scaled_screens() {
+    QFETCH(QRect, screen);
+    QFETCH(QPoint, saved);
+    QFETCH(QSize, size);
+    QFETCH(QPoint, placed);
+    QCOMPARE(settings::onto_screens(saved, size, {screen}, screen), placed);
 }
 
 QTEST_GUILESS_MAIN(SettingsTest)

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -81,17 +82,36 @@ inline QStringList selected_words(const std::vector<Event>& events, const QStrin
     return words;
 }
 
-// Passes everything to another synthesizer and counts the samples it made.
+// Passes everything to another synthesizer and counts the samples it made. With scripts, it
+// also passes on the inner one's Mandarin voice and logs each call (the voice and the text).
 class CountingSynthesizer final : public speech::Synthesizer {
 public:
-    CountingSynthesizer(std::unique_ptr<speech::Synthesizer> inner, std::atomic<qint64>& samples)
-        : m_inner(std::move(inner)), m_samples(samples) {}
+    CountingSynthesizer(std::unique_ptr<speech::Synthesizer> inner, std::atomic<qint64>& samples,
+                        bool scripts = false)
+        : m_inner(std::move(inner)), m_samples(samples), m_scripts(scripts) {}
+    QString han_voice_for(const QString& main) const override {
+        return m_scripts ? m_inner->han_voice_for(main) : QString();
+    }
+    struct Call {
+        QString voice, text;
+    };
+    std::vector<Call> calls() const {
+        std::lock_guard lock(m_mutex);
+        return m_calls;
+    }
     speech::Status open() override { return m_inner->open(); }
     std::vector<speech::VoiceToken> voices() override { return m_inner->voices(); }
     int sample_rate() const override { return m_inner->sample_rate(); }
-    speech::Status select_voice(const QString& id) override { return m_inner->select_voice(id); }
+    speech::Status select_voice(const QString& id) override {
+        m_voice = id;
+        return m_inner->select_voice(id);
+    }
     speech::Status set_rate(int rate) override { return m_inner->set_rate(rate); }
     speech::Status synthesize(const QString& text, speech::SynthesisSink& sink) override {
+        if (m_scripts) {
+            std::lock_guard lock(m_mutex);
+            m_calls.push_back({m_voice, text});
+        }
         struct Counter final : speech::SynthesisSink {
             speech::SynthesisSink* next;
             std::atomic<qint64>* samples;
@@ -108,6 +128,10 @@ public:
 private:
     std::unique_ptr<speech::Synthesizer> m_inner;
     std::atomic<qint64>& m_samples;
+    const bool m_scripts;
+    QString m_voice;
+    mutable std::mutex m_mutex;
+    std::vector<Call> m_calls;
 };
 
 // A synthesizer without an engine: each word of the text (split at spaces) is 0.1 s of a

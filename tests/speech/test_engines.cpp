@@ -2,6 +2,7 @@
 // a purge inside a long flite sentence, the default pair and the rate range.
 
 #include "speech/default_voices.h"
+#include "speech/engine_tuning.h"
 #include "speech_fixture.h"
 #include "wav_file.h"
 
@@ -133,6 +134,8 @@ private slots:
     void espeak_pieces_end_at_breaks_data();
     void espeak_pieces_end_at_breaks();
     void espeak_marks_words_across_its_pieces();
+    void mandarin_voice_reads_chinese_sounds();
+    void mixed_text_reads_each_script_in_its_voice();
 };
 
 // flite's voices first, then espeak-ng's own list in its own order; each token names its
@@ -379,7 +382,6 @@ void TestEngines::every_rate_step_changes_the_speed() {
     }
 }
 
-QTEST_GUILESS_MAIN(TestEngines)
 void TestEngines::espeak_pieces_end_at_breaks_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("from");
@@ -466,4 +468,85 @@ void TestEngines::espeak_marks_words_across_its_pieces() {
     QCOMPARE(marked.size(), starts.size());
 }
 
+// "Chinese (Mandarin)" is the pinyin voice: 你好 in Mandarin sounds with tones, not English
+// letters and tone numbers.
+void TestEngines::mandarin_voice_reads_chinese_sounds() {
+    auto v = voice(make_espeak_synthesizer());
+    QVERIFY(v);
+    const auto mandarin = find_voice(v->GetVoices(), QStringLiteral("Chinese (Mandarin)"));
+    QVERIFY(mandarin);
+    Status status;
+    const QString phonemes = espeak_phonemes(mandarin->Id(), QStringLiteral("你好"), &status);
+    QVERIFY2(status, qPrintable(status.message));
+    QVERIFY2(phonemes.contains(QStringLiteral("n'i")) &&
+                 phonemes.contains(QStringLiteral("X'Au214")),
+             qPrintable(phonemes));
+    QVERIFY2(!phonemes.contains(QStringLiteral("(en)")), qPrintable(phonemes));
+    const QString english =
+        espeak_phonemes(QStringLiteral("gmw/en-US"), QStringLiteral("你好"), &status);
+    QVERIFY(status);
+    QVERIFY(english != phonemes);
+}
+
+// A mixed text through a flite voice: each run is spoken by its own voice, as long as it is
+// alone, and the words of both scripts are selected in order within one stream.
+void TestEngines::mixed_text_reads_each_script_in_its_voice() {
+    const QString text = QStringLiteral("你好, world. Hello, 世界。");
+    auto counting =
+        std::make_unique<CountingSynthesizer>(make_speech_synthesizer(), m_samples, true);
+    CountingSynthesizer* log = counting.get();
+    Status status;
+    auto v = Voice::create(std::move(counting), &status);
+    QVERIFY2(v, qPrintable(status.message));
+    const auto mandarin = find_voice(v->GetVoices(), QStringLiteral("Chinese (Mandarin)"));
+    const auto english = find_voice(v->GetVoices(), slt);
+    QVERIFY(mandarin && english);
+    Recorder events(*v);
+    const WavInfo mixed_wav = render(*v, slt, text, 22);
+    QVERIFY(mixed_wav.ok);
+    QVERIFY(events.wait_end(1, 10000));
+    QCoreApplication::processEvents();
+
+    const std::vector<CountingSynthesizer::Call> calls = log->calls();
+    QCOMPARE(int(calls.size()), 3);
+    const QStringList runs{QStringLiteral("你好"), QStringLiteral(", world. Hello, "),
+                           QStringLiteral("世界。")};
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(calls[size_t(i)].text, runs[i]);
+        QCOMPARE(calls[size_t(i)].voice, i == 1 ? english->Id() : mandarin->Id());
+    }
+    QCOMPARE(events.count(Event::Start), 1);
+    QCOMPARE(events.ends(), 1);
+    QCOMPARE(selected_words(events.events, text),
+             QStringList({"你", "好", "world", "Hello", "世", "界"}));
+    int last = -1;
+    for (const Event& e : events.events) {
+        if (e.kind != Event::Word)
+            continue;
+        QVERIFY(e.character > last);
+        last = e.character;
+        const QString word = text.mid(e.character, e.length);
+        QVERIFY2(!word.trimmed().isEmpty() && word.trimmed() == word, qPrintable(word));
+    }
+
+    // The same runs, each alone in its voice, add up to the mixed export.
+    v->setMandarinForChinese(false);
+    double alone = 0;
+    for (int i = 0; i < 3; ++i) {
+        const WavInfo part = render(*v, i == 1 ? slt : mandarin->GetDescription(), runs[i], 22);
+        QVERIFY(part.ok);
+        alone += double(part.frames) / part.rate;
+    }
+    const double together = double(mixed_wav.frames) / mixed_wav.rate;
+    QVERIFY2(std::abs(together - alone) < 0.02,
+             qPrintable(QStringLiteral("%1 s mixed, %2 s alone").arg(together).arg(alone)));
+    // Off, the English voice takes the whole text in one call and passes over the Han.
+    const size_t before = log->calls().size();
+    const WavInfo off = render(*v, slt, text, 22);
+    QVERIFY(off.ok);
+    QCOMPARE(log->calls().size(), before + 1);
+    QVERIFY(double(off.frames) / off.rate < together - 0.3);
+}
+
+QTEST_GUILESS_MAIN(TestEngines)
 #include "test_engines.moc"

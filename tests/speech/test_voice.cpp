@@ -1,5 +1,7 @@
 // The voice over the real engine (file and null streams) and over a fake one (failures).
 
+#include "speech/engine_tuning.h"
+#include "speech/sample_converter.h"
 #include "speech_fixture.h"
 #include "wav_file.h"
 
@@ -88,6 +90,8 @@ private slots:
     void end_handler_sees_the_voice_idle_data();
     void end_handler_sees_the_voice_idle();
     void events_queued_while_blocked_stay_bounded();
+    void engine_rate_at_full_volume_gives_the_converted_bytes_data();
+    void engine_rate_at_full_volume_gives_the_converted_bytes();
 };
 
 void TestVoice::voices_are_listed_in_a_stable_order() {
@@ -585,6 +589,68 @@ void TestVoice::events_queued_while_blocked_stay_bounded() {
                             QStringLiteral("short text")),
              (QStringList{"short", "text"}));
     QCOMPARE(log.events.back().kind, Event::End);
+}
+
+namespace {
+
+// Every 16-bit value once, at espeak-ng's rate, in chunks of an odd size.
+class RampSynthesizer final : public Synthesizer {
+public:
+    Status open() override { return Status::success(); }
+    std::vector<VoiceToken> voices() override {
+        return {{QStringLiteral("ramp"), QStringLiteral("Ramp")}};
+    }
+    int sample_rate() const override { return 22050; }
+    Status select_voice(const QString&) override { return Status::success(); }
+    Status set_rate(int) override { return Status::success(); }
+    Status synthesize(const QString&, SynthesisSink& sink) override {
+        std::vector<qint16> all(65536);
+        for (int i = 0; i < 65536; ++i)
+            all[size_t(i)] = qint16(i - 32768);
+        for (size_t at = 0; at < all.size(); at += 999)
+            if (!sink.audio(std::span(all).subspan(at, std::min<size_t>(999, all.size() - at)), {}))
+                break;
+        return Status::success();
+    }
+};
+
+} // namespace
+
+void TestVoice::engine_rate_at_full_volume_gives_the_converted_bytes_data() {
+    QTest::addColumn<int>("type");
+    QTest::newRow("22.05 kHz 16-bit mono, the engine's own") << 22;
+    QTest::newRow("22.05 kHz 16-bit stereo") << 23;
+    QTest::newRow("22.05 kHz 8-bit mono") << 20;
+    QTest::newRow("22.05 kHz 8-bit stereo") << 21;
+}
+
+// At the engine's rate and volume 100 the samples skip the float pass: the file holds exactly
+// the bytes the converting path makes of them.
+void TestVoice::engine_rate_at_full_volume_gives_the_converted_bytes() {
+    QFETCH(int, type);
+    Status status;
+    auto voice = Voice::create(std::make_unique<RampSynthesizer>(), &status);
+    QVERIFY2(voice, qPrintable(status.message));
+    auto file = open_file(QStringLiteral("ramp.wav"), type);
+    QVERIFY(file);
+    voice->setAllowAudioOutputFormatChangesOnNextSet(false);
+    QVERIFY(voice->setAudioOutputStream(file));
+    QCOMPARE(voice->Volume(), 100);
+    QVERIFY(voice->Speak(QStringLiteral("ramp"), SVSFDefault));
+    QVERIFY(file->Close());
+    const WavInfo wav = read_wav(m_dir.filePath(QStringLiteral("ramp.wav")));
+    QVERIFY(wav.ok);
+
+    SampleConverter converter(22050, AudioFormat(type));
+    std::vector<float> floats(65536);
+    for (int i = 0; i < 65536; ++i)
+        floats[size_t(i)] = float(i - 32768) / 32768.0f;
+    QByteArray expected;
+    converter.process(floats, expected);
+    converter.flush(expected);
+    QCOMPARE(qsizetype(wav.raw.size()), expected.size());
+    QVERIFY(std::equal(wav.raw.begin(), wav.raw.end(),
+                       reinterpret_cast<const unsigned char*>(expected.constData())));
 }
 
 QTEST_GUILESS_MAIN(TestVoice)

@@ -55,7 +55,7 @@ void CatalogueTest::builtin_book() {
     QCOMPARE(book.title, title);
     QCOMPARE(book.words, words);
 
-    const TextResult text = builtin_book_text(book);
+    const text::TextResult text = builtin_book_text(book);
     QVERIFY2(text.ok, qPrintable(text.message));
     QVERIFY(text.text.endsWith(u"\r\n"));
     QVERIFY(!text.text.contains(QChar::ReplacementCharacter));

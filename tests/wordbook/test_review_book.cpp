@@ -1,7 +1,7 @@
 #include "tests/wordbook/tests.h"
+#include "text/text_file.h"
 #include "wordbook/review_book.h"
 #include "wordbook/splitter.h"
-#include "wordbook/text_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -79,7 +79,7 @@ void ReviewBookTest::loads_as_a_word_book() {
     QVERIFY(book.add(abandon).ok);
     QVERIFY(book.add(ability).ok);
 
-    const TextResult text = read_text_file(book.path());
+    const text::TextResult text = text::read_text_file(book.path());
     QVERIFY2(text.ok, qPrintable(text.message));
     WordBook state;
     const IntakeReport report = book_intake(state, text.text);

@@ -1,34 +1,13 @@
 #pragma once
-// Turning the bytes of a word book or a reader's text file into text.
-
-#include "state/status.h"
+// Turning the bytes of a text (a word book, a reader's file, standard input) into text.
 
 #include <QByteArray>
 #include <QString>
 
-#include <utility>
-
-namespace wordbook {
+namespace text {
 
 // How decode_text read the bytes.
 enum class TextEncoding { Utf8Bom, Utf16LE, Utf16BE, Utf8, Chinese };
-
-// Text read from a file or a resource, or the reason it could not be read (the message names
-// the file and the reason).
-struct [[nodiscard]] TextResult : Status {
-    QString text;
-    TextEncoding encoding = TextEncoding::Utf8; // how the file's bytes were read
-
-    static TextResult success(QString text, TextEncoding encoding = TextEncoding::Utf8) {
-        return {Status::success(), std::move(text), encoding};
-    }
-    static TextResult failure(QString why) {
-        return {Status::failure(std::move(why)), {}, TextEncoding::Utf8};
-    }
-};
-
-// Files larger than this are refused rather than read into memory.
-inline constexpr qint64 max_text_file_bytes = 256LL * 1024 * 1024;
 
 // A UTF-8 or UTF-16 (LE/BE) byte-order mark decides and is dropped; otherwise valid UTF-8 is
 // UTF-8, unless the same bytes are also valid in the Windows Chinese code page and read more like
@@ -47,9 +26,4 @@ QString encoding_name(TextEncoding encoding);
 // U+10FFFF).
 bool is_valid_utf8(const QByteArray& bytes);
 
-// Reads the whole file and decodes it. The file is opened for reading only, without waiting, and
-// closed at once; only a regular file is read, in pieces, and never more than
-// max_text_file_bytes of it.
-TextResult read_text_file(const QString& path);
-
-} // namespace wordbook
+} // namespace text

@@ -1,0 +1,488 @@
+#include "progress/progress_store.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QVariant>
+
+#include <atomic>
+#include <unordered_map>
+
+namespace progress {
+namespace {
+
+// One step per schema version: the statements that bring version n - 1 to version n.
+// Version 1: the cards and the answer log.
+const char* const version_1[] = {
+    "CREATE TABLE books(id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE)",
+    "CREATE TABLE cards(id INTEGER PRIMARY KEY, book INTEGER NOT NULL REFERENCES books(id),"
+    " headword TEXT NOT NULL, line TEXT NOT NULL, stability REAL NOT NULL,"
+    " difficulty REAL NOT NULL, due INTEGER NOT NULL, last_review INTEGER NOT NULL,"
+    " reps INTEGER NOT NULL, lapses INTEGER NOT NULL, phase INTEGER NOT NULL,"
+    " UNIQUE(book, headword))",
+    "CREATE INDEX cards_by_due ON cards(due)",
+    // Each row names its card, which names the book and headword: a logged answer costs a few
+    // dozen bytes.
+    "CREATE TABLE answers(time INTEGER NOT NULL, card INTEGER NOT NULL REFERENCES cards(id),"
+    " mode INTEGER NOT NULL, right INTEGER NOT NULL, ms INTEGER NOT NULL)",
+    "CREATE VIEW answer_log AS SELECT a.time AS time, b.name AS book, c.headword AS headword,"
+    " a.mode AS mode, a.right AS right, a.ms AS ms"
+    " FROM answers a JOIN cards c ON c.id = a.card JOIN books b ON b.id = c.book",
+    nullptr};
+// Version 2: answers and right answers per local day, kept with every answer, so the
+// statistics need not read the whole log; filled from the log that is there.
+const char* const version_2[] = {
+    "CREATE TABLE days(day INTEGER PRIMARY KEY, answers INTEGER NOT NULL,"
+    " right INTEGER NOT NULL) WITHOUT ROWID",
+    "INSERT INTO days(day, answers, right)"
+    " SELECT CAST(julianday(date(time / 1000, 'unixepoch', 'localtime')) + 0.5 AS INTEGER),"
+    " count(*), sum(right) FROM answers GROUP BY 1",
+    nullptr};
+const char* const* const migrations[] = {version_1, version_2};
+static_assert(std::size(migrations) == schema_version);
+
+enum class Trouble { none, damaged, unavailable };
+
+QString error_text(const QSqlError& e) {
+    const QString text = e.databaseText().isEmpty() ? e.text() : e.databaseText();
+    return text.isEmpty() ? QCoreApplication::translate("progress", "unknown error") : text;
+}
+
+// SQLite's result codes for a file that is not a database or is corrupt.
+bool is_damage(const QSqlError& e) {
+    const int code = e.nativeErrorCode().toInt();
+    const int primary = code & 0xFF;
+    return primary == 11 /* SQLITE_CORRUPT */ || primary == 26 /* SQLITE_NOTADB */;
+}
+
+} // namespace
+
+struct ProgressStore::Impl {
+    QString connection;
+    QSqlDatabase db;
+    std::unordered_map<QString, qint64> book_ids;
+
+    ~Impl() {
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connection);
+    }
+
+    QSqlQuery query() const { return QSqlQuery(db); }
+
+    bool exec(const QString& sql, QSqlError* error = nullptr) {
+        QSqlQuery q(db);
+        if (q.exec(sql))
+            return true;
+        if (error)
+            *error = q.lastError();
+        return false;
+    }
+};
+
+QString ProgressStore::default_path() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/vocab-trainer/progress.sqlite");
+}
+
+ProgressStore::ProgressStore(QString path) : m_path(std::move(path)) {}
+
+ProgressStore::~ProgressStore() = default;
+
+bool ProgressStore::is_open() const {
+    return m_impl != nullptr;
+}
+
+namespace {
+
+std::atomic<int> connection_serial{0};
+
+struct Attempt {
+    Trouble trouble = Trouble::none;
+    QString why;
+};
+
+// Opens `path` and brings its schema to the current version.
+Attempt open_file(ProgressStore::Impl& s, const QString& path) {
+    s.db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), s.connection);
+    s.db.setDatabaseName(path);
+    s.db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busy_timeout_ms));
+    if (!s.db.open())
+        return {Trouble::unavailable, error_text(s.db.lastError())};
+    QSqlError e;
+    {
+        QSqlQuery q(s.db);
+        if (!q.exec(QStringLiteral("PRAGMA quick_check")))
+            return {is_damage(q.lastError()) ? Trouble::damaged : Trouble::unavailable,
+                    error_text(q.lastError())};
+        if (!q.next() || q.value(0).toString() != QLatin1String("ok"))
+            return {Trouble::damaged, q.value(0).toString()};
+    }
+    {
+        QSqlQuery q(s.db);
+        if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !q.next())
+            return {is_damage(q.lastError()) ? Trouble::damaged : Trouble::unavailable,
+                    error_text(q.lastError())};
+        if (q.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+            return {
+                Trouble::unavailable,
+                QCoreApplication::translate("progress", "the write-ahead journal cannot be used")};
+    }
+    if (!s.exec(QStringLiteral("PRAGMA synchronous=NORMAL"), &e))
+        return {Trouble::unavailable, error_text(e)};
+
+    for (;;) {
+        QSqlQuery q(s.db);
+        if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next())
+            return {Trouble::unavailable, error_text(q.lastError())};
+        const int version = q.value(0).toInt();
+        q.finish();
+        if (version == schema_version)
+            return {};
+        if (version > schema_version || version < 0)
+            return {Trouble::unavailable,
+                    QCoreApplication::translate(
+                        "progress", "it was written by a newer version of the program (schema %1)")
+                        .arg(version)};
+        // One step per version, each in a transaction of its own; another copy that migrated
+        // first leaves nothing to do.
+        if (!s.exec(QStringLiteral("BEGIN IMMEDIATE"), &e))
+            return {Trouble::unavailable, error_text(e)};
+        QSqlQuery again(s.db);
+        if (!again.exec(QStringLiteral("PRAGMA user_version")) || !again.next()) {
+            s.exec(QStringLiteral("ROLLBACK"));
+            return {Trouble::unavailable, error_text(again.lastError())};
+        }
+        const int now_version = again.value(0).toInt();
+        again.finish();
+        if (now_version == version) {
+            for (const char* const* sql = migrations[version]; *sql; ++sql) {
+                if (!s.exec(QString::fromLatin1(*sql), &e)) {
+                    s.exec(QStringLiteral("ROLLBACK"));
+                    return {is_damage(e) ? Trouble::damaged : Trouble::unavailable, error_text(e)};
+                }
+            }
+            if (!s.exec(QStringLiteral("PRAGMA user_version = %1").arg(version + 1), &e)) {
+                s.exec(QStringLiteral("ROLLBACK"));
+                return {Trouble::unavailable, error_text(e)};
+            }
+        }
+        if (!s.exec(QStringLiteral("COMMIT"), &e)) {
+            s.exec(QStringLiteral("ROLLBACK"));
+            return {Trouble::unavailable, error_text(e)};
+        }
+    }
+}
+
+QString damaged_name(const QString& path, qint64 now_ms) {
+    const QString stamp =
+        QDateTime::fromMSecsSinceEpoch(now_ms).toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString name = path + QStringLiteral(".damaged-") + stamp;
+    for (int n = 2; QFileInfo::exists(name); ++n)
+        name = path + QStringLiteral(".damaged-") + stamp + QStringLiteral("-%1").arg(n);
+    return name;
+}
+
+} // namespace
+
+ProgressStore::OpenReport ProgressStore::open() {
+    return open_at(QDateTime::currentMSecsSinceEpoch());
+}
+
+ProgressStore::OpenReport ProgressStore::open_at(qint64 now_ms) {
+    m_impl.reset();
+    OpenReport report;
+    const QString folder = QFileInfo(m_path).absolutePath();
+    auto unavailable = [&](const QString& why) {
+        m_impl.reset();
+        report.ok = false;
+        report.message =
+            QCoreApplication::translate(
+                "progress", "Progress cannot be saved in %1: %2. The quiz goes on without it.")
+                .arg(QDir::toNativeSeparators(m_path), why);
+        return report;
+    };
+    if (!QDir().mkpath(folder))
+        return unavailable(QCoreApplication::translate("progress", "the folder %1 cannot be made")
+                               .arg(QDir::toNativeSeparators(folder)));
+
+    auto attempt = [&] {
+        m_impl = std::make_unique<Impl>();
+        m_impl->connection = QStringLiteral("vocab-trainer-progress-%1").arg(++connection_serial);
+        return open_file(*m_impl, m_path);
+    };
+    Attempt a = attempt();
+    if (a.trouble == Trouble::damaged) {
+        m_impl.reset();
+        const QString aside = damaged_name(m_path, now_ms);
+        if (!QFile::rename(m_path, aside))
+            return unavailable(QCoreApplication::translate(
+                                   "progress", "it is damaged (%1) and cannot be moved aside")
+                                   .arg(a.why));
+        // The journal belongs to the damaged file; the shared-memory index is rebuilt.
+        const QString wal = m_path + QStringLiteral("-wal");
+        if (QFileInfo::exists(wal))
+            QFile::rename(wal, aside + QStringLiteral("-wal"));
+        QFile::remove(m_path + QStringLiteral("-shm"));
+        report.moved_to = aside;
+        report.message =
+            QCoreApplication::translate(
+                "progress",
+                "The progress file %1 was damaged (%2). It was moved aside as %3 and a new one "
+                "was started.")
+                .arg(QDir::toNativeSeparators(m_path), a.why, QDir::toNativeSeparators(aside));
+        a = attempt();
+    }
+    if (a.trouble != Trouble::none)
+        return unavailable(a.why);
+    return report;
+}
+
+Status ProgressStore::record(const Answer& answer, const Schedule& schedule) {
+    if (!m_impl)
+        return Status::failure(
+            QCoreApplication::translate("progress", "The progress file is not open."));
+    Impl& s = *m_impl;
+    QSqlError e;
+    auto fail = [&](const QSqlError& error) {
+        s.exec(QStringLiteral("ROLLBACK"));
+        return Status::failure(
+            QCoreApplication::translate("progress", "The answer could not be saved in %1: %2.")
+                .arg(QDir::toNativeSeparators(m_path), error_text(error)));
+    };
+    // A write lock from the start: the card read below is the one updated.
+    if (!s.exec(QStringLiteral("BEGIN IMMEDIATE"), &e))
+        return fail(e);
+
+    qint64 book_id = 0;
+    if (auto it = s.book_ids.find(answer.book); it != s.book_ids.end()) {
+        book_id = it->second;
+    } else {
+        QSqlQuery q = s.query();
+        q.prepare(QStringLiteral("INSERT OR IGNORE INTO books(name) VALUES(?)"));
+        q.addBindValue(answer.book);
+        if (!q.exec())
+            return fail(q.lastError());
+        q.prepare(QStringLiteral("SELECT id FROM books WHERE name = ?"));
+        q.addBindValue(answer.book);
+        if (!q.exec() || !q.next())
+            return fail(q.lastError());
+        book_id = q.value(0).toLongLong();
+        s.book_ids.emplace(answer.book, book_id); // rows of books are never taken out
+    }
+
+    QSqlQuery q = s.query();
+    q.prepare(QStringLiteral("SELECT id, stability, difficulty, due, last_review, reps, lapses, "
+                             "phase FROM cards WHERE book = ? AND headword = ?"));
+    q.addBindValue(book_id);
+    q.addBindValue(answer.headword);
+    if (!q.exec())
+        return fail(q.lastError());
+    MemoryCard card;
+    qint64 card_id = 0;
+    const bool known = q.next();
+    if (known) {
+        card_id = q.value(0).toLongLong();
+        card.stability = q.value(1).toDouble();
+        card.difficulty = q.value(2).toDouble();
+        card.due = q.value(3).toLongLong();
+        card.last_review = q.value(4).toLongLong();
+        card.reps = q.value(5).toInt();
+        card.lapses = q.value(6).toInt();
+        card.phase = static_cast<CardPhase>(q.value(7).toInt());
+    }
+    q.finish();
+    const MemoryCard next = schedule(card);
+    if (known) {
+        q.prepare(QStringLiteral("UPDATE cards SET line = ?, stability = ?, difficulty = ?, "
+                                 "due = ?, last_review = ?, reps = ?, lapses = ?, phase = ? "
+                                 "WHERE id = ?"));
+    } else {
+        q.prepare(QStringLiteral("INSERT INTO cards(line, stability, difficulty, due, "
+                                 "last_review, reps, lapses, phase, book, headword) "
+                                 "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    }
+    q.addBindValue(answer.line);
+    q.addBindValue(next.stability);
+    q.addBindValue(next.difficulty);
+    q.addBindValue(next.due);
+    q.addBindValue(next.last_review);
+    q.addBindValue(next.reps);
+    q.addBindValue(next.lapses);
+    q.addBindValue(int(next.phase));
+    if (known) {
+        q.addBindValue(card_id);
+    } else {
+        q.addBindValue(book_id);
+        q.addBindValue(answer.headword);
+    }
+    if (!q.exec())
+        return fail(q.lastError());
+    if (!known)
+        card_id = q.lastInsertId().toLongLong();
+
+    q.prepare(
+        QStringLiteral("INSERT INTO answers(time, card, mode, right, ms) VALUES(?, ?, ?, ?, ?)"));
+    q.addBindValue(answer.time);
+    q.addBindValue(card_id);
+    q.addBindValue(answer.mode);
+    q.addBindValue(answer.right ? 1 : 0);
+    q.addBindValue(answer.ms_to_answer);
+    if (!q.exec())
+        return fail(q.lastError());
+    q.prepare(QStringLiteral("INSERT INTO days(day, answers, right) VALUES(?, 1, ?) "
+                             "ON CONFLICT(day) DO UPDATE SET answers = answers + 1, "
+                             "right = right + excluded.right"));
+    q.addBindValue(local_day(answer.time));
+    q.addBindValue(answer.right ? 1 : 0);
+    if (!q.exec())
+        return fail(q.lastError());
+    q.finish();
+    if (!s.exec(QStringLiteral("COMMIT"), &e))
+        return fail(e);
+    return Status::success();
+}
+
+std::optional<MemoryCard> ProgressStore::card(const QString& book, const QString& headword) const {
+    if (!m_impl)
+        return std::nullopt;
+    QSqlQuery q = m_impl->query();
+    q.prepare(QStringLiteral("SELECT c.stability, c.difficulty, c.due, c.last_review, c.reps, "
+                             "c.lapses, c.phase FROM cards c JOIN books b ON b.id = c.book "
+                             "WHERE b.name = ? AND c.headword = ?"));
+    q.addBindValue(book);
+    q.addBindValue(headword);
+    if (!q.exec() || !q.next())
+        return std::nullopt;
+    MemoryCard card;
+    card.stability = q.value(0).toDouble();
+    card.difficulty = q.value(1).toDouble();
+    card.due = q.value(2).toLongLong();
+    card.last_review = q.value(3).toLongLong();
+    card.reps = q.value(4).toInt();
+    card.lapses = q.value(5).toInt();
+    card.phase = static_cast<CardPhase>(q.value(6).toInt());
+    return card;
+}
+
+int ProgressStore::due_count(qint64 now) const {
+    if (!m_impl)
+        return 0;
+    QSqlQuery q = m_impl->query();
+    q.prepare(QStringLiteral("SELECT count(*) FROM cards WHERE due <= ?"));
+    q.addBindValue(now);
+    return q.exec() && q.next() ? q.value(0).toInt() : 0;
+}
+
+std::vector<DueWord> ProgressStore::due_words(qint64 now) const {
+    std::vector<DueWord> words;
+    if (!m_impl)
+        return words;
+    QSqlQuery q = m_impl->query();
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT b.name, c.headword, c.line, c.due FROM cards c "
+                             "JOIN books b ON b.id = c.book WHERE c.due <= ? "
+                             "ORDER BY c.due, c.id"));
+    q.addBindValue(now);
+    if (!q.exec())
+        return words;
+    while (q.next())
+        words.push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                         q.value(3).toLongLong()});
+    return words;
+}
+
+std::optional<qint64> ProgressStore::next_due() const {
+    if (!m_impl)
+        return std::nullopt;
+    QSqlQuery q = m_impl->query();
+    if (!q.exec(QStringLiteral("SELECT min(due) FROM cards")) || !q.next() || q.isNull(0))
+        return std::nullopt;
+    return q.value(0).toLongLong();
+}
+
+long long ProgressStore::answer_count() const {
+    if (!m_impl)
+        return 0;
+    QSqlQuery q = m_impl->query();
+    return q.exec(QStringLiteral("SELECT count(*) FROM answers")) && q.next()
+               ? q.value(0).toLongLong()
+               : 0;
+}
+
+qint64 local_day(qint64 ms) {
+    return QDateTime::fromMSecsSinceEpoch(ms).date().toJulianDay();
+}
+
+Statistics ProgressStore::statistics(qint64 now) const {
+    Statistics st;
+    if (!m_impl)
+        return st;
+    QSqlQuery q = m_impl->query();
+    q.setForwardOnly(true);
+    if (q.exec(QStringLiteral("SELECT b.name, count(*), sum(c.phase = %1), sum(c.stability > %2) "
+                              "FROM cards c JOIN books b ON b.id = c.book GROUP BY c.book "
+                              "ORDER BY b.name")
+                   .arg(int(CardPhase::review))
+                   .arg(held_stability_days))) {
+        while (q.next())
+            st.books.push_back({q.value(0).toString(), q.value(1).toInt(), q.value(2).toInt(),
+                                q.value(3).toInt()});
+    }
+
+    const QDate today = QDateTime::fromMSecsSinceEpoch(now).date();
+    q.prepare(QStringLiteral("SELECT count(*) FROM cards WHERE due >= ? AND due < ?"));
+    for (int d = 0; d < due_days_shown; ++d) {
+        const qint64 from = d == 0 ? std::numeric_limits<qint64>::min()
+                                   : today.addDays(d).startOfDay().toMSecsSinceEpoch();
+        const qint64 to = today.addDays(d + 1).startOfDay().toMSecsSinceEpoch();
+        q.addBindValue(from);
+        q.addBindValue(to);
+        if (q.exec() && q.next())
+            st.due_by_day[std::size_t(d)] = q.value(0).toInt();
+    }
+    st.due_now = due_count(now);
+
+    const qint64 today_day = today.toJulianDay();
+    st.answer_days.resize(answer_days_shown);
+    for (int i = 0; i < answer_days_shown; ++i)
+        st.answer_days[std::size_t(i)].day = today.addDays(i - answer_days_shown + 1);
+    q.prepare(QStringLiteral("SELECT day, answers, right FROM days WHERE day > ? AND day <= ?"));
+    q.addBindValue(today_day - answer_days_shown);
+    q.addBindValue(today_day);
+    if (q.exec()) {
+        while (q.next()) {
+            const qint64 i = q.value(0).toLongLong() - (today_day - answer_days_shown + 1);
+            DayFigures& f = st.answer_days[std::size_t(i)];
+            f.answers = q.value(1).toInt();
+            f.right = q.value(2).toInt();
+        }
+    }
+    // The streak runs back from today, or from yesterday while today has no answer yet.
+    q.prepare(QStringLiteral("SELECT day FROM days WHERE day <= ? AND answers > 0 "
+                             "ORDER BY day DESC"));
+    q.addBindValue(today_day);
+    if (q.exec()) {
+        qint64 expected = today_day;
+        while (q.next()) {
+            const qint64 day = q.value(0).toLongLong();
+            if (day == expected || (st.streak == 0 && day == today_day - 1)) {
+                ++st.streak;
+                expected = day - 1;
+            } else {
+                break;
+            }
+        }
+    }
+    if (q.exec(QStringLiteral("SELECT total(answers) FROM days")) && q.next())
+        st.answers = q.value(0).toLongLong();
+    return st;
+}
+
+} // namespace progress

@@ -1,0 +1,87 @@
+#include "speech/export.h"
+
+#include "speech/file_stream.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+
+#include <chrono>
+#include <future>
+
+namespace speech {
+namespace {
+
+// Purged speech stops within an engine chunk; this only bounds a stuck device.
+constexpr int stop_wait_ms = 10000;
+
+// Closing may wait for the file system, which can write out all of a large file's data when
+// it replaces another; the caller's window repaints meanwhile.
+Status close_live(FileStream& file) {
+    auto closed = std::async(std::launch::async, [&file] { return file.Close(); });
+    while (closed.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+    return closed.get();
+}
+
+// Swaps the output for stream, speaks and waits; the voice is back on its own stream after.
+Status render(Voice& voice, const QString& text, const std::shared_ptr<AudioStream>& stream,
+              const Progress& progress, const ShouldStop& should_stop) {
+    int stream_number = 0;
+    int done = 0;
+    const QMetaObject::Connection words =
+        QObject::connect(&voice, &Voice::Word, &voice, [&](int n, qint64, int at, int length) {
+            if (n == stream_number)
+                done = at + length;
+        });
+    const std::shared_ptr<AudioStream> previous = voice.AudioOutputStream();
+    voice.setAllowAudioOutputFormatChangesOnNextSet(false);
+    Status status = voice.setAudioOutputStream(stream);
+    if (status)
+        status = voice.Speak(text, SVSFlagsAsync, &stream_number);
+    while (status && !voice.WaitUntilDone(export_slice_ms)) {
+        QCoreApplication::sendPostedEvents(&voice); // the word events tell the progress
+        if (progress)
+            progress(done);
+        if (should_stop && should_stop()) {
+            // Stopping cannot fail in a way the caller would answer differently.
+            voice.Speak(QString(), SVSFPurgeBeforeSpeak).ignore_failure();
+            voice.WaitUntilDone(stop_wait_ms);
+            break;
+        }
+    }
+    QCoreApplication::sendPostedEvents(&voice);
+    QObject::disconnect(words);
+    // Back to the stream the voice had, in the format it had, so that words, the reader and
+    // the format list go on reaching it.
+    voice.setAllowAudioOutputFormatChangesOnNextSet(false);
+    voice.setAudioOutputStream(previous).ignore_failure(); // taking a stream cannot fail
+    return status;
+}
+
+} // namespace
+
+Status render_to_file(Voice& voice, const QString& text, const ExportTarget& target,
+                      const Progress& progress, const ShouldStop& should_stop) {
+    if (target.stream)
+        return render(voice, text, target.stream, progress, should_stop);
+    auto file = std::make_shared<FileStream>();
+    file->Format().setType(target.format_type);
+    const Status opened = file->Open(target.path);
+    if (!opened)
+        return opened;
+    const Status spoken = render(voice, text, file, progress, should_stop);
+    // Closed in every case, so what was rendered is a whole WAV file.
+    const Status closed = close_live(*file);
+    // Once the file is open, a failure is the rendering's, whatever its cause (a full disk
+    // included).
+    if (!spoken)
+        return Status::failure(
+            QCoreApplication::translate("speech", "The file %1 could not be written: %2")
+                .arg(target.path, spoken.message),
+            Status::Kind::engine);
+    if (!closed)
+        return Status::failure(closed.message, Status::Kind::engine);
+    return closed;
+}
+
+} // namespace speech

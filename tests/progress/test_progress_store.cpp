@@ -1,0 +1,302 @@
+// The progress store on real SQLite files in private folders: round trip, the schema's
+// migration, two writers at once, a damaged file and an unwritable folder.
+
+#include "progress/progress_store.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace progress;
+
+namespace {
+
+constexpr qint64 day = 86'400'000;
+// 2026-03-02 09:00 UTC; the tests run with TZ=UTC, so local days are UTC days.
+const qint64 t0 = QDateTime(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC).toMSecsSinceEpoch();
+
+Answer answer(qint64 time, const QString& headword, bool right, const QString& book = "CET_4") {
+    return {time, book, headword, headword + QStringLiteral("[x]meaning"), 1, right, 1500};
+}
+
+// A schedule that marks each answer plainly: due `days` after the answer.
+ProgressStore::Schedule due_in(qint64 time, double days) {
+    return [=](const MemoryCard& c) {
+        MemoryCard n = c;
+        ++n.reps;
+        n.last_review = time;
+        n.due = time + qint64(days * double(day));
+        n.stability = days;
+        n.phase = days > 0.5 ? CardPhase::review : CardPhase::learning;
+        return n;
+    };
+}
+
+QVariant scalar(const QString& path, const QString& sql) {
+    QVariant v;
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("peek"));
+        db.setDatabaseName(path);
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(sql) && q.next())
+                v = q.value(0);
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("peek"));
+    return v;
+}
+
+void write_file(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+} // namespace
+
+class TestProgressStore : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { qputenv("TZ", "UTC"); }
+    void round_trip();
+    void due_words_most_overdue_first();
+    void migrates_from_older_versions_data();
+    void migrates_from_older_versions();
+    void newer_schema_left_alone();
+    void two_writers_lose_nothing();
+    void damaged_file_moved_aside_data();
+    void damaged_file_moved_aside();
+    void unwritable_folder();
+};
+
+void TestProgressStore::round_trip() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sub/progress.sqlite"));
+    {
+        ProgressStore store(path);
+        QVERIFY(store.open_at(t0).ok);
+        QVERIFY(store.record(answer(t0, "apple", false), due_in(t0, 0.01)).ok);
+        QVERIFY(store.record(answer(t0 + 1000, "apple", true), due_in(t0 + 1000, 3)).ok);
+        QVERIFY(store.record(answer(t0 + 2000, "pear", true, "ZK_2"), due_in(t0 + 2000, 1)).ok);
+    }
+    ProgressStore store(path);
+    QVERIFY(store.open_at(t0).ok);
+    const std::optional<MemoryCard> apple = store.card("CET_4", "apple");
+    QVERIFY(apple);
+    QCOMPARE(apple->reps, 2);
+    QCOMPARE(apple->due, t0 + 1000 + 3 * day);
+    QCOMPARE(apple->phase, CardPhase::review);
+    QVERIFY(!store.card("ZK_2", "apple"));
+    QCOMPARE(store.answer_count(), 3);
+    QCOMPARE(store.next_due(), t0 + 2000 + day);
+    QCOMPARE(scalar(path, "PRAGMA journal_mode").toString(), QStringLiteral("wal"));
+    QCOMPARE(scalar(path, "PRAGMA user_version").toInt(), schema_version);
+    // The log, as a reader sees it: time, book, headword, mode, right, ms.
+    QCOMPARE(scalar(path, "SELECT group_concat((time - " + QString::number(t0) + ")" +
+                              " || ' ' || book || ' ' || headword || ' ' || mode || ' ' || right "
+                              "|| ' ' || ms, ';') FROM answer_log")
+                 .toString(),
+             QStringLiteral("0 CET_4 apple 1 0 1500;1000 CET_4 apple 1 1 1500;"
+                            "2000 ZK_2 pear 1 1 1500"));
+}
+
+void TestProgressStore::due_words_most_overdue_first() {
+    QTemporaryDir dir;
+    ProgressStore store(dir.filePath(QStringLiteral("p.sqlite")));
+    QVERIFY(store.open_at(t0).ok);
+    // Due at t0 + 2 d, t0 + 1 d, t0 + 5 d, t0 + 0.5 d.
+    QVERIFY(store.record(answer(t0, "b", true), due_in(t0, 2)).ok);
+    QVERIFY(store.record(answer(t0, "a", true, "ZK_1"), due_in(t0, 1)).ok);
+    QVERIFY(store.record(answer(t0, "c", true), due_in(t0, 5)).ok);
+    QVERIFY(store.record(answer(t0, "d", false), due_in(t0, 0.5)).ok);
+    QCOMPARE(store.due_count(t0), 0);
+    QCOMPARE(store.due_count(t0 + 2 * day), 3);
+    const std::vector<DueWord> due = store.due_words(t0 + 3 * day);
+    QStringList order;
+    for (const DueWord& w : due)
+        order << w.book + "/" + w.headword;
+    QCOMPARE(order, QStringList({"CET_4/d", "ZK_1/a", "CET_4/b"}));
+    QCOMPARE(due[1].line, QStringLiteral("a[x]meaning"));
+}
+
+void TestProgressStore::migrates_from_older_versions_data() {
+    QTest::addColumn<int>("version");
+    QTest::newRow("empty file, version 0") << 0;
+    QTest::newRow("version 1: cards and log, no day table") << 1;
+}
+
+void TestProgressStore::migrates_from_older_versions() {
+    QFETCH(int, version);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("progress.sqlite"));
+    {
+        // A file as the first released schema wrote it, with answers on two days.
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("old"));
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        if (version == 1) {
+            for (const char* sql :
+                 {"CREATE TABLE books(id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE)",
+                  "CREATE TABLE cards(id INTEGER PRIMARY KEY, book INTEGER NOT NULL, headword "
+                  "TEXT NOT NULL, line TEXT NOT NULL, stability REAL NOT NULL, difficulty REAL "
+                  "NOT NULL, due INTEGER NOT NULL, last_review INTEGER NOT NULL, reps INTEGER "
+                  "NOT NULL, lapses INTEGER NOT NULL, phase INTEGER NOT NULL, UNIQUE(book, "
+                  "headword))",
+                  "CREATE INDEX cards_by_due ON cards(due)",
+                  "CREATE TABLE answers(time INTEGER NOT NULL, card INTEGER NOT NULL, mode "
+                  "INTEGER NOT NULL, right INTEGER NOT NULL, ms INTEGER NOT NULL)",
+                  "CREATE VIEW answer_log AS SELECT a.time AS time, b.name AS book, c.headword "
+                  "AS headword, a.mode AS mode, a.right AS right, a.ms AS ms FROM answers a "
+                  "JOIN cards c ON c.id = a.card JOIN books b ON b.id = c.book",
+                  "INSERT INTO books VALUES(1, 'CET_4')",
+                  "INSERT INTO cards VALUES(1, 1, 'apple', 'apple[x]m', 3.2, 5.3, 0, 0, 3, 0, 2)",
+                  "PRAGMA user_version = 1"})
+                QVERIFY2(q.exec(QString::fromLatin1(sql)), sql);
+            const qint64 times[] = {t0 - day, t0, t0 + 60'000};
+            for (qint64 t : times)
+                QVERIFY(q.exec(QStringLiteral("INSERT INTO answers VALUES(%1, 1, 1, %2, 900)")
+                                   .arg(t)
+                                   .arg(t == t0 ? 0 : 1)));
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("old"));
+
+    ProgressStore store(path);
+    const ProgressStore::OpenReport report = store.open_at(t0);
+    QVERIFY2(report.ok, qPrintable(report.message));
+    QVERIFY(report.moved_to.isEmpty());
+    QCOMPARE(scalar(path, "PRAGMA user_version").toInt(), schema_version);
+    QVERIFY(store.record(answer(t0 + 120'000, "apple", true), due_in(t0, 3)).ok);
+    const Statistics st = store.statistics(t0 + 180'000);
+    const DayFigures& today = st.answer_days.back();
+    const DayFigures& yesterday = st.answer_days[st.answer_days.size() - 2];
+    QCOMPARE(today.day, QDate(2026, 3, 2));
+    QCOMPARE(today.answers, version == 1 ? 3 : 1);
+    QCOMPARE(today.right, version == 1 ? 2 : 1);
+    QCOMPARE(yesterday.answers, version == 1 ? 1 : 0);
+    QCOMPARE(st.streak, version == 1 ? 2 : 1);
+    QCOMPARE(store.card("CET_4", "apple")->reps, version == 1 ? 4 : 1);
+}
+
+void TestProgressStore::newer_schema_left_alone() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("progress.sqlite"));
+    scalar(path, "PRAGMA user_version = 99"); // a file from a later program
+    QCOMPARE(scalar(path, "PRAGMA user_version").toInt(), 99);
+    ProgressStore store(path);
+    const ProgressStore::OpenReport report = store.open_at(t0);
+    QVERIFY(!report.ok);
+    QVERIFY(report.moved_to.isEmpty());
+    QVERIFY2(report.message.contains("newer version"), qPrintable(report.message));
+    QVERIFY(!store.is_open());
+    QCOMPARE(scalar(path, "PRAGMA user_version").toInt(), 99);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"progress.sqlite"});
+}
+
+void TestProgressStore::two_writers_lose_nothing() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("progress.sqlite"));
+    constexpr int answers_each = 300;
+    std::vector<std::unique_ptr<QProcess>> writers;
+    for (const char* name : {"one", "two"}) {
+        auto p = std::make_unique<QProcess>();
+        p->setProcessChannelMode(QProcess::ForwardedChannels);
+        p->start(QStringLiteral(VT_PROGRESS_WRITER),
+                 {path, QString::number(answers_each), QString::fromLatin1(name)});
+        writers.push_back(std::move(p));
+    }
+    for (auto& p : writers) {
+        QVERIFY(p->waitForFinished(120'000));
+        QCOMPARE(p->exitCode(), 0);
+    }
+    ProgressStore store(path);
+    QVERIFY(store.open_at(t0).ok);
+    QCOMPARE(store.answer_count(), 2 * answers_each);
+    // Both wrote the same ten words: every card counts the answers of both.
+    int reps = 0;
+    for (int w = 0; w < 10; ++w)
+        reps += store.card("CET_4", QStringLiteral("w%1").arg(w))->reps;
+    QCOMPARE(reps, 2 * answers_each);
+    QCOMPARE(store.statistics(t0).answers, 2 * answers_each);
+    QCOMPARE(scalar(path, "PRAGMA integrity_check").toString(), QStringLiteral("ok"));
+}
+
+void TestProgressStore::damaged_file_moved_aside_data() {
+    QTest::addColumn<QByteArray>("damage"); // what is written over the file
+    QTest::addColumn<qint64>("offset");     // where; -1: the whole file is replaced
+    QTest::newRow("not a database")
+        << QByteArray("word[phonetic]meaning\r\n").repeated(100) << qint64(-1);
+    // The second page (the first table's root) overwritten: the header stays valid.
+    QTest::newRow("a page overwritten") << QByteArray(4096, '\xA5') << qint64(4096);
+}
+
+void TestProgressStore::damaged_file_moved_aside() {
+    QFETCH(QByteArray, damage);
+    QFETCH(qint64, offset);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("progress.sqlite"));
+    if (offset < 0) {
+        write_file(path, damage);
+    } else {
+        {
+            ProgressStore store(path);
+            QVERIFY(store.open_at(t0).ok);
+            for (int i = 0; i < 200; ++i)
+                QVERIFY(
+                    store.record(answer(t0 + i, QStringLiteral("w%1").arg(i), true), due_in(t0, 1))
+                        .ok);
+        }
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.size() > offset + damage.size());
+        f.seek(offset);
+        f.write(damage);
+    }
+    const QByteArray bytes = [&] {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+
+    ProgressStore store(path);
+    const ProgressStore::OpenReport report = store.open_at(t0);
+    QVERIFY2(report.ok, qPrintable(report.message));
+    const QString aside = path + QStringLiteral(".damaged-20260302-090000");
+    QCOMPARE(report.moved_to, aside);
+    QVERIFY2(report.message.contains("damaged") && report.message.contains(aside),
+             qPrintable(report.message));
+    QFile moved(aside);
+    QVERIFY(moved.open(QIODevice::ReadOnly));
+    QCOMPARE(moved.readAll(), bytes);
+    // A new, working file in its place.
+    QCOMPARE(store.answer_count(), 0);
+    QVERIFY(store.record(answer(t0, "apple", true), due_in(t0, 1)).ok);
+    QCOMPARE(store.answer_count(), 1);
+}
+
+void TestProgressStore::unwritable_folder() {
+    QTemporaryDir dir;
+    // The data folder's place is taken by a file: nothing can be made below it.
+    write_file(dir.filePath(QStringLiteral("vocab-trainer")), "not a folder");
+    ProgressStore store(dir.filePath(QStringLiteral("vocab-trainer/progress.sqlite")));
+    const ProgressStore::OpenReport report = store.open_at(t0);
+    QVERIFY(!report.ok);
+    QVERIFY2(report.message.contains("cannot be saved"), qPrintable(report.message));
+    QVERIFY(!store.is_open());
+    QVERIFY(!store.record(answer(t0, "apple", true), due_in(t0, 1)).ok);
+    QCOMPARE(store.due_count(t0), 0);
+    QVERIFY(store.due_words(t0).empty());
+}
+
+QTEST_GUILESS_MAIN(TestProgressStore)
+#include "test_progress_store.moc"

@@ -1,0 +1,191 @@
+// Word books through the text reader and the intake: real books in both encodings read as
+// written, whole files in every encoding give the same words, the sample books load whole.
+
+#include "tests/text/encodings.h"
+#include "tests/wordbook/tests.h"
+#include "text/text_file.h"
+#include "wordbook/catalogue.h"
+#include "wordbook/splitter.h"
+
+#include <QDir>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace wordbook;
+using text::decode_text;
+using text::encoding_name;
+using text::is_valid_utf8;
+using text::read_text_file;
+using text::TextResult;
+
+namespace {
+
+// Lines of a text, each with its CR LF: one short book per line.
+QStringList one_line_books(const QString& text) {
+    QStringList books;
+    for (const QString& line : text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+        books << line + QStringLiteral("\r\n");
+    return books;
+}
+
+QString sample_text(const QString& name) {
+    QFile file(QDir(QStringLiteral(VT_WORDLIB_DIR)).filePath(name));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    return is_valid_utf8(bytes) ? QString::fromUtf8(bytes) : gbk_reading(bytes);
+}
+
+} // namespace
+
+class BookFileTest final : public QObject {
+    Q_OBJECT
+private slots:
+    void books_read_as_written_data();
+    void books_read_as_written();
+    void book_file_data();
+    void book_file();
+    void sample_books_data();
+    void sample_books();
+    void random_bytes();
+};
+
+// Real books, whole and line by line, in both encodings: every line whose bytes are valid in
+// both reads as it was written. Most such lines are short GBK ones.
+void BookFileTest::books_read_as_written_data() {
+    QTest::addColumn<QStringList>("books");
+    QTest::addColumn<bool>("as_gbk");
+    QTest::addColumn<int>("min_ambiguous");
+
+    const QString gbk_sample = sample_text(QStringLiteral("考研英语词汇.txt"));
+    const QString utf8_sample = sample_text(QStringLiteral("高中英语词汇.txt"));
+    QVERIFY(!gbk_sample.isEmpty() && !utf8_sample.isEmpty());
+    QString builtin;
+    for (const BuiltinBook& book : builtin_books())
+        builtin += builtin_book_text(book).text;
+    // Every two-byte character of the code page whose bytes are also a UTF-8 sequence, but for
+    // the few that UTF-8 reads as a sign (a no-break space, "×"), which is as likely there.
+    QStringList characters;
+    for (int lead = 0xC2; lead <= 0xDF; ++lead) {
+        for (int trail = 0x80; trail <= 0xBF; ++trail) {
+            const QByteArray bytes = QByteArray(1, char(lead)) + char(trail);
+            const QString c = gbk_reading(bytes);
+            const char16_t sign = QString::fromUtf8(bytes).at(0).unicode();
+            if (c.size() == 1 && c.at(0).script() == QChar::Script_Han &&
+                !(sign >= 0xA0 && sign <= 0xBF) && sign != 0xD7 && sign != 0xF7)
+                characters << QStringLiteral("pron.%1\r\n").arg(c);
+        }
+    }
+
+    QTest::newRow("GBK sample book") << QStringList{gbk_sample} << true << 0;
+    QTest::newRow("UTF-8 sample book") << QStringList{utf8_sample} << false << 0;
+    QTest::newRow("GBK sample lines") << one_line_books(gbk_sample) << true << 1;
+    QTest::newRow("UTF-8 sample lines") << one_line_books(utf8_sample) << false << 0;
+    QTest::newRow("built-in lines in GBK") << one_line_books(builtin) << true << 10;
+    QTest::newRow("built-in lines in UTF-8") << one_line_books(builtin) << false << 0;
+    QTest::newRow("GBK characters that are UTF-8 sequences") << characters << true << 1000;
+}
+
+void BookFileTest::books_read_as_written() {
+    QFETCH(QStringList, books);
+    QFETCH(bool, as_gbk);
+    QFETCH(int, min_ambiguous);
+    int ambiguous = 0;
+    QStringList wrong;
+    for (const QString& book : books) {
+        const QByteArray bytes = as_gbk ? gbk(book) : book.toUtf8();
+        if (bytes.isEmpty())
+            continue; // a character the code page lacks
+        if (is_valid_utf8(bytes) && !gbk_reading(bytes).contains(QChar::ReplacementCharacter))
+            ++ambiguous;
+        if (decode_text(bytes) != book)
+            wrong << book;
+    }
+    QVERIFY2(wrong.isEmpty(),
+             qPrintable(QString::number(wrong.size()) + QStringLiteral(" wrong: ") +
+                        wrong.mid(0, 5).join(QLatin1Char('|'))));
+    QVERIFY2(ambiguous >= min_ambiguous, qPrintable(QString::number(ambiguous)));
+}
+
+// Whole files through the reader and the intake: every encoding yields the same words.
+void BookFileTest::book_file_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("encoding");
+
+    const QString book = QStringLiteral("abandon[2'b9nd2n]vt.丢弃；放弃\r\nable['eibl]a.能\r\n");
+    QTest::newRow("GBK") << QByteArray("abandon[2'b9nd2n]vt.\xB6\xAA\xC6\xFA\xA3\xBB\xB7\xC5\xC6"
+                                       "\xFA\r\nable['eibl]a.\xC4\xDC\r\n")
+                         << "GBK/GB18030";
+    QTest::newRow("UTF-8") << book.toUtf8() << "UTF-8";
+    QTest::newRow("UTF-8 with BOM")
+        << QByteArray("\xEF\xBB\xBF") + book.toUtf8() << "UTF-8 with BOM";
+    QTest::newRow("UTF-16 LE") << utf16(QStringConverter::Utf16LE, book) << "UTF-16LE";
+    QTest::newRow("UTF-16 BE") << utf16(QStringConverter::Utf16BE, book) << "UTF-16BE";
+}
+
+void BookFileTest::book_file() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, encoding);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("book.txt"));
+    QVERIFY(write_file(path, bytes));
+
+    const TextResult read = read_text_file(path);
+    QVERIFY2(read.ok, qPrintable(read.message));
+    QVERIFY(read.message.isEmpty());
+    QCOMPARE(encoding_name(read.encoding), encoding);
+    auto state = std::make_unique<WordBook>();
+    QVERIFY(book_intake(*state, read.text).clean());
+    QCOMPARE(state->word_total, 2);
+    QCOMPARE(state->en_list[0], QStringLiteral("abandon"));
+    QCOMPARE(state->cn_list[0], QStringLiteral("vt.丢弃\r\n放弃"));
+    QCOMPARE(state->en_list[1], QStringLiteral("able"));
+    QCOMPARE(state->cn_list[1], QStringLiteral("a.能"));
+}
+
+void BookFileTest::sample_books_data() {
+    QTest::addColumn<QString>("name");
+    const QDir samples(QStringLiteral(VT_WORDLIB_DIR));
+    const QStringList names = samples.entryList({QStringLiteral("*.txt")}, QDir::Files);
+    QVERIFY(!names.isEmpty());
+    for (const QString& name : names)
+        QTest::newRow(qPrintable(name)) << name;
+}
+
+// The sample books are copied beside the program and load completely, whatever their encoding.
+void BookFileTest::sample_books() {
+    QFETCH(QString, name);
+    const QString copy = QDir(QStringLiteral(VT_BUILD_WORDLIB_DIR)).filePath(name);
+    const TextResult read = read_text_file(copy);
+    QVERIFY2(read.ok, qPrintable(read.message));
+    QVERIFY(!read.text.contains(QChar::ReplacementCharacter));
+    auto state = std::make_unique<WordBook>();
+    const IntakeReport report = book_intake(*state, read.text);
+    QVERIFY(report.clean());
+    QCOMPARE(state->word_total, read.text.count(u"\r\n"));
+    QVERIFY(state->word_total > 1000);
+}
+
+void BookFileTest::random_bytes() {
+    QRandomGenerator random(3);
+    QByteArray bytes(1 << 20, Qt::Uninitialized);
+    random.fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
+    const QString text = decode_text(bytes);
+    QVERIFY(!text.isEmpty());
+    QVERIFY(text.size() <= bytes.size());
+    auto state = std::make_unique<WordBook>();
+    const IntakeReport report = book_intake(*state, text);
+    QCOMPARE(int(state->word_total), report.words);
+    QVERIFY(report.words + report.lines_left_out() <= text.count(u"\r\n"));
+}
+
+int run_book_file_tests(int argc, char** argv) {
+    BookFileTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_book_files.moc"

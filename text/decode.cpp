@@ -1,0 +1,150 @@
+#include "text/decode.h"
+
+#include "text/code_page.h"
+#include "text/encoding_guess.h"
+
+#include <QStringDecoder>
+
+namespace text {
+namespace {
+
+QString decode_utf16(QStringConverter::Encoding encoding, const QByteArray& bytes) {
+    QStringDecoder decoder(encoding, QStringDecoder::Flag::Stateless |
+                                         QStringDecoder::Flag::ConvertInitialBom);
+    return decoder(QByteArrayView(bytes).sliced(2));
+}
+
+// Every surrogate that is not half of a pair becomes U+FFFD, so the text is valid UTF-16.
+void replace_unpaired_surrogates(QString& text) {
+    const auto* s = reinterpret_cast<const char16_t*>(text.constData());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = s[i];
+        if (!QChar::isSurrogate(c))
+            continue;
+        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(s[i + 1])) {
+            ++i;
+            continue;
+        }
+        text[i] = QChar::ReplacementCharacter;
+        s = reinterpret_cast<const char16_t*>(text.constData()); // detached by the write
+    }
+}
+
+// Bytes that are valid UTF-8 may be Chinese code-page text all the same (a short book often
+// is): the reading that looks more like text wins.
+QString decode_valid_utf8(const QByteArray& bytes, TextEncoding& encoding) {
+    QString utf8 = QString::fromUtf8(bytes);
+    encoding = TextEncoding::Utf8;
+    if (utf8.size() == bytes.size())
+        return utf8; // plain ASCII
+    if (chinese_reading_wins(bytes, utf8)) {
+        encoding = TextEncoding::Chinese;
+        return decode_chinese(bytes.constData(), bytes.size());
+    }
+    return utf8;
+}
+
+} // namespace
+
+bool is_valid_utf8(const QByteArray& bytes) {
+    const auto* p = reinterpret_cast<const uchar*>(bytes.constData());
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+    while (i < n) {
+        // Plain ASCII eight bytes at a time: most of a book's bytes are.
+        while (i + 8 <= n) {
+            quint64 word;
+            std::memcpy(&word, p + i, 8);
+            if (word & 0x8080808080808080ULL)
+                break;
+            i += 8;
+        }
+        if (i >= n)
+            break;
+        const uchar c = p[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        int more = 0;
+        uchar lo = 0x80, hi = 0xBF; // allowed range of the first continuation byte
+        if (c >= 0xC2 && c <= 0xDF) {
+            more = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            more = 2;
+            if (c == 0xE0)
+                lo = 0xA0; // overlong
+            if (c == 0xED)
+                hi = 0x9F; // surrogates
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            more = 3;
+            if (c == 0xF0)
+                lo = 0x90; // overlong
+            if (c == 0xF4)
+                hi = 0x8F; // past U+10FFFF
+        } else {
+            return false;
+        }
+        if (n - i <= more)
+            return false;
+        if (p[i + 1] < lo || p[i + 1] > hi)
+            return false;
+        for (int k = 2; k <= more; ++k) {
+            if ((p[i + k] & 0xC0) != 0x80)
+                return false;
+        }
+        i += more + 1;
+    }
+    return true;
+}
+
+QString decode_text(const QByteArray& bytes, TextEncoding* encoding) {
+    TextEncoding taken = TextEncoding::Chinese;
+    QString text;
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        taken = TextEncoding::Utf8Bom;
+        text = QString::fromUtf8(QByteArrayView(bytes).sliced(3));
+    } else if (bytes.startsWith("\xFF\xFE")) {
+        taken = TextEncoding::Utf16LE;
+        text = decode_utf16(QStringConverter::Utf16LE, bytes);
+    } else if (bytes.startsWith("\xFE\xFF")) {
+        taken = TextEncoding::Utf16BE;
+        text = decode_utf16(QStringConverter::Utf16BE, bytes);
+    } else if (is_valid_utf8(bytes)) {
+        text = decode_valid_utf8(bytes, taken);
+        if (encoding)
+            *encoding = taken;
+        return text;
+    } else {
+        text = decode_chinese(bytes.constData(), bytes.size());
+    }
+    replace_unpaired_surrogates(text);
+    if (encoding)
+        *encoding = taken;
+    return text;
+}
+
+TextEncoding detect_encoding(const QByteArray& bytes) {
+    TextEncoding encoding = TextEncoding::Utf8;
+    (void)decode_text(bytes, &encoding);
+    return encoding;
+}
+
+QString encoding_name(TextEncoding encoding) {
+    switch (encoding) {
+    case TextEncoding::Utf8Bom:
+        return QStringLiteral("UTF-8 with BOM");
+    case TextEncoding::Utf16LE:
+        return QStringLiteral("UTF-16LE");
+    case TextEncoding::Utf16BE:
+        return QStringLiteral("UTF-16BE");
+    case TextEncoding::Utf8:
+        return QStringLiteral("UTF-8");
+    case TextEncoding::Chinese:
+        break;
+    }
+    return QStringLiteral("GBK/GB18030");
+}
+
+} // namespace text
