@@ -91,6 +91,7 @@ struct SpeechPanelControls {
     ComboBox* FormatCB = nullptr;
     CommandButton* txt2wav = nullptr;
     QCheckBox* MandarinCK = nullptr; // Chinese characters in the Mandarin voice
+    Label* Label1 = nullptr;         // the panel's heading; a note about the sound takes its place
 };
 
 // The shared file dialog and message box.
@@ -129,7 +130,6 @@ struct Controls : FormGeometry, DisplayStrip, WindowMenu, SpeechPanelControls, D
 
     // Speech panel (its working controls are SpeechPanelControls)
     CommandButton* setup = nullptr;
-    Label* Label1 = nullptr;
     Label* Label20 = nullptr;
     Label* Label18 = nullptr;
     Label* Label2 = nullptr;

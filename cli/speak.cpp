@@ -96,7 +96,7 @@ int speak_plain(speech::Voice& voice, const QString& text, const SpeakSettings& 
     if (interrupted || interrupt_signal() != 0)
         return exit_interrupted;
     // Paced on the clock without a sound server: played, but not heard.
-    if (device && !device->heard_on_device() && !text.trimmed().isEmpty()) {
+    if (device && device->ended_unheard()) {
         print_error(QStringLiteral("no sound device: nothing was heard"));
         return exit_failed;
     }

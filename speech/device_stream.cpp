@@ -108,6 +108,7 @@ struct PacedStream::Player {
             due.pop_front();
         }
         if (state == State::draining && played >= written) {
+            ended_unheard = written > 0 && !heard_on_device;
             finish_locked();
             // What the server still holds is played out before its stream closes.
             ServerStream::play_out(std::move(sink));
@@ -147,6 +148,7 @@ struct PacedStream::Player {
     std::deque<Due> due;
     bool on_device = false;
     bool heard_on_device = false;
+    bool ended_unheard = false;
     QElapsedTimer wall;
     qint64 last_tick_ns = 0;
     qint64 took_ns = -1; // when the server was first handed audio, on wall
@@ -170,6 +172,11 @@ bool PacedStream::played_on_device() const {
 bool PacedStream::heard_on_device() const {
     std::lock_guard lock(m_player->m);
     return m_player->heard_on_device;
+}
+
+bool PacedStream::ended_unheard() const {
+    std::lock_guard lock(m_player->m);
+    return m_player->use_device && m_player->ended_unheard;
 }
 
 void PacedStream::describe(const QString& text) {

@@ -25,6 +25,9 @@ public:
     bool played_on_device() const;
     // Whether any audio of the last speech stream was heard on an audio device.
     bool heard_on_device() const;
+    // Whether the last speech stream that was played to its end, with audio in it, was heard on
+    // no device at all (paced on the real-time clock only).
+    bool ended_unheard() const;
 
 protected:
     explicit PacedStream(bool use_device);

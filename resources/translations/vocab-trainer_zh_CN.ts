@@ -76,6 +76,10 @@ This folder does not exist. Check the path.</source>
         <source>Writing the wave file...</source>
         <translation>正在写入 WAV 文件……</translation>
     </message>
+    <message>
+        <source>No sound device: nothing is heard</source>
+        <translation>无声音设备，听不到</translation>
+    </message>
 </context>
 <context>
     <name>StatsWindow</name>

@@ -21,6 +21,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <functional>
 #include <thread>
 
 using namespace speech;
@@ -218,14 +219,17 @@ class TestDevice final : public QObject {
         }
         return !m_keep_alive_inputs.isEmpty();
     }
-    // SIGKILL for the server itself, not the timeout command that runs it.
-    void kill_server() {
+    // The server itself, not the timeout command that runs it.
+    void signal_server(int signal) const {
         const qint64 pid = m_server.processId();
         QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(pid));
         if (children.open(QIODevice::ReadOnly))
             for (const QByteArray& child : children.readAll().split(' '))
                 if (child.toInt() > 0)
-                    ::kill(pid_t(child.toInt()), SIGKILL);
+                    ::kill(pid_t(child.toInt()), signal);
+    }
+    void kill_server() {
+        signal_server(SIGKILL);
         if (!m_server.waitForFinished(3000)) {
             m_server.kill();
             m_server.waitForFinished(3000);
@@ -569,6 +573,134 @@ private slots:
             QCOMPARE(app.exitCode(), 0);
             QVERIFY(wait_streams_closed());
         }
+    }
+
+private:
+    struct ProgramRun {
+        bool finished = false;
+        int status = -1;
+        QString err;
+        qint64 ms = 0;
+    };
+    // The real program's command line, with fresh folders, on the private server; each_tick
+    // runs every 50 ms while it runs.
+    ProgramRun run_program(const QStringList& args, const std::function<void()>& each_tick = {}) {
+        ProgramRun r;
+        const QString program = qEnvironmentVariable("VT_PROGRAM");
+        QTemporaryDir home;
+        QProcess app;
+        QProcessEnvironment env = helper_environment();
+        env.insert(QStringLiteral("HOME"), home.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+        app.setProcessEnvironment(env);
+        app.setWorkingDirectory(home.path());
+        QFile text(home.filePath(QStringLiteral("small.txt")));
+        if (!text.open(QIODevice::WriteOnly) ||
+            text.write("One two three four five six seven eight nine ten.\n") < 0)
+            return r;
+        text.close();
+        QElapsedTimer t;
+        t.start();
+        app.start(program, args);
+        if (!app.waitForStarted(5000))
+            return r;
+        while (app.state() == QProcess::Running && t.elapsed() < 60000) {
+            if (each_tick)
+                each_tick();
+            app.waitForFinished(50);
+        }
+        r.ms = t.elapsed();
+        r.finished = app.state() == QProcess::NotRunning;
+        if (!r.finished) {
+            app.kill();
+            app.waitForFinished(3000);
+            return r;
+        }
+        r.status = app.exitStatus() == QProcess::NormalExit ? app.exitCode() : -1;
+        r.err = QString::fromLocal8Bit(app.readAllStandardError());
+        return r;
+    }
+    // The names of the server's clients.
+    QStringList client_names() const {
+        QProcess pactl;
+        pactl.setProcessEnvironment(helper_environment());
+        pactl.start(QStringLiteral("pactl"),
+                    {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("clients")});
+        if (!pactl.waitForFinished(5000)) {
+            pactl.kill();
+            pactl.waitForFinished(1000);
+            return {};
+        }
+        QStringList names;
+        for (const QString& line :
+             QString::fromLocal8Bit(pactl.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts))
+            names << line.section(u'\t', 2, 2);
+        return names;
+    }
+
+private slots:
+    // The program speaking through espeak-ng only is one client of the server: the engine
+    // opens none of its own.
+    void espeak_opens_no_client() {
+        if (!may_fork || qEnvironmentVariableIsEmpty("VT_PROGRAM"))
+            QSKIP("runs the program");
+        int ours = 0;
+        QStringList others;
+        const ProgramRun r = run_program(
+            {QStringLiteral("speak"), QStringLiteral("--voice"),
+             QStringLiteral("espeak-ng:gmw/en-US"), QStringLiteral("--play"),
+             QStringLiteral("small.txt")},
+            [&] {
+                const QStringList names = client_names();
+                ours = std::max<int>(ours, int(names.count(QStringLiteral("vocab-trainer"))));
+                for (const QString& name : names)
+                    if (name != QLatin1String("vocab-trainer") && name != QLatin1String("pactl") &&
+                        name != QLatin1String("pacat") && !others.contains(name))
+                        others << name;
+            });
+        QVERIFY(r.finished);
+        QCOMPARE(r.status, 0);
+        QCOMPARE(ours, 1);
+        QVERIFY2(others.isEmpty(), qPrintable(others.join(u',')));
+    }
+
+    void stopped_server_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<int>("limit_ms");
+        QTest::newRow("file export is quick") << QStringList{QStringLiteral("speak"),
+                                                             QStringLiteral("--voice"),
+                                                             QStringLiteral("espeak-ng:gmw/en-US"),
+                                                             QStringLiteral("--format"),
+                                                             QStringLiteral("4"),
+                                                             QStringLiteral("-o"),
+                                                             QStringLiteral("y.wav"),
+                                                             QStringLiteral("small.txt")}
+                                              << 0 << QString() << 2000;
+        QTest::newRow("playing is not heard")
+            << QStringList{QStringLiteral("speak"), QStringLiteral("--play"),
+                           QStringLiteral("small.txt")}
+            << 1 << QStringLiteral("vocab-trainer: no sound device: nothing was heard\n") << 20000;
+    }
+
+    // A server that was stopped accepts connections and never answers: an export does not
+    // wait for it, and speech that cannot reach it says so.
+    void stopped_server() {
+        QFETCH(QStringList, args);
+        QFETCH(int, status);
+        QFETCH(QString, error);
+        QFETCH(int, limit_ms);
+        if (!may_fork || qEnvironmentVariableIsEmpty("VT_PROGRAM"))
+            QSKIP("runs the program");
+        signal_server(SIGSTOP);
+        const ProgramRun r = run_program(args);
+        signal_server(SIGCONT);
+        QVERIFY(r.finished);
+        QCOMPARE(r.status, status);
+        QCOMPARE(r.err, error);
+        QVERIFY2(r.ms < limit_ms, qPrintable(QStringLiteral("%1 ms").arg(r.ms)));
     }
 
     // The server goes away mid-speech: the text goes on at the real-time pace to its end, the
