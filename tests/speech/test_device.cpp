@@ -656,7 +656,8 @@ private slots:
                 ours = std::max<int>(ours, int(names.count(QStringLiteral("vocab-trainer"))));
                 for (const QString& name : names)
                     if (name != QLatin1String("vocab-trainer") && name != QLatin1String("pactl") &&
-                        name != QLatin1String("pacat") && !others.contains(name))
+                        name != QLatin1String("pacat") &&
+                        name != QCoreApplication::applicationName() && !others.contains(name))
                         others << name;
             });
         QVERIFY(r.finished);
