@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 
 BookMenu::BookMenu(WordBook& book, StudyIntents& study, BookMenuControls controls, Dialogs dialogs,
                    wordbook::ReviewBook review, ProgressKeeper* progress, QObject* parent)
@@ -73,7 +74,8 @@ wordbook::IntakeReport BookMenu::take_in_file(const QString& text) {
 Status BookMenu::take_in_builtin(QStringView entry) {
     const wordbook::BuiltinBook* book = wordbook::find_builtin_book(entry);
     if (!book)
-        return Status::failure(tr("There is no built-in word book %1.").arg(entry));
+        return Status::failure(tr("There is no built-in word book %1.").arg(entry),
+                               Status::Kind::usage);
     const text::TextResult text = wordbook::builtin_book_text(*book);
     if (!text)
         return text;
@@ -112,6 +114,8 @@ void BookMenu::review_Click() {
                 "the quiz is kept there."));
         return;
     }
+    if (m_current.file != m_review.path())
+        m_before_review = m_current;
     take_in(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"), true);
     m_c.bookname->setText(QStringLiteral("错词本"));
     set_current({{}, m_review.path()});
@@ -134,6 +138,19 @@ void BookMenu::record_answer(bool right, int word) {
     }
     if (change.changed)
         show_review_count();
+    if (right && change.changed && m_current.file == m_review.path() && m_review.count() == 0)
+        review_book_emptied();
+}
+
+void BookMenu::review_book_emptied() {
+    m_dialogs.MsgBox->show(tr("The review book is empty now."), MessageBox::vbOKOnly,
+                           tr("Word Book"), MessageBox::Icon::None);
+    // Where the book before it cannot be read any more, the default one (and its box).
+    const CurrentBook before = m_before_review;
+    m_before_review = {};
+    if (Status back = load_saved_book(before); !back)
+        tell(back.message);
+    m_study.start_over();
 }
 
 Status BookMenu::load_saved_book(const CurrentBook& saved) {
@@ -145,6 +162,12 @@ Status BookMenu::load_saved_book(const CurrentBook& saved) {
     }
     if (!saved.builtin.isEmpty() && take_in_builtin(saved.builtin))
         return Status::success();
+    // An empty review book is readable, only empty: the default book stands in, and one box
+    // says why.
+    if (saved.file == m_review.path() && QFileInfo::exists(saved.file) && m_review.count() == 0) {
+        tell(tr("The review book of the last run is empty now, so the default book is used."));
+        return load_default_book();
+    }
     if (!saved.file.isEmpty()) {
         const text::TextResult text = text::read_text_file(saved.file);
         if (text.ok && take_in_file(text.text).words > 0) {

@@ -95,6 +95,8 @@ private:
     void tell(const QString& message);
     void set_current(CurrentBook book);
     void show_review_count();
+    // The review book's last word was answered right: one box, then the book before it.
+    void review_book_emptied();
     bool start_due_review(std::vector<progress::DueWord> due);
     void take_in_due_lines();
     std::optional<qint16> take_in_own_book(const progress::DueWord& word);
@@ -106,6 +108,7 @@ private:
     Dialogs m_dialogs;
     wordbook::ReviewBook m_review;
     CurrentBook m_current;
+    CurrentBook m_before_review; // the book the review book took the place of
     bool m_review_failure_told = false;
 
     ProgressKeeper* m_progress = nullptr;

@@ -27,6 +27,7 @@
 #include <QSpinBox>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <vector>
 
@@ -80,16 +81,20 @@ void apply_color(QWidget* w, quint32 value, bool back) {
     back ? set_back_color(w, value) : set_fore_color(w, value);
 }
 
+void apply_font(QWidget* w, const FontSpec& font) {
+    if (!font.family)
+        return;
+    QFont f = w->font();
+    f.setFamily(QString::fromUtf8(font.family));
+    f.setPointSizeF(font.points);
+    f.setBold(font.bold);
+    w->setFont(f);
+}
+
 void apply_row(QWidget* w, const ControlSpec& row) {
     w->setObjectName(QString::fromLatin1(row.name));
     w->setGeometry(twips_rect(row.left, row.top, row.width, row.height));
-    if (row.font.family) {
-        QFont f = w->font();
-        f.setFamily(QString::fromUtf8(row.font.family));
-        f.setPointSizeF(row.font.points);
-        f.setBold(row.font.bold);
-        w->setFont(f);
-    }
+    apply_font(w, row.font);
     apply_color(w, row.fore, false);
     if (row.kind == ControlKind::GraphicalButton && row.back != default_color) {
         // A graphical button draws its own face in its back colour.
@@ -181,7 +186,14 @@ Form1::Form1(Services services) : m_services(std::move(services)) {
         m_services.settings_path = settings::default_settings_path();
     m_settings = std::make_unique<settings::SettingsStore>(m_services.settings_path);
     connect(m_settings.get(), &settings::SettingsStore::failed, this, [this](const QString& why) {
-        m_c.MsgBox->show(why, MessageBox::vbOKOnly, tr("Settings"), MessageBox::Icon::Warning);
+        if (!m_unloading) {
+            m_c.MsgBox->show(why, MessageBox::vbOKOnly, tr("Settings"), MessageBox::Icon::Warning);
+            return;
+        }
+        // A box now would keep an ending run (a logout's SIGTERM) alive: one line, and the box
+        // at the next start.
+        std::fprintf(stderr, "vocab-trainer: %s\n", qPrintable(why));
+        m_settings->note_for_next_run(why);
     });
     m_memory = new SessionMemory(*m_settings,
                                  {.c = {.form1 = this,
@@ -275,6 +287,11 @@ void Form1::build_controls() {
     m_c.Label5 = child<Label>(this, "Label5");
     m_c.FormatCB = child<ComboBox>(this, "FormatCB");
     m_c.MandarinCK = child<QCheckBox>(this, "MandarinCK");
+    m_c.Label21 = child<Label>(this, "Label21");
+    m_c.Label22 = child<Label>(this, "Label22");
+    m_c.RepeatSpin = child<QSpinBox>(this, "RepeatSpin");
+    m_c.PauseSpin = child<QSpinBox>(this, "PauseSpin");
+    m_c.ExportRepeatCK = child<QCheckBox>(this, "ExportRepeatCK");
     m_c.minikey = child<CommandButton>(this, "minikey");
 
     m_c.disp_yb->setDisplayMap(&wordbook::yb_display_ipa);
@@ -305,6 +322,10 @@ void Form1::build_controls() {
     for (QSlider* s : {m_c.RateSldr, m_c.VolumeSldr})
         s->setTickPosition(QSlider::TicksBelow);
     m_c.RateSldr->setTickInterval(1);
+    m_c.RepeatSpin->setRange(1, 9);
+    m_c.RepeatSpin->setSuffix(QStringLiteral(" 遍"));
+    m_c.PauseSpin->setRange(0, 5);
+    m_c.PauseSpin->setSuffix(QStringLiteral(" 秒"));
     m_c.VolumeSldr->setTickInterval(10);
     m_c.minikey->setIcon(key_picture());
     m_c.minikey->setIconSize(key_picture().size());
@@ -388,6 +409,16 @@ Status Form1::Load() {
     // place.
     m_window_behaviour->start_up();
     m_memory->apply_window();
+    // What the settings file or the last run's end had to say; the file's own trouble first.
+    const QString note = m_settings->take_note();
+    const QString settings_problem =
+        m_memory->load_problem().isEmpty() ? note : m_memory->load_problem();
+    if (!settings_problem.isEmpty()) {
+        m_c.MsgBox->show(settings_problem, MessageBox::vbOKOnly, tr("Settings"),
+                         MessageBox::Icon::Warning);
+        if (m_unloaded)
+            return Status::success(); // ended (SIGTERM) while the box showed
+    }
 
     // The speech voice; the program cannot run without one.
     speech::Status status;
@@ -414,18 +445,12 @@ Status Form1::Load() {
     m_c.mode_options[0]->setChecked(true);
     m_memory->apply_quiz_mode();
 
-    // Empty display lines in their start-up fonts and colours.
+    // Empty display lines in their start-up fonts (the layout's) and colours.
     m_c.clear_display();
-    auto set_font = [](QWidget* w, const QString& family, int points, bool bold) {
-        QFont f = w->font();
-        f.setFamily(family);
-        f.setPointSize(points);
-        f.setBold(bold);
-        w->setFont(f);
-    };
-    set_font(m_c.disp_en, QStringLiteral("Batang"), 20, true);
-    set_font(m_c.disp_cn, QStringLiteral("仿宋体"), 14, false);
-    set_font(m_c.disp_yb, QStringLiteral("Kingsoft Phonetic Plain"), 16, false);
+    for (const ControlSpec& row : form1_layout()) {
+        if (row.load_font.family)
+            apply_font(child<QWidget>(this, row.name), row.load_font);
+    }
     m_c.set_colours(study::quiz_colours);
 
     // Browse mode with a fresh score; the first tick comes soon after the window opens. Then
@@ -454,6 +479,7 @@ void Form1::Unload() {
     if (m_unloaded)
         return;
     m_unloaded = true;
+    m_unloading = true;
     if (m_stats)
         m_stats->close();
     m_memory->save_now();

@@ -57,6 +57,8 @@ public:
     // Start-up. Fails with a message in plain words when the program cannot run.
     Status Load();
     void Unload();
+    // The window was unloaded (closed, or ended by a signal), possibly while Load waited.
+    bool unloaded() const { return m_unloaded; }
 
     // The records, each written by one controller; tests read and arrange them here.
     WordBook& book() { return m_book; }
@@ -111,4 +113,5 @@ private:
     QPointer<StatsWindow> m_stats;
     std::shared_ptr<speech::Voice> m_voice;
     bool m_unloaded = false;
+    bool m_unloading = false; // no box from here on: the run may be ending unattended
 };

@@ -45,6 +45,8 @@ int start_app(int argc, char** argv) {
         QMessageBox::critical(nullptr, QStringLiteral("Vocab Trainer"), loaded.message);
         return 1;
     }
+    if (form1.unloaded())
+        return 0; // a signal ended it while a box of the start-up waited
     form1.show();
     return app.exec();
 }

@@ -53,6 +53,8 @@ public:
                   QObject* parent = nullptr);
 
     const settings::SavedSettings& saved() const { return m_saved; }
+    // Why the saved values could not be taken (empty when they could, or on a first run).
+    const QString& load_problem() const { return m_load_problem; }
     CurrentBook saved_book() const;
 
     // Start-up steps, each after the step of Load that sets the defaults it replaces.
@@ -82,6 +84,7 @@ private:
     settings::SettingsStore& m_store;
     RememberedParts m_p;
     settings::SavedSettings m_saved;
+    QString m_load_problem;
     settings::SavedSettings m_last;
     bool m_watching = false;
     // The place the learner chose (dragged to, or the saved one); moves the window system

@@ -2,6 +2,8 @@
 
 #include "app/form_controls.h"
 #include "state/number_format.h"
+#include "wordbook/catalogue.h"
+#include "wordbook/splitter.h"
 
 #include <algorithm>
 #include <limits>
@@ -152,9 +154,12 @@ void StudyLoop::apply(const study::Question& q) {
     pronounce(q.spoken);
     if (!q.log_line.isEmpty())
         m_c.MainTxtBox->append_text(q.log_line); // the reader's selection and scroll stay
+    auto shown = q.answers;
+    if (q.asked && !q.typed)
+        make_choices_distinct(shown, answer_count - 1 - q.k);
     const auto& answers = m_c.quiz.answers;
     for (std::size_t i = 0; i < answers.size(); ++i)
-        answers[i]->setText(q.answers[i]);
+        answers[i]->setText(shown[i]);
     m_c.quiz.typed_marks->setCells({});
     if (q.typed) {
         m_dictated = q.spoken.value_or(QString());
@@ -162,6 +167,59 @@ void StudyLoop::apply(const study::Question& q) {
         m_c.quiz.typed_answer->setReadOnly(false);
         m_c.quiz.typed_answer->setFocus();
     }
+}
+
+void StudyLoop::make_choices_distinct(std::array<QString, answer_count>& answers,
+                                      std::size_t right) const {
+    auto repeated = [&](std::size_t i) {
+        for (std::size_t j = 0; j < answers.size(); ++j) {
+            if (j != i && answers[j] == answers[i] && (j == right || j < i))
+                return true;
+        }
+        return false;
+    };
+    bool any = false;
+    for (std::size_t i = 0; i < answers.size(); ++i)
+        any = any || (i != right && repeated(i));
+    if (!any)
+        return;
+    const bool chinese =
+        std::any_of(m_book.cn_list.begin(), m_book.cn_list.begin() + m_book.word_total,
+                    [&](const QString& cn) { return cn == answers[right]; });
+    // The same replacements for the same question: the search starts at the asked word.
+    auto replace_from = [&](const WordBook& book) {
+        const std::vector<QString>& pool = chinese ? book.cn_list : book.en_list;
+        const int total = book.word_total;
+        int next = total > 0 ? (m_quiz.cur_word * 37 + 1) % total : 0;
+        for (std::size_t i = 0; i < answers.size(); ++i) {
+            if (i == right || !repeated(i))
+                continue;
+            for (int tries = 0; tries < total; ++tries) {
+                const QString& candidate = pool[std::size_t(next)];
+                next = (next + 1) % total;
+                if (!candidate.isEmpty() &&
+                    std::find(answers.begin(), answers.end(), candidate) == answers.end()) {
+                    answers[i] = candidate;
+                    break;
+                }
+            }
+        }
+    };
+    // The book's own other words first; a book too small for them, the default book's.
+    replace_from(m_book);
+    bool left = false;
+    for (std::size_t i = 0; i < answers.size(); ++i)
+        left = left || (i != right && repeated(i));
+    if (!left)
+        return;
+    if (!m_spare) {
+        m_spare = std::make_unique<WordBook>();
+        if (const wordbook::BuiltinBook* book = wordbook::find_builtin_book(u"ZK_2")) {
+            if (const auto text = wordbook::builtin_book_text(*book))
+                (void)wordbook::book_intake(*m_spare, text.text);
+        }
+    }
+    replace_from(*m_spare);
 }
 
 void StudyLoop::pronounce(const std::optional<QString>& text) {
@@ -261,10 +319,7 @@ void StudyLoop::click_answer(int n) {
         m_c.quiz.answers[n - 1]->click();
 }
 
-void StudyLoop::answer_MouseDown(int button, int shift, float x, float y) {
-    Q_UNUSED(shift);
-    Q_UNUSED(x);
-    Q_UNUSED(y);
+void StudyLoop::answer_MouseDown(int button) {
     if (button == 2)
         popup_menu(m_c.menu1);
 }

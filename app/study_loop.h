@@ -88,7 +88,7 @@ public:
     // Click of answer1..answer4 passes code 3, 2, 1, 0.
     void answer_Click(quint8 code) { check_answer(code); }
     // MouseDown of an answer button: the right button opens menu1, nothing else happens.
-    void answer_MouseDown(int button, int shift, float x, float y);
+    void answer_MouseDown(int button);
 
     // Dictation: judges the typed headword as check_answer judges a click.
     void check_typed(const QString& typed);
@@ -124,6 +124,9 @@ signals:
 private:
     study::Records records() const { return {m_book, m_toggles, m_quiz}; }
     void apply(const study::Question& q);
+    // A book of fewer than four words repeats its words on the buttons: the repeats give way
+    // to meanings (or headwords) of the default book, so each button reads differently.
+    void make_choices_distinct(std::array<QString, answer_count>& answers, std::size_t right) const;
     void pronounce(const std::optional<QString>& text);
     // What both kinds of answer share: before judging, and showing the judgement.
     void begin_judging();
@@ -151,5 +154,6 @@ private:
     // The question on the window is dictation's, and whether it was judged yet.
     bool m_typed_question = false;
     bool m_typed_judged = false;
-    QString m_dictated; // the word dictation says
+    QString m_dictated;                        // the word dictation says
+    mutable std::unique_ptr<WordBook> m_spare; // the default book, read when first needed
 };

@@ -1,5 +1,6 @@
 #include "app/unix_signals.h"
 
+#include <QApplication>
 #include <QSocketNotifier>
 #include <QWidget>
 
@@ -23,6 +24,12 @@ void close_on_termination_signals(QWidget* window) {
     QObject::connect(notifier, &QSocketNotifier::activated, window, [window] {
         char byte;
         [[maybe_unused]] auto n = ::read(signal_fds[0], &byte, 1);
+        // A box waiting for an answer would keep the run alive (an unattended logout hangs
+        // on it): the boxes go first, then the window.
+        while (QWidget* modal = QApplication::activeModalWidget()) {
+            if (modal == window || !modal->close())
+                break;
+        }
         window->close();
     });
     struct sigaction action {};

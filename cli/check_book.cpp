@@ -16,10 +16,8 @@ namespace cli {
 
 int check_book(const QString& path) {
     const text::TextResult read = text::read_text_file(path);
-    if (!read) {
-        print_error(read.message);
-        return exit_usage;
-    }
+    if (!read)
+        return report_failure(read);
     auto book = std::make_unique<WordBook>();
     const wordbook::IntakeReport report = wordbook::book_intake(*book, read.text);
     print_line(QStringLiteral("Book: %1").arg(QDir::toNativeSeparators(path)));
@@ -37,7 +35,8 @@ int check_book(const QString& path) {
             why = QStringLiteral("past the capacity");
         print_line(QStringLiteral("  line %1: %2").arg(l.line).arg(why));
     }
-    return report.clean() ? exit_ok : exit_failed;
+    return exit_status(report.clean() ? Status::success()
+                                      : Status::failure(QString(), Status::Kind::data));
 }
 
 int list_books() {

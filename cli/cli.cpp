@@ -55,8 +55,8 @@ that cannot be read or written; 130 stopped by Ctrl-C.
 )";
 
 int usage_error(const QString& message) {
-    print_error(message + QStringLiteral(" Try \"vocab-trainer --help\"."));
-    return exit_usage;
+    return report_failure(Status::failure(
+        message + QStringLiteral(" Try \"vocab-trainer --help\"."), Status::Kind::usage));
 }
 
 int available_cores() {
@@ -71,10 +71,8 @@ int voices_command() {
     speech::Status status;
     const std::unique_ptr<speech::Voice> voice = speech::Voice::create(
         speech::make_speech_synthesizer(), &status, std::make_shared<speech::NullStream>());
-    if (!voice) {
-        print_error(status.message);
-        return exit_failed;
-    }
+    if (!voice)
+        return report_failure(status);
     const speech::VoiceTokens tokens = voice->GetVoices();
     const std::optional<int> a = find_voice(tokens, QStringLiteral("A"));
     const std::optional<int> b = find_voice(tokens, QStringLiteral("B"));
@@ -246,6 +244,32 @@ void quiet_messages(QtMsgType type, const QMessageLogContext& context, const QSt
 }
 
 } // namespace
+
+int exit_status(const Status& status) {
+    struct KindExit {
+        Status::Kind kind;
+        int exit;
+    };
+    // A file that cannot be read or written is the user's to fix, as bad usage is; a failure
+    // while speaking (a full disk included) and a book that lost lines are failures of the run.
+    static constexpr KindExit table[] = {
+        {Status::Kind::none, exit_ok},     {Status::Kind::usage, exit_usage},
+        {Status::Kind::io, exit_usage},    {Status::Kind::engine, exit_failed},
+        {Status::Kind::data, exit_failed},
+    };
+    if (status)
+        return exit_ok;
+    for (const KindExit& row : table) {
+        if (row.kind == status.kind)
+            return row.exit;
+    }
+    return exit_failed;
+}
+
+int report_failure(const Status& failure) {
+    print_error(failure.message);
+    return exit_status(failure);
+}
 
 bool wants_command_line(int argc, char** argv) {
     if (argc < 2)

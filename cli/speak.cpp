@@ -17,53 +17,49 @@
 namespace cli {
 namespace {
 
-struct Input {
-    bool ok = false;
-    QString text;
-};
-
-Input read_input(const QString& name) {
-    if (name.isEmpty() || name == QLatin1String("-")) {
-        QFile in;
-        if (!in.open(stdin, QIODevice::ReadOnly)) {
-            print_error(QStringLiteral("Standard input could not be read."));
-            return {};
-        }
-        const QByteArray bytes = in.read(text::max_text_file_bytes + 1);
-        if (bytes.size() > text::max_text_file_bytes) {
-            print_error(QStringLiteral("Standard input is larger than 256 MB."));
-            return {};
-        }
-        return {true, text::decode_text(bytes)};
-    }
-    const text::TextResult read = text::read_text_file(name);
-    if (!read) {
-        print_error(read.message);
-        return {};
-    }
-    return {true, read.text};
+text::TextResult read_input(const QString& name) {
+    if (!name.isEmpty() && name != QLatin1String("-"))
+        return text::read_text_file(name);
+    QFile in;
+    if (!in.open(stdin, QIODevice::ReadOnly))
+        return text::TextResult::failure(QStringLiteral("Standard input could not be read."));
+    const QByteArray bytes = in.read(text::max_text_file_bytes + 1);
+    if (bytes.size() > text::max_text_file_bytes)
+        return text::TextResult::failure(QStringLiteral("Standard input is larger than 256 MB."));
+    return text::TextResult::success(text::decode_text(bytes));
 }
 
 // Where the file would go must be a folder this process may write into.
-bool output_folder_ok(const QString& path) {
+Status output_folder_ok(const QString& path) {
     const QFileInfo info(path);
     const QFileInfo folder(info.absolutePath());
-    if (!folder.isDir()) {
-        print_error(QStringLiteral("The folder %1 does not exist.")
-                        .arg(QDir::toNativeSeparators(folder.filePath())));
-        return false;
-    }
-    if (!folder.isWritable()) {
-        print_error(QStringLiteral("The folder %1 cannot be written.")
-                        .arg(QDir::toNativeSeparators(folder.filePath())));
-        return false;
-    }
-    if (info.isDir()) {
-        print_error(
-            QStringLiteral("%1 is a folder, not a file.").arg(QDir::toNativeSeparators(path)));
-        return false;
-    }
-    return true;
+    const QString folder_name = QDir::toNativeSeparators(folder.filePath());
+    if (!folder.isDir())
+        return Status::failure(QStringLiteral("The folder %1 does not exist.").arg(folder_name),
+                               Status::Kind::io);
+    if (!folder.isWritable())
+        return Status::failure(QStringLiteral("The folder %1 cannot be written.").arg(folder_name),
+                               Status::Kind::io);
+    if (info.isDir())
+        return Status::failure(
+            QStringLiteral("%1 is a folder, not a file.").arg(QDir::toNativeSeparators(path)),
+            Status::Kind::io);
+    return Status::success();
+}
+
+// The voice the settings name, or why there is none.
+Status choose_voice(speech::Voice& voice, const QString& name, speech::VoiceToken& chosen) {
+    const speech::VoiceTokens voices = voice.GetVoices();
+    if (voices.Count() == 0)
+        return Status::failure(QStringLiteral("No voice is installed."), Status::Kind::engine);
+    const std::optional<int> found = find_voice(voices, name);
+    if (!found)
+        return Status::failure(
+            QStringLiteral("There is no voice \"%1\"; \"vocab-trainer voices\" lists them.")
+                .arg(name),
+            Status::Kind::usage);
+    chosen = voices.Item(*found);
+    return voice.setVoice(chosen);
 }
 
 // The one-process path: the voice renders the whole text into the file or the device.
@@ -89,10 +85,8 @@ int speak_plain(speech::Voice& voice, const QString& text, const SpeakSettings& 
     if (status && !interrupted)
         bar.update(text.size());
     bar.finish();
-    if (!status) {
-        print_error(status.message);
-        return status.kind == speech::Status::Kind::io ? exit_usage : exit_failed;
-    }
+    if (!status)
+        return report_failure(status);
     if (interrupted || interrupt_signal() != 0)
         return exit_interrupted;
     // Paced on the clock without a sound server: played, but not heard.
@@ -136,34 +130,23 @@ std::optional<int> find_voice(const speech::VoiceTokens& voices, const QString& 
 }
 
 int speak(const SpeakSettings& settings) {
-    if (!settings.output.isEmpty() && !output_folder_ok(settings.output))
-        return exit_usage;
-    const Input input = read_input(settings.input);
-    if (!input.ok)
-        return exit_usage;
+    if (!settings.output.isEmpty()) {
+        if (const Status folder = output_folder_ok(settings.output); !folder)
+            return report_failure(folder);
+    }
+    const text::TextResult input = read_input(settings.input);
+    if (!input)
+        return report_failure(input);
 
     speech::Status status;
     // Created on a null stream, so that a file export never opens the sound system.
     std::unique_ptr<speech::Voice> voice = speech::Voice::create(
         speech::make_speech_synthesizer(), &status, std::make_shared<speech::NullStream>());
-    if (!voice) {
-        print_error(status.message);
-        return exit_failed;
-    }
-    const std::optional<int> chosen = find_voice(voice->GetVoices(), settings.voice);
-    if (!chosen) {
-        print_error(voice->GetVoices().Count() == 0
-                        ? QStringLiteral("No voice is installed.")
-                        : QStringLiteral("There is no voice \"%1\"; \"vocab-trainer voices\" "
-                                         "lists them.")
-                              .arg(settings.voice));
-        return voice->GetVoices().Count() == 0 ? exit_failed : exit_usage;
-    }
-    const speech::VoiceToken token = voice->GetVoices().Item(*chosen);
-    if (const speech::Status chose = voice->setVoice(token); !chose) {
-        print_error(chose.message);
-        return exit_failed;
-    }
+    if (!voice)
+        return report_failure(status);
+    speech::VoiceToken token;
+    if (const Status chose = choose_voice(*voice, settings.voice, token); !chose)
+        return report_failure(chose);
     voice->setRate(settings.rate);
     voice->setVolume(settings.volume);
     voice->setMandarinForChinese(settings.mandarin);

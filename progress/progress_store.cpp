@@ -99,6 +99,10 @@ bool ProgressStore::is_open() const {
     return m_impl != nullptr;
 }
 
+void ProgressStore::close() {
+    m_impl.reset();
+}
+
 namespace {
 
 std::atomic<int> connection_serial{0};
@@ -247,14 +251,16 @@ ProgressStore::OpenReport ProgressStore::open_at(qint64 now_ms) {
 Status ProgressStore::record(const Answer& answer, const Schedule& schedule) {
     if (!m_impl)
         return Status::failure(
-            QCoreApplication::translate("progress", "The progress file is not open."));
+            QCoreApplication::translate("progress", "The progress file is not open."),
+            Status::Kind::io);
     Impl& s = *m_impl;
     QSqlError e;
     auto fail = [&](const QSqlError& error) {
         s.exec(QStringLiteral("ROLLBACK"));
         return Status::failure(
             QCoreApplication::translate("progress", "The answer could not be saved in %1: %2.")
-                .arg(QDir::toNativeSeparators(m_path), error_text(error)));
+                .arg(QDir::toNativeSeparators(m_path), error_text(error)),
+            Status::Kind::io);
     };
     // A write lock from the start: the card read below is the one updated.
     if (!s.exec(QStringLiteral("BEGIN IMMEDIATE"), &e))

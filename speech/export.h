@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace speech {
 
@@ -45,5 +46,16 @@ inline constexpr int export_slice_ms = 20;
 // (naming the file), or the file could not be written or closed (its own reason).
 Status render_to_file(Voice& voice, const QString& text, const ExportTarget& target,
                       const Progress& progress = {}, const ShouldStop& should_stop = {});
+
+// A text spoken as parts, each its own speech stream and followed by that much silence, all
+// into one target: the reader's sentence repeats. The progress counts the characters of all
+// parts; the rest is as above.
+struct SpokenPart {
+    QString text;
+    int silence_ms = 0;
+};
+Status render_to_file(Voice& voice, const std::vector<SpokenPart>& parts,
+                      const ExportTarget& target, const Progress& progress = {},
+                      const ShouldStop& should_stop = {});
 
 } // namespace speech

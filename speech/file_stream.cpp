@@ -94,11 +94,7 @@ bool FileStream::is_open() const {
     return m_file != nullptr;
 }
 
-Status FileStream::Open(const QString& path, int mode, bool do_events) {
-    Q_UNUSED(do_events);
-    if (mode != SSFMCreateForWrite)
-        return io_failure(
-            QCoreApplication::translate("speech", "Only files created for writing are supported."));
+Status FileStream::Open(const QString& path) {
     Status closed = Close();
     if (!closed)
         return closed;

@@ -18,7 +18,6 @@ namespace speech {
 
 class FileStream final : public AudioStream {
 public:
-    static constexpr int SSFMCreateForWrite = 3;
     // The most data bytes a plain WAV file holds: its RIFF size (the file less 8 bytes, with a
     // pad byte after odd data) must fit 32 bits.
     static constexpr qint64 max_plain_wav_data = 0xFFFFFFFFll - 36 - 1;
@@ -27,9 +26,9 @@ public:
     explicit FileStream(qint64 plain_wav_data_limit = max_plain_wav_data);
     ~FileStream() override; // closes the file
 
-    // Starts the file for path in the current Format(). Only mode 3 exists. Fails, naming the
+    // Starts the file for path in the current Format(), created for writing. Fails, naming the
     // file and the reason, when path is a folder or nothing can be written beside it.
-    Status Open(const QString& path, int mode = SSFMCreateForWrite, bool do_events = false);
+    Status Open(const QString& path);
     // Finishes the header and puts the file at its path, replacing what was there; closing a
     // closed stream succeeds. Fails, naming the file and the reason, when the file could not be
     // finished or put there, or a write since Open failed (the file then holds what fitted).

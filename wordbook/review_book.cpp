@@ -15,9 +15,12 @@ namespace {
 // Long enough for another copy to finish one small rewrite; a lock older than this is stale.
 constexpr int lock_wait_ms = 5000;
 
+// Lines end in CR LF as the program writes them, or in LF alone as an editor may leave them.
 QStringList word_lines(const QString& text) {
     QStringList lines;
-    for (QStringView line : QStringView(text).split(u"\r\n")) {
+    for (QStringView line : QStringView(text).split(u'\n')) {
+        if (line.endsWith(u'\r'))
+            line.chop(1);
         if (!line.trimmed().isEmpty())
             lines.append(line.toString());
     }
@@ -27,7 +30,8 @@ QStringList word_lines(const QString& text) {
 Status cannot_save(const QString& path, const QString& why) {
     return Status::failure(
         QCoreApplication::translate("wordbook", "The review book %1 cannot be saved: %2.")
-            .arg(QDir::toNativeSeparators(path), why));
+            .arg(QDir::toNativeSeparators(path), why),
+        Status::Kind::io);
 }
 
 } // namespace

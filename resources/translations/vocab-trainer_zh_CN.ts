@@ -20,6 +20,14 @@
         <translation>无法读取上次使用的单词库 %1，现使用默认单词库。</translation>
     </message>
     <message>
+        <source>The review book is empty now.</source>
+        <translation>错词本已清空</translation>
+    </message>
+    <message>
+        <source>The review book of the last run is empty now, so the default book is used.</source>
+        <translation>上次使用的错词本已经没有单词，现使用默认单词库。</translation>
+    </message>
+    <message>
         <source>No word is due for review now. The next word is due at %1.</source>
         <translation>现在没有要复习的单词。下一个单词在 %1 到期。</translation>
     </message>
@@ -108,10 +116,6 @@ This folder does not exist. Check the path.</source>
         <translation>正确率 (%)</translation>
     </message>
     <message>
-        <source>Answers per day, last 30 days</source>
-        <translation>最近 30 天每天的答题数</translation>
-    </message>
-    <message>
         <source>Study statistics</source>
         <translation>学习统计</translation>
     </message>
@@ -134,6 +138,10 @@ This folder does not exist. Check the path.</source>
     <message>
         <source>Due now: %1    Streak: %2 days    Last 30 days: %3 answers, %4% right</source>
         <translation>现在到期：%1    连续学习：%2 天    最近 30 天：答题 %3 次，正确 %4%</translation>
+    </message>
+    <message>
+        <source>Answers per day, %1 to %2</source>
+        <translation>每天的答题数 (%1 至 %2)</translation>
     </message>
 </context>
 <context>
@@ -192,6 +200,18 @@ This folder does not exist. Check the path.</source>
         <source>The settings cannot be saved to %1; this run&apos;s choices will not be remembered.</source>
         <translation>无法把设置保存到 %1，本次的选择不会被记住。</translation>
     </message>
+    <message>
+        <source>The settings file %1 is not a regular file, so it is not read and this run&apos;s choices will not be remembered; the defaults are used.</source>
+        <translation>设置文件 %1 不是普通文件，因此不读取它，本次的选择也不会被记住；现使用默认设置。</translation>
+    </message>
+    <message>
+        <source>The settings file %1 was damaged; it was moved to %2 and the defaults are used.</source>
+        <translation>设置文件 %1 已损坏，已移至 %2，现使用默认设置。</translation>
+    </message>
+    <message>
+        <source>The settings file %1 is damaged and could not be moved aside; the defaults are used.</source>
+        <translation>设置文件 %1 已损坏，且无法移开；现使用默认设置。</translation>
+    </message>
 </context>
 <context>
     <name>speech</name>
@@ -226,10 +246,6 @@ This folder does not exist. Check the path.</source>
     <message>
         <source>The file %1 could not be written: %2</source>
         <translation>无法写入文件 %1：%2</translation>
-    </message>
-    <message>
-        <source>Only files created for writing are supported.</source>
-        <translation>只支持为写入而创建的文件。</translation>
     </message>
     <message>
         <source>it is a folder</source>

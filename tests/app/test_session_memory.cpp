@@ -12,10 +12,15 @@
 #include "tests/study/scripted_random_source.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -68,6 +73,11 @@ QString probe(FormFixture& f, const QString& what) {
         return QString::number(c.VolumeSldr->value());
     if (what == u"format")
         return c.FormatCB->Text();
+    if (what == u"repeats")
+        return QStringLiteral("%1x, %2 s, export %3")
+            .arg(c.RepeatSpin->value())
+            .arg(c.PauseSpin->value())
+            .arg(c.ExportRepeatCK->isChecked() ? "on" : "off");
     if (what == u"mandarin") {
         const speech::Voice* voice = f.form->speech_panel().voice();
         return QStringLiteral("%1/%2").arg(c.MandarinCK->isChecked() ? "on" : "off",
@@ -99,9 +109,9 @@ QString probe(FormFixture& f, const QString& what) {
     return QStringLiteral("unknown probe ") + what;
 }
 
-const QStringList all_probes{"book",         "voice_a", "voice_b", "rate",    "volume",
-                             "format",       "mode",    "view",    "show_yb", "pronounce",
-                             "transparency", "on_top",  "score",   "mandarin"};
+const QStringList all_probes{"book",         "voice_a", "voice_b", "rate",     "volume",
+                             "format",       "mode",    "view",    "show_yb",  "pronounce",
+                             "transparency", "on_top",  "score",   "mandarin", "repeats"};
 
 // The right and a wrong button of the question on the buttons.
 CommandButton* answer_button(FormFixture& f, bool right) {
@@ -148,9 +158,17 @@ private slots:
     void full_view_move_is_undone_data();
     void full_view_move_is_undone();
     void unwritable_settings_folder_is_told_once();
+    void settings_path_not_a_file_data();
+    void settings_path_not_a_file();
+    void damaged_settings_moved_aside_data();
+    void damaged_settings_moved_aside();
+    void exit_failure_told_at_next_start();
     void reset_settings_starts_from_the_defaults();
     void missed_words_fill_the_review_book();
     void empty_review_book_keeps_the_book();
+    void saved_review_book_found_empty();
+    void small_review_book_to_its_end_data();
+    void small_review_book_to_its_end();
     void unwritable_review_book_is_told_once();
     void answer_keys_data();
     void answer_keys();
@@ -175,6 +193,10 @@ void TestSessionMemory::saved_values_after_load_data() {
     row("format", "[speech]\nformat=22\n", "format", QStringLiteral("SAFT22kHz16BitMono"));
     row("Mandarin off", "[speech]\nmandarin=false\n", "mandarin", QStringLiteral("off/off"));
     row("Mandarin on by default", "", "mandarin", QStringLiteral("on/on"));
+    row("repeats", "[reader]\nrepeats=3\nrepeat_pause=5\nexport_repeats=true\n", "repeats",
+        QStringLiteral("3x, 5 s, export on"));
+    row("repeats by default", "", "repeats", QStringLiteral("1x, 0 s, export off"));
+    row("repeats out of range", "[reader]\nrepeats=10\nrepeat_pause=-1\n", "repeats");
     row("quiz mode", "[quiz]\nmode=3\n", "mode", QStringLiteral("3"));
     row("quiz view", "[quiz]\nview=true\n", "view", QStringLiteral("quiz"));
     row("phonetic line off", "[display]\nshow_yb=false\n", "show_yb", QStringLiteral("off"));
@@ -190,7 +212,6 @@ void TestSessionMemory::saved_values_after_load_data() {
     row("mode 0", "[quiz]\nmode=0\n", "mode");
     row("format 3", "[speech]\nformat=3\n", "format");
     row("unknown book", "[book]\nbuiltin=CET_8\n", "book");
-    row("binary", QByteArray("\x00\x01\xff\xfe[speech]\x80rate=\x90\n", 21), "rate");
     row("truncated keeps the good keys", "[speech]\nvolume=35\n[quiz]\nmo", "volume",
         QStringLiteral("35"));
     row("truncated key left out", "[speech]\nvolu", "volume");
@@ -256,6 +277,9 @@ void TestSessionMemory::choices_survive_a_second_run() {
         c.VolumeSldr->setValue(70);
         c.FormatCB->setListIndex(0);
         c.MandarinCK->click();
+        c.RepeatSpin->setValue(4);
+        c.PauseSpin->setValue(2);
+        c.ExportRepeatCK->click();
         c.dispyb->trigger();
         c.sound_on->trigger();
         c.win_TM4->trigger();
@@ -293,7 +317,7 @@ void TestSessionMemory::full_view_move_is_undone() {
         const Controls& c = f->c();
         QCOMPARE(f->form->pos(), QPoint(100, 300));
         emit c.setup->Click();
-        QCOMPARE(f->form->height(), 539);
+        QCOMPARE(f->form->height(), 559);
         f->form->move(100, 120); // as the window system shows the whole view
         QCoreApplication::processEvents();
         if (drag)
@@ -325,6 +349,95 @@ void TestSessionMemory::unwritable_settings_folder_is_told_once() {
     f.form->Unload();
     QCOMPARE(f.msgbox->shown.size(), 1u);
     QVERIFY(f.msgbox->shown[0].prompt.contains(QStringLiteral("vocab-trainer.conf")));
+}
+
+void TestSessionMemory::settings_path_not_a_file_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("FIFO") << "fifo";
+    QTest::newRow("folder") << "folder";
+}
+
+// A settings path that is not a regular file is neither opened (a FIFO would block the start)
+// nor replaced: the defaults, one box at start, none at exit.
+void TestSessionMemory::settings_path_not_a_file() {
+    QFETCH(QString, kind);
+    auto home = std::make_shared<QTemporaryDir>();
+    const QString path = home->filePath(QStringLiteral("vocab-trainer.conf"));
+    if (kind == u"fifo")
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else
+        QVERIFY(QDir().mkpath(path));
+    auto first_run = form_at(std::make_shared<QTemporaryDir>());
+    {
+        auto f = form_at(home);
+        QVERIFY(f->loaded);
+        QCOMPARE(f->msgbox->shown.size(), 1u);
+        QVERIFY2(f->msgbox->shown[0].prompt.contains(QStringLiteral("not a regular file")),
+                 qPrintable(f->msgbox->shown[0].prompt));
+        for (const QString& what : all_probes)
+            QCOMPARE(probe(*f, what), probe(*first_run, what));
+        f->c().RateSldr->setValue(5);
+        f->form->Unload();
+        QCOMPARE(f->msgbox->shown.size(), 1u);
+    }
+    const QFileInfo after(path);
+    QVERIFY(kind == u"fifo" ? !after.isFile() && after.exists() : after.isDir());
+}
+
+void TestSessionMemory::damaged_settings_moved_aside_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("garbage bytes") << QByteArray("\x89\xfe\x01\x02garbage\xff\xff\n\x00\x13");
+    QTest::newRow("binary") << QByteArray("\x00\x01\xff\xfe[speech]\x80rate=\x90\n", 21);
+    QTest::newRow("no setting at all") << QByteArray("this is no settings file\nnor this\n");
+    QTest::newRow("invalid UTF-8") << QByteArray("[speech]\nvoice_a=\xc3\x28\n");
+}
+
+// A file that does not read as settings goes aside whole, with one box; the defaults stand and
+// a fresh file is written.
+void TestSessionMemory::damaged_settings_moved_aside() {
+    QFETCH(QByteArray, bytes);
+    auto home = std::make_shared<QTemporaryDir>();
+    const QString path = home->filePath(QStringLiteral("vocab-trainer.conf"));
+    {
+        auto f = form_at(home, bytes);
+        QVERIFY(f->loaded);
+        QCOMPARE(f->msgbox->shown.size(), 1u);
+        QVERIFY2(f->msgbox->shown[0].prompt.contains(QStringLiteral("vocab-trainer.conf.damaged")),
+                 qPrintable(f->msgbox->shown[0].prompt));
+        QCOMPARE(probe(*f, QStringLiteral("rate")), QStringLiteral("0"));
+        f->c().RateSldr->setValue(2);
+    }
+    QCOMPARE(read_file(path + QStringLiteral(".damaged")), bytes);
+    const QByteArray fresh = read_file(path);
+    QVERIFY2(fresh.contains("rate=2") && !fresh.contains("%"), fresh.constData());
+    auto again = form_at(home);
+    QVERIFY(again->msgbox->shown.empty());
+    QCOMPARE(probe(*again, QStringLiteral("rate")), QStringLiteral("2"));
+}
+
+// Settings that cannot be saved as the run ends bring no box then (a logout would wait on
+// it): the next start shows it, once.
+void TestSessionMemory::exit_failure_told_at_next_start() {
+    auto home = std::make_shared<QTemporaryDir>();
+    const QString path = home->filePath(QStringLiteral("vocab-trainer.conf"));
+    {
+        auto f = form_at(home);
+        QVERIFY(f->loaded);
+        QVERIFY(f->msgbox->shown.empty());
+        QVERIFY(QDir().mkpath(path)); // the file cannot be written any more
+        f->c().RateSldr->setValue(4);
+        f->form->Unload();
+        QVERIFY(f->msgbox->shown.empty());
+    }
+    QVERIFY(QDir(path).removeRecursively());
+    {
+        auto f = form_at(home);
+        QCOMPARE(f->msgbox->shown.size(), 1u);
+        QVERIFY2(f->msgbox->shown[0].prompt.contains(QStringLiteral("cannot be saved")),
+                 qPrintable(f->msgbox->shown[0].prompt));
+    }
+    auto third = form_at(home);
+    QVERIFY(third->msgbox->shown.empty());
 }
 
 void TestSessionMemory::reset_settings_starts_from_the_defaults() {
@@ -376,6 +489,68 @@ void TestSessionMemory::empty_review_book_keeps_the_book() {
     f->c().review_book->trigger();
     QCOMPARE(f->msgbox->shown.size(), 1u);
     QCOMPARE(probe(*f, QStringLiteral("book")), QStringLiteral("大学英语自学教程(下)| 1082"));
+}
+
+// Every word of the review book was answered right in the last run: the file holds only its
+// mark, and the box says it is empty, not unreadable.
+void TestSessionMemory::saved_review_book_found_empty() {
+    auto home = std::make_shared<QTemporaryDir>();
+    const QString review = home->filePath(QStringLiteral("错词本.txt"));
+    write_file(review, "\xEF\xBB\xBF");
+    auto f = form_at(home, QStringLiteral("[book]\nfile=%1\n").arg(review).toUtf8());
+    QVERIFY(f->loaded);
+    QCOMPARE(f->msgbox->shown.size(), 1u);
+    QVERIFY2(f->msgbox->shown[0].prompt.contains(QStringLiteral("empty")),
+             qPrintable(f->msgbox->shown[0].prompt));
+    QVERIFY(!f->msgbox->shown[0].prompt.contains(QStringLiteral("cannot be read")));
+    QCOMPARE(probe(*f, QStringLiteral("book")), QStringLiteral("大学英语自学教程(下)| 1082"));
+}
+
+void TestSessionMemory::small_review_book_to_its_end_data() {
+    QTest::addColumn<int>("words");
+    QTest::addColumn<int>("option"); // the quiz mode
+    QTest::addColumn<QByteArray>("line_end");
+    QTest::newRow("two words, mode 1") << 2 << 1 << QByteArray("\r\n");
+    QTest::newRow("three words, mode 4") << 3 << 4 << QByteArray("\r\n");
+    QTest::newRow("three words, LF only") << 3 << 1 << QByteArray("\n");
+}
+
+// A review book of fewer than four words asks with four different choices, the right one
+// among them; its last word answered right empties it, one box says so, and the book before
+// it comes back.
+void TestSessionMemory::small_review_book_to_its_end() {
+    QFETCH(int, words);
+    QFETCH(int, option);
+    QFETCH(QByteArray, line_end);
+    auto home = std::make_shared<QTemporaryDir>();
+    auto f = form_at(home, QByteArray("[book]\nbuiltin=CET_4\n"), true);
+    const QStringList cet4 = f->book().book_lines;
+    QByteArray file("\xEF\xBB\xBF");
+    for (int i = 0; i < words; ++i)
+        file += cet4[10 * i + 5].toUtf8() + line_end;
+    write_file(home->filePath(QStringLiteral("错词本.txt")), file);
+    f->c().review_book->trigger();
+    QCOMPARE(f->book().word_total, words);
+    if (option != 1)
+        f->c().options()[std::size_t(option - 1)]->click();
+
+    for (int left = words; left > 0; --left) {
+        const int word = words - left;
+        ask(*f, word);
+        QSet<QString> shown;
+        for (CommandButton* b : f->c().answers())
+            shown.insert(b->text());
+        QCOMPARE(shown.size(), 4);
+        QCOMPARE(answer_button(*f, true)->text(), f->book().cn_list[std::size_t(word)]);
+        QVERIFY(f->msgbox->shown.empty());
+        answer_button(*f, true)->click();
+        QCOMPARE(review_lines(*home).size(), left - 1);
+    }
+    QCOMPARE(f->msgbox->shown.size(), 1u);
+    QCOMPARE(f->msgbox->shown[0].prompt, QStringLiteral("The review book is empty now."));
+    QCOMPARE(probe(*f, QStringLiteral("book")), QStringLiteral("大学英语四级词汇| 4614"));
+    QCOMPARE(f->form->book_menu().current().builtin, QStringLiteral("CET_4"));
+    QCOMPARE(f->c().review_book->text(), QStringLiteral("错词本 (0)"));
 }
 
 void TestSessionMemory::unwritable_review_book_is_told_once() {
