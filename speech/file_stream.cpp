@@ -1,6 +1,8 @@
 // The one file that uses libsndfile.
 #include "speech/file_stream.h"
 
+#include "state/system_error.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -40,10 +42,12 @@ std::unique_ptr<QFile> reserve_beside(const QString& target, QString& why) {
                                  .arg(info.absolutePath(), info.fileName().left(200))
                                  .arg(QRandomGenerator::global()->generate(), 8, 16, QChar(u'0'));
         auto file = std::make_unique<QFile>(name);
+        errno = 0;
         if (file->open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
             return file;
+        const int error = errno;
         if (!QFileInfo::exists(name)) {
-            why = file->errorString();
+            why = error != 0 ? system_error_text(error) : file->errorString();
             return nullptr;
         }
     }
@@ -61,7 +65,15 @@ std::filesystem::path fs_path(const QString& path) {
 }
 
 QString error_text(const std::error_code& error) {
-    return QString::fromLocal8Bit(error.message());
+    return error.category() == std::generic_category() || error.category() == std::system_category()
+               ? system_error_text(error.value())
+               : QString::fromLocal8Bit(error.message());
+}
+
+// Why a libsndfile call failed: the system's error, in the program's words, where the call
+// met one (errno cleared before it), else the library's text.
+QString sndfile_reason(int error, SNDFILE* handle) {
+    return error != 0 ? system_error_text(error) : QString::fromLocal8Bit(sf_strerror(handle));
 }
 
 // Every failure of a file stream is one of the file system's.
@@ -112,9 +124,10 @@ Status FileStream::Open(const QString& path) {
     std::unique_ptr<QFile> temp = reserve_beside(path, why);
     if (!temp)
         return not_written(path, why);
+    errno = 0;
     SNDFILE* handle = open_for_write(*temp, Format(), false);
     if (handle == nullptr) {
-        why = QString::fromLocal8Bit(sf_strerror(nullptr));
+        why = sndfile_reason(errno, nullptr);
         discard(std::move(temp));
         return not_written(path, why);
     }
@@ -186,12 +199,13 @@ Status FileStream::write_locked(const char* data, qint64 bytes) {
     if (m_file->handle == nullptr)
         return not_written(m_file->path,
                            QCoreApplication::translate("speech", "it could not grow past 4 GiB"));
+    errno = 0;
     const sf_count_t written = sf_write_raw(m_file->handle, data, bytes);
+    const int error = errno;
     m_frames += written / m_open_format.block_align();
     if (written != bytes)
-        return io_failure(
-            QCoreApplication::translate("speech", "Writing %1 failed: %2")
-                .arg(m_file->path, QString::fromLocal8Bit(sf_strerror(m_file->handle))));
+        return io_failure(QCoreApplication::translate("speech", "Writing %1 failed: %2")
+                              .arg(m_file->path, sndfile_reason(error, m_file->handle)));
     return Status::success();
 }
 

@@ -169,13 +169,13 @@ void TestFileStream::close_puts_the_file_where_asked_data() {
         << QStringLiteral("old.wav") << QStringLiteral("old") << true << QString();
     QTest::newRow("folder removed while open")
         << QStringLiteral("sub/out.wav") << QStringLiteral("vanish") << true
-        << QStringLiteral("No such file or directory");
+        << QStringLiteral("no such file or folder");
     QTest::newRow("read-only folder") << QStringLiteral("ro/out.wav") << QStringLiteral("ro")
-                                      << false << QStringLiteral("Permission denied");
+                                      << false << QStringLiteral("permission denied");
     QTest::newRow("read-only file") << QStringLiteral("old.wav") << QStringLiteral("ro-file")
                                     << false << QStringLiteral("it is read-only");
     QTest::newRow("missing folder") << QStringLiteral("gone/out.wav") << QString() << false
-                                    << QStringLiteral("No such file or directory");
+                                    << QStringLiteral("no such file or folder");
     QTest::newRow("a folder") << QStringLiteral("sub") << QStringLiteral("folder") << false
                               << QStringLiteral("it is a folder");
 }
