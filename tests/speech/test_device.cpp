@@ -621,49 +621,28 @@ private:
         r.err = QString::fromLocal8Bit(app.readAllStandardError());
         return r;
     }
-    // The names of the server's clients.
-    QStringList client_names() const {
-        QProcess pactl;
-        pactl.setProcessEnvironment(helper_environment());
-        pactl.start(QStringLiteral("pactl"),
-                    {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("clients")});
-        if (!pactl.waitForFinished(5000)) {
-            pactl.kill();
-            pactl.waitForFinished(1000);
-            return {};
-        }
-        QStringList names;
-        for (const QString& line :
-             QString::fromLocal8Bit(pactl.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts))
-            names << line.section(u'\t', 2, 2);
-        return names;
-    }
-
 private slots:
     // The program speaking through espeak-ng only is one client of the server: the engine
-    // opens none of its own.
+    // opens none of its own, not even for a moment at its start.
     void espeak_opens_no_client() {
         if (!may_fork || qEnvironmentVariableIsEmpty("VT_PROGRAM"))
             QSKIP("runs the program");
-        int ours = 0;
-        QStringList others;
-        const ProgramRun r = run_program(
-            {QStringLiteral("speak"), QStringLiteral("--voice"),
-             QStringLiteral("espeak-ng:gmw/en-US"), QStringLiteral("--play"),
-             QStringLiteral("small.txt")},
-            [&] {
-                const QStringList names = client_names();
-                ours = std::max<int>(ours, int(names.count(QStringLiteral("vocab-trainer"))));
-                for (const QString& name : names)
-                    if (name != QLatin1String("vocab-trainer") && name != QLatin1String("pactl") &&
-                        name != QLatin1String("pacat") &&
-                        name != QCoreApplication::applicationName() && !others.contains(name))
-                        others << name;
-            });
+        QProcess watch;
+        watch.setProcessEnvironment(helper_environment());
+        watch.start(QStringLiteral("timeout"),
+                    {QString::number(helper_seconds), QStringLiteral("pactl"),
+                     QStringLiteral("subscribe")});
+        QVERIFY(watch.waitForStarted(5000));
+        QTest::qWait(500); // subscribed
+        const ProgramRun r = run_program({QStringLiteral("speak"), QStringLiteral("--voice"),
+                                          QStringLiteral("espeak-ng:gmw/en-US"),
+                                          QStringLiteral("--play"), QStringLiteral("small.txt")});
+        QTest::qWait(500); // the last events
+        stop(watch);
         QVERIFY(r.finished);
         QCOMPARE(r.status, 0);
-        QCOMPARE(ours, 1);
-        QVERIFY2(others.isEmpty(), qPrintable(others.join(u',')));
+        const QString events = QString::fromLocal8Bit(watch.readAllStandardOutput());
+        QCOMPARE(events.count(QStringLiteral("'new' on client")), 1);
     }
 
     void stopped_server_data() {
