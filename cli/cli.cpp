@@ -168,7 +168,8 @@ struct SpeakOptions {
     const QCommandLineOption format{
         QStringLiteral("format"),
         QStringLiteral("WAV format: type 4..39 or name from \"vocab-trainer formats\" "
-                       "(default: %1).")
+                       "(default: %1); or mp3, ogg, opus or flac for a compressed file, which "
+                       "-o NAME.mp3 (.ogg, .opus, .flac) also chooses.")
             .arg(QLatin1String(speech::audio_format_type(speech::default_format_type)->name)),
         QStringLiteral("TYPE|NAME")};
     const QCommandLineOption output{{QStringLiteral("o"), QStringLiteral("output")},
@@ -209,7 +210,13 @@ int read_speak_settings(const QCommandLineParser& parser, const SpeakOptions& o,
     settings.volume = parser.value(o.volume).toInt(&ok);
     if (!ok || settings.volume < speech::min_volume || settings.volume > speech::max_volume)
         return usage_error(QStringLiteral("--volume takes a whole number from 0 to 100."));
-    if (parser.isSet(o.format)) {
+    const std::optional<speech::FileKind> named_kind =
+        parser.isSet(o.format) ? speech::file_kind_named(parser.value(o.format)) : std::nullopt;
+    if (const auto by_name = speech::file_kind_of_path(settings.output); by_name)
+        settings.kind = *by_name;
+    if (named_kind) {
+        settings.kind = *named_kind;
+    } else if (parser.isSet(o.format)) {
         const std::optional<int> type = find_format(parser.value(o.format));
         if (!type)
             return usage_error(QStringLiteral("There is no format \"%1\"; \"vocab-trainer "

@@ -88,6 +88,10 @@ This folder does not exist. Check the path.</source>
         <source>No sound device: nothing is heard</source>
         <translation>无声音设备，听不到</translation>
     </message>
+    <message>
+        <source>Writing the %1 file...</source>
+        <translation>正在写入 %1 文件……</translation>
+    </message>
 </context>
 <context>
     <name>StatsWindow</name>
