@@ -315,6 +315,10 @@ This folder does not exist. Check the path.</source>
         <source>The Mandarin voice cannot be joined to this voice.</source>
         <translation>普通话语音无法与此语音衔接。</translation>
     </message>
+    <message>
+        <source>a part of it is missing</source>
+        <translation>其中一部分缺失</translation>
+    </message>
 </context>
 <context>
     <name>system</name>
