@@ -9,7 +9,7 @@ group=${1:-all}
 program=(
     # build
     cmake g++ make pkgconf
-    qt6-base-dev qt6-multimedia-dev
+    qt6-base-dev libpulse-dev
     # lrelease builds the Chinese messages; lupdate collects them (LinguistTools for CMake)
     qt6-l10n-tools qt6-tools-dev
     # the toolkit's own texts (buttons of the message boxes, file dialogs) in Chinese
@@ -39,6 +39,8 @@ tests=(
     # the Debian package and its test: dpkg-shlibdeps, the desktop entry and metainfo checks,
     # lintian, the manual page formatted (man, col) and the program's strings (binutils)
     dpkg-dev desktop-file-utils appstream lintian man-db bsdextrautils binutils
+    # the compressed exports read back (MP3, Ogg Vorbis, Opus, FLAC): ffprobe
+    ffmpeg
     # benchmarks: the benchmark library and the peers the speech engine is compared with
     libbenchmark-dev espeak-ng flite sox
 )

@@ -4,6 +4,7 @@
 #include "speech/audio_format.h"
 #include "tests/cli/program.h"
 #include "tests/cli/wav_header.h"
+#include "tests/speech/probe_audio.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -47,6 +48,8 @@ private slots:
     void encodings_give_the_same_audio_data();
     void rate_changes_the_length();
     void mandarin_reads_the_chinese();
+    void compressed_output_data();
+    void compressed_output();
     void help_shows_every_command_with_an_example();
     void formats_lists_every_type();
     void json_holds_what_the_tables_show();
@@ -133,8 +136,9 @@ void CliTest::command_lines_data() {
          "%D/hello.txt"},
         "f.wav", 8000, 8, 2);
 
-    none(row("play on the real-time clock when there is no device",
-             {"speak", "--play", "%D/hello.txt"}, 0));
+    // Paced on the real-time clock, but nothing reached a device: a failure, said in one line.
+    none(row("play with no device fails", {"speak", "--play", "%D/hello.txt"}, 1,
+             "^vocab-trainer: no sound device: nothing was heard$"));
     none(row("voices mark A and B", {"voices"}, 0, {}, "\\bA\\b.*\\n?.*\\bB\\b|\\bA B\\b"));
     none(row("version", {"--version"}, 0, {}, "^vocab-trainer \\d+\\.\\d+\\.\\d+\\n$"));
     none(row("clean book", {"check-book", "%D/book.txt"}, 0, {},
@@ -323,6 +327,61 @@ void CliTest::mandarin_reads_the_chinese() {
     const QByteArray english = speak(QStringLiteral("hello.txt"), QStringLiteral("e1.wav"), true);
     QVERIFY(!english.isEmpty());
     QCOMPARE(speak(QStringLiteral("hello.txt"), QStringLiteral("e0.wav"), false), english);
+}
+
+// -o NAME.mp3 (.ogg, .opus, .flac) or --format chooses the kind; the file is as long as the
+// WAV of the same text, also when worker processes render the pieces and the joined PCM is
+// encoded once.
+void CliTest::compressed_output_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("codec");
+    QTest::addColumn<int>("rate");
+    QTest::newRow("MP3 by its extension") << QStringList{} << "a.mp3"
+                                          << "hello.txt"
+                                          << "mp3" << 22050;
+    QTest::newRow("Ogg Vorbis by its extension") << QStringList{} << "a.ogg"
+                                                 << "hello.txt"
+                                                 << "vorbis" << 22050;
+    QTest::newRow("Opus by --format") << QStringList{"--format", "opus"} << "a.bin"
+                                      << "hello.txt"
+                                      << "opus" << 48000;
+    QTest::newRow("FLAC at the WAV format's rate") << QStringList{"--format", "22"} << "a.flac"
+                                                   << "hello.txt"
+                                                   << "flac" << 22050;
+    QTest::newRow("MP3 joined from worker processes") << QStringList{"--jobs", "3"} << "p.mp3"
+                                                      << "long.txt"
+                                                      << "mp3" << 22050;
+    QTest::newRow("Opus joined from worker processes")
+        << QStringList{"--jobs", "3", "--format", "OPUS"} << "p.opus"
+        << "long.txt"
+        << "opus" << 48000;
+}
+
+void CliTest::compressed_output() {
+    QFETCH(QStringList, options);
+    QFETCH(QString, file);
+    QFETCH(QString, text);
+    QFETCH(QString, codec);
+    QFETCH(int, rate);
+    const QString reference = QStringLiteral("reference-") + text + QStringLiteral(".wav");
+    if (!QFileInfo::exists(path(reference))) {
+        const Run r =
+            run_program(m_dir.path(), {"speak", "-o", path(reference), path(text)});
+        QVERIFY2(r.status == 0, r.err.constData());
+    }
+    const Run r = run_program(m_dir.path(), QStringList{"speak"} + options +
+                                                QStringList{"-o", path(file), path(text)});
+    QVERIFY2(r.status == 0, r.err.constData());
+    const speech_test::AudioProbe wav = speech_test::probe_audio(path(reference));
+    const speech_test::AudioProbe out = speech_test::probe_audio(path(file));
+    QVERIFY(wav.ok && out.ok);
+    QCOMPARE(out.codec, codec);
+    QCOMPARE(out.rate, rate);
+    QCOMPARE(out.channels, 1);
+    QVERIFY2(std::abs(out.seconds - wav.seconds) < 0.1,
+             qPrintable(QStringLiteral("%1 s against %2 s").arg(out.seconds).arg(wav.seconds)));
 }
 
 void CliTest::help_shows_every_command_with_an_example() {
