@@ -14,6 +14,13 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace cli {
 namespace {
 
@@ -22,20 +29,40 @@ struct Input {
     QString text;
 };
 
-Input read_input(const QString& name) {
-    if (name.isEmpty() || name == QLatin1String("-")) {
-        QFile in;
-        if (!in.open(stdin, QIODevice::ReadOnly)) {
-            print_error(QStringLiteral("Standard input could not be read."));
+bool standard_input_closed = false;
+
+// Standard input in pieces, so that a read error is told with its reason instead of passing
+// as an empty text.
+Input read_standard_input() {
+    if (standard_input_closed) {
+        print_error(QStringLiteral("Standard input is closed."));
+        return {};
+    }
+    QByteArray bytes;
+    std::vector<char> buffer(1 << 16);
+    for (;;) {
+        const ssize_t got = ::read(STDIN_FILENO, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            print_error(QStringLiteral("Standard input could not be read: %1.")
+                            .arg(QString::fromLocal8Bit(std::strerror(errno))));
             return {};
         }
-        const QByteArray bytes = in.read(text::max_text_file_bytes + 1);
+        if (got == 0)
+            break;
+        bytes.append(buffer.data(), got);
         if (bytes.size() > text::max_text_file_bytes) {
             print_error(QStringLiteral("Standard input is larger than 256 MB."));
             return {};
         }
-        return {true, text::decode_text(bytes)};
     }
+    return {true, text::decode_text(bytes)};
+}
+
+Input read_input(const QString& name) {
+    if (name.isEmpty() || name == QLatin1String("-"))
+        return read_standard_input();
     const text::TextResult read = text::read_text_file(name);
     if (!read) {
         print_error(read.message);
@@ -97,6 +124,17 @@ int speak_plain(speech::Voice& voice, const QString& text, const SpeakSettings& 
 }
 
 } // namespace
+
+void guard_standard_streams() {
+    // A closed descriptor 0 would be taken by the next file the process opens, and read as the
+    // text; /dev/null holds its place, and the reading says it was closed.
+    if (::fcntl(STDIN_FILENO, F_GETFD) == -1 && errno == EBADF) {
+        standard_input_closed = true;
+        const int null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (null > STDIN_FILENO)
+            ::close(null);
+    }
+}
 
 std::optional<int> find_format(const QString& type_or_name) {
     bool number = false;

@@ -41,6 +41,8 @@ private slots:
     void initTestCase();
     void command_lines_data();
     void command_lines();
+    void standard_input_errors_data();
+    void standard_input_errors();
     void encodings_give_the_same_audio_data();
     void rate_changes_the_length();
     void mandarin_reads_the_chinese();
@@ -237,6 +239,33 @@ void CliTest::command_lines() {
     QCOMPARE(h.channels, channels);
     QVERIFY2(h.seconds() >= min_seconds && h.seconds() <= max_seconds,
              qPrintable(QString::number(h.seconds())));
+}
+
+void CliTest::standard_input_errors_data() {
+    QTest::addColumn<QString>("redirect"); // of the shell that starts the program
+    QTest::addColumn<QString>("error");
+    QTest::newRow("a folder") << "< \"$D/folder\""
+                              << "Standard input could not be read: .+";
+    QTest::newRow("closed") << "<&-"
+                            << "Standard input is closed\\.";
+}
+
+// A standard input that cannot be read is an error with its reason, not an empty text.
+void CliTest::standard_input_errors() {
+    QFETCH(QString, redirect);
+    QFETCH(QString, error);
+    const Run r = run_program(
+        m_dir.path(),
+        {QStringLiteral("-c"),
+         QStringLiteral("exec \"$P\" speak -o \"$D/stdin.wav\" - ") + redirect},
+        {}, 0, {"P=" + program(), "D=" + m_dir.path()}, 120000, QStringLiteral("/bin/sh"));
+    QVERIFY(r.finished);
+    QVERIFY2(r.status == 2, qPrintable(QString::number(r.status) + r.err));
+    QVERIFY2(QRegularExpression(QStringLiteral("^vocab-trainer: ") + error + u'$')
+                 .match(r.first_error_line())
+                 .hasMatch(),
+             r.err.constData());
+    QVERIFY(!QFileInfo::exists(path(QStringLiteral("stdin.wav"))));
 }
 
 // Every way the reader decodes a file gives the very same speech.
