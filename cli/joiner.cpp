@@ -5,11 +5,14 @@
 #include "cli/piece_worker.h"
 #include "cli/sentence_cuts.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include <unistd.h>
 
@@ -115,12 +118,20 @@ int Joiner::run() {
 
     stop_workers();
     m_file->end(m_result != exit_ok);
-    // Closed on every path, stopped or failed too, so that what was joined is a whole file.
-    const speech::Status closed = m_file->Close();
+    // Closed on every path, stopped or failed too, so that what was joined is a whole file
+    // where it is kept; a failure leaves what was at the path as it was.
+    using Ending = speech::FileStream::Ending;
+    const speech::Status closed = m_file->Close(m_result == exit_ok            ? Ending::Whole
+                                                : m_result == exit_interrupted ? Ending::Stopped
+                                                                               : Ending::Failed);
     if (m_result == exit_ok && !closed) {
         m_error = closed.message;
         m_result = exit_failed;
     }
+    if (m_result == exit_interrupted && !m_file->kept_beside().isEmpty())
+        m_error = QCoreApplication::translate(
+                      "speech", "Stopped: %1 was left as it was; what was spoken is in %2.")
+                      .arg(m_request.output, m_file->kept_beside());
     if (m_result == exit_ok && m_callbacks.on_progress)
         m_callbacks.on_progress(m_request.text.size());
     return m_result;
@@ -180,10 +191,16 @@ void Joiner::hold_on_disk(Piece& piece, const QByteArray& block) {
             return;
         }
     }
-    if (piece.spill->write(block) != block.size())
+    errno = 0;
+    if (piece.spill->write(block) != block.size()) {
+        // The spill file is the one that failed, and the system says why.
+        const int why = errno;
         fail(QStringLiteral("Writing %1 failed: %2")
-                 .arg(QDir::toNativeSeparators(m_request.output), piece.spill->errorString()),
+                 .arg(QDir::toNativeSeparators(piece.spill->fileName()),
+                      why != 0 ? QString::fromLocal8Bit(std::strerror(why))
+                               : piece.spill->errorString()),
              exit_failed);
+    }
 }
 
 // The head is done: the next piece takes its place with what it holds so far.

@@ -98,6 +98,10 @@ int speak_plain(speech::Voice& voice, const QString& text, const SpeakSettings& 
     speech::ExportTarget target;
     target.path = settings.output;
     target.format_type = settings.format_type;
+    if (settings.output == QLatin1String("-")) {
+        target.path = QStringLiteral("standard output");
+        target.descriptor = STDOUT_FILENO;
+    }
     if (settings.output.isEmpty()) {
         target.stream = std::make_shared<speech::DeviceStream>();
         target.stream->Format().setType(settings.format_type);
@@ -118,8 +122,11 @@ int speak_plain(speech::Voice& voice, const QString& text, const SpeakSettings& 
         print_error(status.message);
         return status.kind == speech::Status::Kind::io ? exit_usage : exit_failed;
     }
-    if (interrupted || interrupt_signal() != 0)
+    if (interrupted || interrupt_signal() != 0) {
+        if (!status.message.isEmpty())
+            print_error(status.message); // where what was spoken was kept
         return exit_interrupted;
+    }
     return exit_ok;
 }
 
@@ -166,8 +173,17 @@ std::optional<int> find_voice(const speech::VoiceTokens& voices, const QString& 
     return std::nullopt;
 }
 
+// Standard output, a FIFO or a device is written through by this process alone, as one stream.
+bool written_through(const QString& output) {
+    if (output == QLatin1String("-"))
+        return true;
+    const QFileInfo info(output);
+    return info.exists() && !info.isFile() && !info.isDir();
+}
+
 int speak(const SpeakSettings& settings) {
-    if (!settings.output.isEmpty() && !output_folder_ok(settings.output))
+    if (!settings.output.isEmpty() && !written_through(settings.output) &&
+        !output_folder_ok(settings.output))
         return exit_usage;
     const Input input = read_input(settings.input);
     if (!input.ok)
@@ -200,7 +216,7 @@ int speak(const SpeakSettings& settings) {
     voice->setMandarinForChinese(settings.mandarin);
 
     catch_interrupts();
-    if (!settings.output.isEmpty() && settings.jobs > 1 &&
+    if (!settings.output.isEmpty() && settings.jobs > 1 && !written_through(settings.output) &&
         input.text.size() >= parallel_min_characters) {
         voice.reset(); // the workers have engines of their own
         return speak_parallel(input.text, token.Id(), settings);

@@ -11,6 +11,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -28,12 +29,29 @@ public:
     ~FileStream() override; // closes the file
 
     // Starts the file for path in the current Format(). Only mode 3 exists. Fails, naming the
-    // file and the reason, when path is a folder or nothing can be written beside it.
+    // file and the reason, when path is a folder or nothing can be written beside it. A path
+    // that names something other than a regular file (a FIFO, a device) is written through,
+    // with no temporary file and no rename; it is never waited on to open (a FIFO without a
+    // reader fails at once). A symbolic link is followed: what it points at is written.
+    // Temporary files of an earlier run that was killed, left beside path, are removed.
     Status Open(const QString& path, int mode = SSFMCreateForWrite, bool do_events = false);
-    // Finishes the header and puts the file at its path, replacing what was there; closing a
-    // closed stream succeeds. Fails, naming the file and the reason, when the file could not be
-    // finished or put there, or a write since Open failed (the file then holds what fitted).
-    Status Close();
+    // Writes through an open descriptor (standard output), named `name` in messages.
+    Status OpenDescriptor(int descriptor, const QString& name);
+
+    // How the rendering ended, which decides what Close leaves at the path.
+    enum class Ending {
+        Whole,   // put at the path, replacing what was there
+        Failed,  // the temporary file goes; what was at the path stays as it was
+        Stopped, // put at the path only where nothing was there; else kept beside it
+    };
+    // Finishes the header and ends the file as `ending` says; closing a closed stream
+    // succeeds. Fails, naming the file and the reason, when the file could not be finished or
+    // put there, or a write since Open failed (the file then holds what fitted).
+    Status Close(Ending ending = Ending::Whole);
+    // Where Close(Stopped) kept what was rendered when the path already held a file.
+    QString kept_beside() const;
+    // Writes waiting on a slow reader (a FIFO, a device) give up: the rendering is stopped.
+    void abandon();
     bool is_open() const;
 
     bool accepts_format_change() const override { return !is_open(); }
@@ -46,6 +64,8 @@ public:
 private:
     struct File;
     Status write_locked(const char* data, qint64 bytes);
+    Status write_through(const char* data, qint64 bytes);
+    Status open_through(int descriptor, const QString& name, bool owned);
     Status switch_to_rf64();
     void note_write_error(Status failed);
 
@@ -57,6 +77,8 @@ private:
     Status m_write_error;     // the first failed write since Open
     qint64 m_frames = 0;      // frames in the file
     qint64 m_begin_frame = 0; // frames in the file when the current speech stream began
+    QString m_kept;           // where the last stopped rendering was kept beside its path
+    std::atomic<bool> m_abandoned{false};
 };
 
 } // namespace speech

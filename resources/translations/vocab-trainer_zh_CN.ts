@@ -311,6 +311,14 @@ This folder does not exist. Check the path.</source>
         <source>The Mandarin voice cannot be joined to this voice.</source>
         <translation>普通话语音无法与此语音衔接。</translation>
     </message>
+    <message>
+        <source>Stopped: %1 was left as it was; what was spoken is in %2.</source>
+        <translation>已停止：%1 保持原样，已朗读的部分保存在 %2。</translation>
+    </message>
+    <message>
+        <source>no program reads from it</source>
+        <translation>没有程序在读取它</translation>
+    </message>
 </context>
 <context>
     <name>text</name>

@@ -253,7 +253,10 @@ void ParallelTest::failing_worker_is_an_error() {
     cli::ParallelExport run;
     QCOMPARE(run.run(request), cli::exit_failed);
     QCOMPARE(run.error(), error);
-    QVERIFY(read_wav_header(request.output).ok);
+    // Nothing was there, and nothing is left: no partial file, no temporary one.
+    QVERIFY(!QFileInfo::exists(request.output));
+    QCOMPARE(QDir(m_dir.path()).entryList({"failed.wav*"}, QDir::Files | QDir::Hidden),
+             QStringList());
 }
 
 QTEST_GUILESS_MAIN(ParallelTest)
