@@ -74,7 +74,8 @@ wordbook::IntakeReport BookMenu::take_in_file(const QString& text) {
 Status BookMenu::take_in_builtin(QStringView entry) {
     const wordbook::BuiltinBook* book = wordbook::find_builtin_book(entry);
     if (!book)
-        return Status::failure(tr("There is no built-in word book %1.").arg(entry));
+        return Status::failure(tr("There is no built-in word book %1.").arg(entry),
+                               Status::Kind::usage);
     const text::TextResult text = wordbook::builtin_book_text(*book);
     if (!text)
         return text;

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QSlider>
+#include <QSpinBox>
 #include <QWidget>
 
 #include <array>
@@ -91,6 +92,11 @@ struct SpeechPanelControls {
     ComboBox* FormatCB = nullptr;
     CommandButton* txt2wav = nullptr;
     QCheckBox* MandarinCK = nullptr; // Chinese characters in the Mandarin voice
+    // The reader's repeats for shadowing: passes of each sentence, the pause after each (s),
+    // and whether an export repeats too.
+    QSpinBox* RepeatSpin = nullptr;
+    QSpinBox* PauseSpin = nullptr;
+    QCheckBox* ExportRepeatCK = nullptr;
 };
 
 // The shared file dialog and message box.
@@ -136,6 +142,8 @@ struct Controls : FormGeometry, DisplayStrip, WindowMenu, SpeechPanelControls, D
     Label* Label3 = nullptr;
     Label* Label4 = nullptr;
     Label* Label5 = nullptr;
+    Label* Label21 = nullptr; // 跟读
+    Label* Label22 = nullptr; // 停顿
 
     CommandButton* minikey = nullptr;
 

@@ -81,16 +81,20 @@ void apply_color(QWidget* w, quint32 value, bool back) {
     back ? set_back_color(w, value) : set_fore_color(w, value);
 }
 
+void apply_font(QWidget* w, const FontSpec& font) {
+    if (!font.family)
+        return;
+    QFont f = w->font();
+    f.setFamily(QString::fromUtf8(font.family));
+    f.setPointSizeF(font.points);
+    f.setBold(font.bold);
+    w->setFont(f);
+}
+
 void apply_row(QWidget* w, const ControlSpec& row) {
     w->setObjectName(QString::fromLatin1(row.name));
     w->setGeometry(twips_rect(row.left, row.top, row.width, row.height));
-    if (row.font.family) {
-        QFont f = w->font();
-        f.setFamily(QString::fromUtf8(row.font.family));
-        f.setPointSizeF(row.font.points);
-        f.setBold(row.font.bold);
-        w->setFont(f);
-    }
+    apply_font(w, row.font);
     apply_color(w, row.fore, false);
     if (row.kind == ControlKind::GraphicalButton && row.back != default_color) {
         // A graphical button draws its own face in its back colour.
@@ -283,6 +287,11 @@ void Form1::build_controls() {
     m_c.Label5 = child<Label>(this, "Label5");
     m_c.FormatCB = child<ComboBox>(this, "FormatCB");
     m_c.MandarinCK = child<QCheckBox>(this, "MandarinCK");
+    m_c.Label21 = child<Label>(this, "Label21");
+    m_c.Label22 = child<Label>(this, "Label22");
+    m_c.RepeatSpin = child<QSpinBox>(this, "RepeatSpin");
+    m_c.PauseSpin = child<QSpinBox>(this, "PauseSpin");
+    m_c.ExportRepeatCK = child<QCheckBox>(this, "ExportRepeatCK");
     m_c.minikey = child<CommandButton>(this, "minikey");
 
     m_c.disp_yb->setDisplayMap(&wordbook::yb_display_ipa);
@@ -313,6 +322,10 @@ void Form1::build_controls() {
     for (QSlider* s : {m_c.RateSldr, m_c.VolumeSldr})
         s->setTickPosition(QSlider::TicksBelow);
     m_c.RateSldr->setTickInterval(1);
+    m_c.RepeatSpin->setRange(1, 9);
+    m_c.RepeatSpin->setSuffix(QStringLiteral(" 遍"));
+    m_c.PauseSpin->setRange(0, 5);
+    m_c.PauseSpin->setSuffix(QStringLiteral(" 秒"));
     m_c.VolumeSldr->setTickInterval(10);
     m_c.minikey->setIcon(key_picture());
     m_c.minikey->setIconSize(key_picture().size());
@@ -381,6 +394,11 @@ void Form1::bind_events() {
                                m_study_loop->ms_since_asked());
     });
     connect(m_progress, &ProgressKeeper::due_count_changed, m_book_menu, &BookMenu::show_due_count);
+    // An open statistics window follows the answers.
+    connect(m_progress, &ProgressKeeper::due_count_changed, this, [this] {
+        if (m_stats && m_stats->isVisible())
+            m_stats->show_figures(m_progress->statistics());
+    });
     m_study_loop->set_word_order([this] { return m_book_menu->next_due_word(); });
     connect(m_c.study_stats, &QAction::triggered, this, &Form1::study_stats_Click);
     m_menu_ticks->bind(); // last: a tick follows its item's handler
@@ -432,18 +450,12 @@ Status Form1::Load() {
     m_c.mode_options[0]->setChecked(true);
     m_memory->apply_quiz_mode();
 
-    // Empty display lines in their start-up fonts and colours.
+    // Empty display lines in their start-up fonts (the layout's) and colours.
     m_c.clear_display();
-    auto set_font = [](QWidget* w, const QString& family, int points, bool bold) {
-        QFont f = w->font();
-        f.setFamily(family);
-        f.setPointSize(points);
-        f.setBold(bold);
-        w->setFont(f);
-    };
-    set_font(m_c.disp_en, QStringLiteral("Batang"), 20, true);
-    set_font(m_c.disp_cn, QStringLiteral("仿宋体"), 14, false);
-    set_font(m_c.disp_yb, QStringLiteral("Kingsoft Phonetic Plain"), 16, false);
+    for (const ControlSpec& row : form1_layout()) {
+        if (row.load_font.family)
+            apply_font(child<QWidget>(this, row.name), row.load_font);
+    }
     m_c.set_colours(study::quiz_colours);
 
     // Browse mode with a fresh score; the first tick comes soon after the window opens. Then

@@ -32,10 +32,10 @@ constexpr int mode_row_top = 3855;
 constexpr int first_option_tab = 20;
 
 constexpr std::array below_captions{
-    // name           kind               left  top   width height text        font                       fore          back        align   tab hidden
-    ControlSpec{"disp_yb", K::PhoneticLabel, 0,    0,    4365, 405,  "",          {"Kingsoft Phonetic Plain", 18}, 0x00C000, black, centre, -1, false},
-    ControlSpec{"disp_en", K::Label,     0,    360,  4365, 525,  "",          {"BatangChe", 20.25, true}, 0x80C0FF,     black,      centre, -1, false},
-    ControlSpec{"disp_cn", K::Label,     0,    840,  4365, 915,  "",          {"宋体", 15.75},            0xC0FFFF,     black,      centre, -1, false},
+    // name           kind               left  top   width height text        font                       fore          back        align   tab hidden  start-up font
+    ControlSpec{"disp_yb", K::PhoneticLabel, 0,    0,    4365, 405,  "",          {"Kingsoft Phonetic Plain", 18}, 0x00C000, black, centre, -1, false, {"Kingsoft Phonetic Plain", 16}},
+    ControlSpec{"disp_en", K::Label,     0,    360,  4365, 525,  "",          {"BatangChe", 20.25, true}, 0x80C0FF,     black,      centre, -1, false, {"Batang", 20, true}},
+    ControlSpec{"disp_cn", K::Label,     0,    840,  4365, 915,  "",          {"宋体", 15.75},            0xC0FFFF,     black,      centre, -1, false, {"仿宋体", 14}},
     ControlSpec{"Label15", K::Label,     0,    0,    735,  255,  "",          toolkit,                   0x008000,     none,       left,   -1, false},
     ControlSpec{"Label17", K::Label,     3600, 0,    615,  255,  "",          toolkit,                   0x004040,     none,       right,  -1, false},
     ControlSpec{"bookname", K::Label,    1800, 1440, 2535, 255,  "",          toolkit,                   system_color(16), none,   right,  -1, false},
@@ -74,6 +74,11 @@ constexpr std::array above_options{
     ControlSpec{"VolumeSldr", K::Slider, 600,  7200, 2535, 300,  "",          toolkit,                   none,         none,       left,   32, false},
     ControlSpec{"txt2wav", K::Button,    3240, 7440, 975,  495,  "TXT2WAV",   song_bold,                 none,         none,       centre, 11, false},
     ControlSpec{"FormatCB", K::Combo,    720,  7665, 2340, 300,  "",          toolkit,                   none,         none,       left,   3,  false},
+    ControlSpec{"Label21", K::Label,     120,  8070, 495,  255,  "跟读",      panel,                     none,         none,       left,   -1, false},
+    ControlSpec{"RepeatSpin", K::SpinBox, 600, 8025, 735,  300,  "",          toolkit,                   none,         none,       left,   34, false},
+    ControlSpec{"Label22", K::Label,     1440, 8070, 495,  255,  "停顿",      panel,                     none,         none,       left,   -1, false},
+    ControlSpec{"PauseSpin", K::SpinBox, 1920, 8025, 735,  300,  "",          toolkit,                   none,         none,       left,   35, false},
+    ControlSpec{"ExportRepeatCK", K::CheckBox, 2760, 8040, 1455, 270, "导出时重复", toolkit,             none,         none,       left,   36, false},
     ControlSpec{"MandarinCK", K::CheckBox, 1560, 5745, 1425, 270, "中文用普通话", toolkit,                 none,         none,       left,   33, false},
     ControlSpec{"minikey", K::GraphicalButton, 0, 0, 495,  495,  "",          toolkit,                   none,         none,       centre, 29, true},
 };

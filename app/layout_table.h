@@ -42,18 +42,21 @@ struct ControlSpec {
     ControlKind kind;
     int left, top, width, height;
     const char* text;
-    FontSpec font;
+    FontSpec font; // the design-time font: what the control has when the window is built
     quint32 fore;
     quint32 back;
     Qt::Alignment align;
     int tab; // -1: takes no focus
     bool hidden;
+    // The start-up font: Form1::Load sets it once the book is loaded, and it stays until the
+    // study changes it (a quiz mode's font); none: the design-time font stays.
+    FontSpec load_font = {};
 };
 
 inline constexpr int form1_left = 6120;
 inline constexpr int form1_top = 2940;
 inline constexpr int form1_width = 4365;
-inline constexpr int form1_design_height = 8055;
+inline constexpr int form1_design_height = 8355;
 
 std::span<const ControlSpec> form1_layout();
 

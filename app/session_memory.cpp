@@ -84,6 +84,12 @@ void SessionMemory::apply_speech() const {
         c.VolumeSldr->setValue(*m_saved.volume);
     if (m_saved.mandarin)
         c.MandarinCK->setChecked(*m_saved.mandarin);
+    if (m_saved.repeats)
+        c.RepeatSpin->setValue(*m_saved.repeats);
+    if (m_saved.repeat_pause)
+        c.PauseSpin->setValue(*m_saved.repeat_pause);
+    if (m_saved.export_repeats)
+        c.ExportRepeatCK->setChecked(*m_saved.export_repeats);
     if (m_saved.format) {
         const int index = index_of_type(c.FormatCB, *m_saved.format);
         if (index >= 0 && index != c.FormatCB->ListIndex())
@@ -126,6 +132,9 @@ settings::SavedSettings SessionMemory::snapshot() const {
     s.rate = c.RateSldr->value();
     s.volume = c.VolumeSldr->value();
     s.mandarin = c.MandarinCK->isChecked();
+    s.repeats = c.RepeatSpin->value();
+    s.repeat_pause = c.PauseSpin->value();
+    s.export_repeats = c.ExportRepeatCK->isChecked();
     if (c.FormatCB->ListIndex() >= 0)
         s.format = c.FormatCB->ItemData(c.FormatCB->ListIndex());
     s.quiz_mode = study::selected_quiz_mode(m_p.c.quiz.selected()).option;
@@ -162,7 +171,10 @@ void SessionMemory::watch() {
         connect(list, &ComboBox::Click, this, &SessionMemory::changed);
     for (QSlider* slider : {c.speech.RateSldr, c.speech.VolumeSldr})
         connect(slider, &QSlider::valueChanged, this, &SessionMemory::changed);
-    connect(c.speech.MandarinCK, &QCheckBox::toggled, this, &SessionMemory::changed);
+    for (QCheckBox* box : {c.speech.MandarinCK, c.speech.ExportRepeatCK})
+        connect(box, &QCheckBox::toggled, this, &SessionMemory::changed);
+    for (QSpinBox* spin : {c.speech.RepeatSpin, c.speech.PauseSpin})
+        connect(spin, &QSpinBox::valueChanged, this, &SessionMemory::changed);
     for (OptionButton* option : c.quiz.options)
         connect(option, &OptionButton::Click, this, &SessionMemory::changed);
     for (Label* line : c.display.lines())

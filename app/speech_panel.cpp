@@ -3,10 +3,14 @@
 #include "speech/audio_format.h"
 #include "speech/default_voices.h"
 #include "speech/export.h"
+#include "speech/file_kind.h"
+#include "speech/sentences.h"
 #include "text/text_file.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QKeyEvent>
 #include <QSignalBlocker>
 #include <QStringList>
 
@@ -17,6 +21,23 @@ const QString save_title = QStringLiteral("Save to a Wave File");
 // Purges without speaking: the engine's request for "stop and discard".
 speech::Status purge_voice(speech::Voice& voice) {
     return voice.Speak(QString(), speech::SVSFPurgeBeforeSpeak);
+}
+
+// The kind as the box names it: "WAV", "MP3", ...
+QString kind_caption(speech::FileKind kind) {
+    switch (kind) {
+    case speech::FileKind::wav:
+        return QStringLiteral("WAV");
+    case speech::FileKind::mp3:
+        return QStringLiteral("MP3");
+    case speech::FileKind::ogg:
+        return QStringLiteral("Ogg Vorbis");
+    case speech::FileKind::opus:
+        return QStringLiteral("Opus");
+    case speech::FileKind::flac:
+        return QStringLiteral("FLAC");
+    }
+    return {};
 }
 
 } // namespace
@@ -42,6 +63,33 @@ void SpeechPanel::bind() {
     connect(m_c.txt2wav, &CommandButton::Click, this, &SpeechPanel::txt2wav_Click);
     connect(m_c.MandarinCK, &QCheckBox::toggled, this, &SpeechPanel::MandarinCK_Click);
     m_focus = new FocusKeeper({m_c.txt2wav, m_c.openfile}, this);
+    m_pause = new QTimer(this);
+    m_pause->setSingleShot(true);
+    connect(m_pause, &QTimer::timeout, this, &SpeechPanel::next_pass);
+    m_c.MainTxtBox->installEventFilter(this);
+}
+
+bool SpeechPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != m_c.MainTxtBox ||
+        (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride))
+        return QObject::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::ControlModifier)
+        return false;
+    void (SpeechPanel::*action)() = nullptr;
+    if (key->key() == Qt::Key_Down)
+        action = &SpeechPanel::next_sentence;
+    else if (key->key() == Qt::Key_Up)
+        action = &SpeechPanel::previous_sentence;
+    else if (key->key() == Qt::Key_R)
+        action = &SpeechPanel::replay_sentence;
+    if (!action)
+        return false;
+    // Claimed before any shortcut of the window, handled on the press.
+    event->accept();
+    if (event->type() == QEvent::KeyPress)
+        (this->*action)();
+    return true;
 }
 
 void SpeechPanel::start_up(std::shared_ptr<speech::Voice> voice) {
@@ -123,6 +171,7 @@ void SpeechPanel::fill_voice_list(ComboBox* list) {
 }
 
 void SpeechPanel::speak_word(const QString& text) {
+    cancel_reading();
     speak(text);
 }
 
@@ -225,15 +274,127 @@ void SpeechPanel::openfile_Click() {
 
 void SpeechPanel::SpeakBtn_Click() {
     if (m_state.speaking) {
-        // Stop only stops; the end event may still come, and it finds the same state.
+        // Stop only stops; the end event may still come, and it finds the same state. A
+        // reading stopped leaves the caret where it was, for the next sentence from there.
+        if (m_reading)
+            m_stopped_stream = m_stream;
+        cancel_reading();
         purge();
         m_c.SpeakBtn->setText(QStringLiteral("Speak"));
         set_speaking(false);
         return;
     }
     const QString text = m_c.MainTxtBox->Text();
-    if (!text.isEmpty())
-        speak(text);
+    if (text.isEmpty())
+        return;
+    const qsizetype selected = m_c.MainTxtBox->SelLength();
+    if (selected > 0) {
+        const qsizetype from = m_c.MainTxtBox->SelStart();
+        read(passes_over(from, from + selected, true), false);
+        return;
+    }
+    const std::vector<speech::Sentence> sentences = speech::split_sentences(text);
+    const qsizetype from = speech::reading_start(sentences, m_c.MainTxtBox->SelStart());
+    read(passes_over(from, text.size(), true), true);
+}
+
+void SpeechPanel::next_sentence() {
+    const auto sentences = speech::split_sentences(m_c.MainTxtBox->Text());
+    read_sentence(
+        speech::next_sentence(sentences, m_c.MainTxtBox->SelStart() + m_c.MainTxtBox->SelLength()));
+}
+
+void SpeechPanel::previous_sentence() {
+    const auto sentences = speech::split_sentences(m_c.MainTxtBox->Text());
+    read_sentence(speech::previous_sentence(sentences, m_c.MainTxtBox->SelStart()));
+}
+
+void SpeechPanel::replay_sentence() {
+    const auto sentences = speech::split_sentences(m_c.MainTxtBox->Text());
+    read_sentence(speech::current_sentence(sentences, m_c.MainTxtBox->SelStart()));
+}
+
+void SpeechPanel::read_sentence(int index) {
+    const auto sentences = speech::split_sentences(m_c.MainTxtBox->Text());
+    if (index < 0 || m_exporting)
+        return;
+    const speech::Sentence& s = sentences[size_t(index)];
+    read(passes_over(s.from, s.to, false), false);
+}
+
+std::vector<SpeechPanel::Pass> SpeechPanel::passes_over(qsizetype from, qsizetype to,
+                                                        bool by_sentence) const {
+    const int repeats = m_c.RepeatSpin->value();
+    if (repeats <= 1)
+        return {{from, to, false}};
+    std::vector<Pass> passes;
+    auto repeat = [&](qsizetype a, qsizetype b) {
+        for (int i = 0; i < repeats; ++i)
+            passes.push_back({a, b, true});
+    };
+    if (!by_sentence) {
+        repeat(from, to);
+        return passes;
+    }
+    const QString text = m_c.MainTxtBox->Text();
+    for (const speech::Sentence& s :
+         speech::split_sentences(QStringView(text).sliced(from, to - from)))
+        repeat(from + s.from, from + s.to);
+    return passes;
+}
+
+// What is being said is cut off first.
+void SpeechPanel::read(std::vector<Pass> passes, bool caret_to_end) {
+    if (!m_voice || passes.empty())
+        return;
+    cancel_reading();
+    if (m_state.speaking)
+        purge();
+    m_passes = std::move(passes);
+    m_next_pass = 0;
+    m_caret_to_end = caret_to_end;
+    m_reading = true;
+    next_pass();
+}
+
+void SpeechPanel::next_pass() {
+    if (!m_reading || !m_voice)
+        return;
+    if (m_next_pass >= m_passes.size()) {
+        end_reading();
+        return;
+    }
+    m_pass = m_passes[m_next_pass++];
+    if (m_pass.repeated) { // the sentence being repeated shows as the selection
+        m_c.MainTxtBox->setSelStart(int(m_pass.from));
+        m_c.MainTxtBox->setSelLength(int(m_pass.to - m_pass.from));
+    }
+    const QString text = m_c.MainTxtBox->Text().sliced(m_pass.from, m_pass.to - m_pass.from);
+    if (!m_voice->Speak(text, m_state.speak_flags | speech::SVSFlagsAsync, &m_stream)) {
+        cancel_reading();
+        m_c.SpeakBtn->setText(QStringLiteral("Speak"));
+        set_speaking(false);
+    }
+}
+
+void SpeechPanel::end_reading() {
+    m_reading = false;
+    if (m_caret_to_end) {
+        // The caret to the end without copying the whole text for its length.
+        m_c.MainTxtBox->moveCursor(QTextCursor::End);
+    } else {
+        m_c.MainTxtBox->setSelStart(int(m_pass.to)); // the next sentence is read from here
+    }
+    m_c.SpeakBtn->setText(QStringLiteral("Speak"));
+    set_speaking(false);
+}
+
+void SpeechPanel::cancel_reading() {
+    m_reading = false;
+    m_passes.clear();
+    m_next_pass = 0;
+    if (m_pause)
+        m_pause->stop();
 }
 
 void SpeechPanel::Voice_StartStream(int, qint64) {
@@ -241,15 +402,37 @@ void SpeechPanel::Voice_StartStream(int, qint64) {
     set_speaking(true);
 }
 
-void SpeechPanel::Voice_EndStream(int, qint64) {
+void SpeechPanel::Voice_EndStream(int stream_number, qint64) {
+    if (m_reading) {
+        if (stream_number != m_stream)
+            return; // a stream cut off before this reading began
+        const bool last = m_next_pass >= m_passes.size();
+        const int pause_ms = m_pass.repeated ? m_c.PauseSpin->value() * 1000 : 0;
+        if (!last && pause_ms > 0) {
+            // The pause for shadowing: Stop still shows, and ends it.
+            m_c.MainTxtBox->setSelStart(int(m_pass.from));
+            m_c.MainTxtBox->setSelLength(int(m_pass.to - m_pass.from));
+            m_pause->start(pause_ms);
+        } else {
+            next_pass();
+        }
+        return;
+    }
     // The caret to the end without copying the whole text for its length.
-    m_c.MainTxtBox->moveCursor(QTextCursor::End);
+    if (stream_number != m_stopped_stream)
+        m_c.MainTxtBox->moveCursor(QTextCursor::End);
     m_c.SpeakBtn->setText(QStringLiteral("Speak"));
     set_speaking(false);
 }
 
-void SpeechPanel::Voice_Word(int, qint64, int character_position, int length) {
-    m_c.MainTxtBox->setSelStart(character_position);
+void SpeechPanel::Voice_Word(int stream_number, qint64, int character_position, int length) {
+    qsizetype offset = 0;
+    if (m_reading) {
+        if (stream_number != m_stream)
+            return;
+        offset = m_pass.from;
+    }
+    m_c.MainTxtBox->setSelStart(int(offset + character_position));
     m_c.MainTxtBox->setSelLength(length);
     m_c.MainTxtBox->ensureCursorVisible();
 }
@@ -288,11 +471,23 @@ void SpeechPanel::txt2wav_Click() {
     dialog.CancelError = true;
     dialog.DialogTitle = save_title;
     dialog.Flags = ofn::OFN_OVERWRITEPROMPT | ofn::OFN_PATHMUSTEXIST | ofn::OFN_NOREADONLYRETURN;
-    dialog.Filter =
-        QStringLiteral("All Files (*.*)|*.*|Wave Files ") + QStringLiteral("(*.wav)|*.wav");
+    // All Files, then one entry per kind, WAV first.
+    QString filter = QStringLiteral("All Files (*.*)|*.*");
+    for (const speech::FileKindInfo& k : speech::file_kinds())
+        filter +=
+            QStringLiteral("|%1|*.%2").arg(QLatin1String(k.filter), QLatin1String(k.extension));
+    dialog.Filter = filter;
     dialog.FilterIndex = 2;
     if (dialog.ShowSave() != FileDialog::Result::Accepted || dialog.FileName.isEmpty())
         return; // a cancel ends quietly
+    std::optional<speech::FileKind> filtered;
+    if (dialog.FilterIndex >= 2 && dialog.FilterIndex - 2 < qsizetype(speech::file_kinds().size()))
+        filtered = speech::file_kinds()[size_t(dialog.FilterIndex - 2)].kind;
+    const speech::FileKind kind = speech::export_kind(dialog.FileName, filtered);
+    QString path = dialog.FileName;
+    // A compressed kind chosen by its filter gives a name without one its extension.
+    if (kind != speech::FileKind::wav && QFileInfo(path).suffix().isEmpty())
+        path += u'.' + QLatin1String(speech::file_kind_info(kind).extension);
 
     m_exporting = true;
     // No other handler runs until the export is over: the study loop pauses, and the export's
@@ -303,11 +498,26 @@ void SpeechPanel::txt2wav_Click() {
 
     const QString text = m_c.MainTxtBox->Text();
     speech::ExportTarget target;
-    target.path = dialog.FileName;
+    target.path = path;
     target.format_type = m_c.FormatCB->ItemData(m_c.FormatCB->ListIndex());
-    ExportWait wait(*this, int(text.size()));
+    target.kind = kind;
+    // The repeats go into the file only when asked for.
+    std::vector<speech::SpokenPart> parts;
+    if (m_c.ExportRepeatCK->isChecked() && m_c.RepeatSpin->value() > 1) {
+        const int pause_ms = m_c.PauseSpin->value() * 1000;
+        for (const Pass& pass : passes_over(0, text.size(), true))
+            parts.push_back({text.sliced(pass.from, pass.to - pass.from), pause_ms});
+        if (!parts.empty())
+            parts.back().silence_ms = 0;
+    } else {
+        parts.push_back({text, 0});
+    }
+    int length = 0;
+    for (const speech::SpokenPart& part : parts)
+        length += int(part.text.size());
+    ExportWait wait(*this, length, kind);
     const speech::Status exported = speech::render_to_file(
-        *voice, text, target, [&](int done) { wait.slice(done); }, [&] { return wait.stop(); });
+        *voice, parts, target, [&](int done) { wait.slice(done); }, [&] { return wait.stop(); });
     wait.end();
     m_exporting = false;
 
@@ -325,8 +535,9 @@ void SpeechPanel::txt2wav_Click() {
     else if (wait.cancelled() && !exported.message.isEmpty())
         report_export_failure(exported.message); // where the part rendered was kept
     else if (!wait.cancelled())
-        m_dialogs.MsgBox->show(QStringLiteral("WAV file successfully written!"),
-                               MessageBox::vbOKOnly, QStringLiteral("File Saved"));
+        m_dialogs.MsgBox->show(
+            QStringLiteral("%1 file successfully written!").arg(kind_caption(kind)),
+            MessageBox::vbOKOnly, QStringLiteral("File Saved"));
 }
 
 void SpeechPanel::report_export_failure(const QString& message) {
@@ -339,7 +550,12 @@ void SpeechPanel::ExportWait::slice(int done) {
     m_done = done;
     if (!m_shown && m_clock.elapsed() >= m_panel.m_progress_delay_ms) {
         m_shown = true;
-        m_panel.m_progress.open(save_title, SpeechPanel::tr("Writing the wave file..."), m_length);
+        m_panel.m_progress.open(
+            save_title,
+            m_kind == speech::FileKind::wav
+                ? SpeechPanel::tr("Writing the wave file...")
+                : SpeechPanel::tr("Writing the %1 file...").arg(kind_caption(m_kind)),
+            m_length);
     }
     QCoreApplication::processEvents(m_shown ? QEventLoop::AllEvents
                                             : QEventLoop::ExcludeUserInputEvents,

@@ -9,6 +9,7 @@
 #include "app/focus_keeper.h"
 #include "app/study_intents.h"
 #include "app/word_speech.h"
+#include "speech/file_kind.h"
 #include "speech/voice.h"
 #include "state/display_toggles.h"
 #include "state/speech_state.h"
@@ -16,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -61,9 +63,15 @@ public:
     void set_speaking(bool flag);
     void sound_on_Click();
 
-    // Text reader.
+    // Text reader. Speak reads the selection, or the text from the caret's sentence on; with
+    // more than one repeat, sentence by sentence, each as often as asked with the pause after
+    // each pass. Ctrl+Down reads the next sentence from the caret, Ctrl+Up the one before and
+    // Ctrl+R the caret's sentence again, each with the repeats.
     void openfile_Click();
     void SpeakBtn_Click();
+    void next_sentence();
+    void previous_sentence();
+    void replay_sentence();
     void Voice_StartStream(int stream_number, qint64 stream_position);
     void Voice_EndStream(int stream_number, qint64 stream_position);
     void Voice_Word(int stream_number, qint64 stream_position, int character_position, int length);
@@ -77,13 +85,30 @@ public:
     // Tests show the progress window at once.
     void set_progress_delay(int ms) { m_progress_delay_ms = ms; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void speak(const QString& text);
+    // One stretch of the box's text to speak, and whether it is a sentence being repeated.
+    struct Pass {
+        qsizetype from = 0, to = 0;
+        bool repeated = false;
+    };
+    // Each sentence of [from, to) as many times as the repeat box says, or the whole stretch
+    // once when it says 1.
+    std::vector<Pass> passes_over(qsizetype from, qsizetype to, bool by_sentence) const;
+    void read_sentence(int index);
+    void read(std::vector<Pass> passes, bool caret_to_end);
+    void next_pass();
+    void end_reading();
+    void cancel_reading();
     void apply_voice(const ComboBox* list);
     // The export's wait: the progress window after the delay, and its Cancel.
     class ExportWait {
     public:
-        ExportWait(SpeechPanel& panel, int length) : m_panel(panel), m_length(length) {
+        ExportWait(SpeechPanel& panel, int length, speech::FileKind kind)
+            : m_panel(panel), m_length(length), m_kind(kind) {
             m_clock.start();
         }
         void slice(int done);
@@ -94,6 +119,7 @@ private:
     private:
         SpeechPanel& m_panel;
         const int m_length;
+        const speech::FileKind m_kind;
         QElapsedTimer m_clock;
         bool m_shown = false;
         bool m_cancelled = false;
@@ -125,4 +151,14 @@ private:
     };
     std::vector<Held> m_held_events;
     int m_progress_delay_ms = progress_delay_ms;
+
+    // The reading in progress: the pass being spoken and those after it.
+    bool m_reading = false;
+    bool m_caret_to_end = true; // a reading to the end leaves the caret there
+    std::vector<Pass> m_passes;
+    size_t m_next_pass = 0;
+    Pass m_pass;
+    int m_stream = 0;         // the stream of the pass being spoken
+    int m_stopped_stream = 0; // the stream of a reading Stop cut off
+    QTimer* m_pause = nullptr;
 };

@@ -18,9 +18,13 @@
 
 namespace {
 
-// Room for the bars, rounded up to a whole number of grid steps.
-int axis_top(int largest) {
-    return std::max(4, ((largest + 3) / 4) * 4);
+// A count axis from 0 with round steps above the largest bar.
+QValueAxis* count_axis(int largest) {
+    auto* axis = new QValueAxis;
+    axis->setRange(0, std::max(4, largest));
+    axis->applyNiceNumbers();
+    axis->setLabelFormat(QStringLiteral("%d"));
+    return axis;
 }
 
 QChartView* make_view(QChart* chart) {
@@ -57,9 +61,7 @@ QChartView* due_chart(const progress::Statistics& f) {
     chart->setTitle(StatsWindow::tr("Words due in the coming days"));
     auto* x = new QBarCategoryAxis;
     x->append(days);
-    auto* y = new QValueAxis;
-    y->setRange(0, axis_top(largest));
-    y->setLabelFormat(QStringLiteral("%d"));
+    auto* y = count_axis(largest);
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(y, Qt::AlignLeft);
     series->attachAxis(x);
@@ -92,12 +94,16 @@ QChartView* days_chart(const progress::Statistics& f) {
     auto* chart = new QChart;
     chart->addSeries(bars);
     chart->addSeries(share);
-    chart->setTitle(StatsWindow::tr("Answers per day, last 30 days"));
+    // Thirty dates do not fit under the bars: the title names the first and the last.
+    if (!f.answer_days.empty())
+        chart->setTitle(StatsWindow::tr("Answers per day, %1 to %2")
+                            .arg(f.answer_days.front().day.toString(QStringLiteral("M/d")),
+                                 f.answer_days.back().day.toString(QStringLiteral("M/d"))));
     auto* x = new QBarCategoryAxis;
     x->append(days);
-    auto* y = new QValueAxis;
-    y->setRange(0, axis_top(largest));
-    y->setLabelFormat(QStringLiteral("%d"));
+    x->setLabelsVisible(false);
+    x->setGridLineVisible(false);
+    auto* y = count_axis(largest);
     auto* percent = new QValueAxis;
     percent->setRange(0, 100);
     percent->setLabelFormat(QStringLiteral("%d%%"));
@@ -124,10 +130,13 @@ StatsWindow::StatsWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     m_books->setHorizontalHeaderLabels(
         {tr("Word book"), tr("Words seen"), tr("In review"), tr("Held (over 21 days)")});
     m_books->verticalHeader()->hide();
-    m_books->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     m_books->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_books->setSelectionMode(QAbstractItemView::NoSelection);
-    m_books->setMaximumHeight(130);
+    m_books->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_books->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    m_books->setFocusPolicy(Qt::NoFocus);
+    m_books->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    m_books->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_layout->addWidget(m_summary);
     m_layout->addWidget(m_books);
     resize(640, 720);
@@ -159,6 +168,11 @@ void StatsWindow::show_figures(const progress::Statistics& f) {
         }
     }
     m_books->resizeRowsToContents();
+    // As tall as its rows, up to six of them.
+    int height = m_books->horizontalHeader()->height() + 2 * m_books->frameWidth();
+    for (int row = 0; row < std::min(6, m_books->rowCount()); ++row)
+        height += m_books->rowHeight(row);
+    m_books->setFixedHeight(height);
 
     for (QWidget** chart : {&m_due_chart, &m_days_chart}) {
         if (*chart) {

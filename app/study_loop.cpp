@@ -319,10 +319,7 @@ void StudyLoop::click_answer(int n) {
         m_c.quiz.answers[n - 1]->click();
 }
 
-void StudyLoop::answer_MouseDown(int button, int shift, float x, float y) {
-    Q_UNUSED(shift);
-    Q_UNUSED(x);
-    Q_UNUSED(y);
+void StudyLoop::answer_MouseDown(int button) {
     if (button == 2)
         popup_menu(m_c.menu1);
 }

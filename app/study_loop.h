@@ -88,7 +88,7 @@ public:
     // Click of answer1..answer4 passes code 3, 2, 1, 0.
     void answer_Click(quint8 code) { check_answer(code); }
     // MouseDown of an answer button: the right button opens menu1, nothing else happens.
-    void answer_MouseDown(int button, int shift, float x, float y);
+    void answer_MouseDown(int button);
 
     // Dictation: judges the typed headword as check_answer judges a click.
     void check_typed(const QString& typed);

@@ -29,7 +29,7 @@ public:
     // Window sizes in twips.
     static constexpr int browse_height = 1680;
     static constexpr int quiz_height = 4080;
-    static constexpr int full_height = 8085;
+    static constexpr int full_height = 8385; // the reader's repeat row included
     static constexpr int key_size = 500;
     static constexpr int returned_width = 4395; // from the first return from the key on
 

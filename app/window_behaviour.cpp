@@ -141,12 +141,12 @@ void WindowBehaviour::disp_MouseMove(int button, int, float x, float y) {
     emit dragged();
 }
 
-void WindowBehaviour::Form_MouseDown(int button, int, float, float) {
+void WindowBehaviour::Form_MouseDown(int button) {
     if (button == right_button)
         popup_menu(m_c.menu1);
 }
 
-void WindowBehaviour::ProgressBar1_MouseDown(int button, int, float, float) {
+void WindowBehaviour::ProgressBar1_MouseDown(int button) {
     if (button == right_button)
         popup_menu(m_c.menu1);
 }

@@ -51,8 +51,8 @@ public:
     void disp_MouseDown(int button, int shift, float x, float y);
     void disp_MouseMove(int button, int shift, float x, float y);
     // MouseDown of the window (where no control lies) and of ProgressBar1.
-    void Form_MouseDown(int button, int shift, float x, float y);
-    void ProgressBar1_MouseDown(int button, int shift, float x, float y);
+    void Form_MouseDown(int button);
+    void ProgressBar1_MouseDown(int button);
 
     void win_exit_Click();
 

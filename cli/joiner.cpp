@@ -4,6 +4,7 @@
 #include "cli/parallel.h"
 #include "cli/piece_worker.h"
 #include "cli/sentence_cuts.h"
+#include "state/system_error.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,7 +13,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 #include <unistd.h>
 
@@ -75,11 +75,11 @@ void Joiner::cut_pieces() {
 // The output in the request's format, begun as one speech stream that the pieces fill.
 bool Joiner::open_file() {
     m_file = std::make_shared<speech::FileStream>();
-    m_file->Format().setType(m_request.format_type);
+    m_file->setKind(m_request.kind);
+    m_file->Format().setType(speech::render_format_type(m_request.kind, m_request.format_type));
     const speech::Status opened = m_file->Open(m_request.output);
     if (!opened) {
-        m_error = opened.message;
-        m_result = exit_usage;
+        fail(opened);
         return false;
     }
     std::atomic<bool> cancelled{false};
@@ -98,7 +98,7 @@ bool Joiner::open_file() {
                      QStringLiteral("--mandarin"),
                      QString::number(int(m_request.mandarin))};
     if (!begun)
-        fail(begun.message, exit_failed);
+        fail(begun.message);
     return true;
 }
 
@@ -124,10 +124,8 @@ int Joiner::run() {
     const speech::Status closed = m_file->Close(m_result == exit_ok            ? Ending::Whole
                                                 : m_result == exit_interrupted ? Ending::Stopped
                                                                                : Ending::Failed);
-    if (m_result == exit_ok && !closed) {
-        m_error = closed.message;
-        m_result = exit_failed;
-    }
+    if (!closed)
+        fail(closed.message);
     if (m_result == exit_interrupted && !m_file->kept_beside().isEmpty())
         m_error = QCoreApplication::translate(
                       "speech", "Stopped: %1 was left as it was; what was spoken is in %2.")
@@ -138,12 +136,17 @@ int Joiner::run() {
 }
 
 // The first failure is the one reported.
-void Joiner::fail(const QString& why, int code) {
+void Joiner::fail(const Status& failure) {
     if (m_result == exit_ok) {
-        m_error = why;
-        m_result = code;
+        m_error = failure.message;
+        m_result = exit_status(failure);
     }
     m_loop.quit();
+}
+
+// Once the export runs, a failure is the run's, whatever its cause (a full disk included).
+void Joiner::fail(const QString& why) {
+    fail(Status::failure(why, Status::Kind::engine));
 }
 
 void Joiner::write_audio(const char* data, qint64 bytes) {
@@ -152,14 +155,14 @@ void Joiner::write_audio(const char* data, qint64 bytes) {
     if (m_part_frame.isEmpty() && bytes % m_align == 0) {
         const speech::Status wrote = m_file->write(data, bytes);
         if (!wrote)
-            fail(wrote.message, exit_failed);
+            fail(wrote.message);
         return;
     }
     m_part_frame.append(data, bytes);
     const qint64 whole = m_part_frame.size() - m_part_frame.size() % m_align;
     const speech::Status wrote = m_file->write(m_part_frame.constData(), whole);
     if (!wrote)
-        fail(wrote.message, exit_failed);
+        fail(wrote.message);
     m_part_frame.remove(0, whole);
 }
 
@@ -186,8 +189,7 @@ void Joiner::hold_on_disk(Piece& piece, const QByteArray& block) {
         if (!piece.spill->open()) {
             fail(QStringLiteral("Writing %1 failed: %2")
                      .arg(QDir::toNativeSeparators(piece.spill->fileName()),
-                          piece.spill->errorString()),
-                 exit_failed);
+                          piece.spill->errorString()));
             return;
         }
     }
@@ -197,9 +199,7 @@ void Joiner::hold_on_disk(Piece& piece, const QByteArray& block) {
         const int why = errno;
         fail(QStringLiteral("Writing %1 failed: %2")
                  .arg(QDir::toNativeSeparators(piece.spill->fileName()),
-                      why != 0 ? QString::fromLocal8Bit(std::strerror(why))
-                               : piece.spill->errorString()),
-             exit_failed);
+                      why != 0 ? system_error_text(why) : piece.spill->errorString()));
     }
 }
 
@@ -264,7 +264,7 @@ void Joiner::take_line(size_t index, const QByteArray& text) {
     const std::optional<PieceLine> line = decode(text);
     if (!line) {
         // The audio after a garbled header could not be told from the lines around it.
-        fail(QStringLiteral("A worker process sent a line that is not understood."), exit_failed);
+        fail(QStringLiteral("A worker process sent a line that is not understood."));
         return;
     }
     switch (line->kind) {
@@ -285,12 +285,11 @@ void Joiner::take_line(size_t index, const QByteArray& text) {
         advance();
         break;
     case Kind::speech_failed:
-        fail(line->message, exit_failed);
+        fail(line->message);
         break;
     case Kind::hand_on_failed:
         fail(QStringLiteral("Writing %1 failed: %2")
-                 .arg(QDir::toNativeSeparators(m_request.output), line->message),
-             exit_failed);
+                 .arg(QDir::toNativeSeparators(m_request.output), line->message));
         break;
     }
 }
@@ -309,13 +308,12 @@ void Joiner::start_next() {
     QObject::connect(p, &QProcess::finished, p, [this, p, index] {
         receive(index, *p);
         if (!m_stopping && !m_pieces[index].done)
-            fail(QStringLiteral("A worker process ended before its piece was done."), exit_failed);
+            fail(QStringLiteral("A worker process ended before its piece was done."));
     });
     m_workers.push_back(std::move(worker));
     p->start(m_request.worker_program, m_worker_args);
     if (!p->waitForStarted(worker_start_ms)) {
-        fail(QStringLiteral("A worker process could not start: %1").arg(p->errorString()),
-             exit_failed);
+        fail(QStringLiteral("A worker process could not start: %1").arg(p->errorString()));
         return;
     }
     const Piece& piece = m_pieces[index];

@@ -57,7 +57,8 @@ private:
 
     void cut_pieces();
     bool open_file();
-    void fail(const QString& why, int code);
+    void fail(const Status& failure);
+    void fail(const QString& why);
     void write_audio(const char* data, qint64 bytes);
     void write_word(const Piece& piece, const WordLine& word);
     void hold(Piece& piece, const QByteArray& block);

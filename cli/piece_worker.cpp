@@ -129,7 +129,8 @@ std::unique_ptr<speech::Voice> make_voice(const WorkerOptions& options, speech::
     if (!voice)
         return nullptr;
     status =
-        speech::Status::failure(QStringLiteral("There is no voice \"%1\".").arg(options.voice_id));
+        speech::Status::failure(QStringLiteral("There is no voice \"%1\".").arg(options.voice_id),
+                                speech::Status::Kind::usage);
     for (const speech::VoiceToken& t : voice->GetVoices()) {
         if (t.Id() == options.voice_id)
             status = voice->setVoice(t);

@@ -7,6 +7,7 @@
 #include "cli/report.h"
 #include "speech/default_voices.h"
 #include "speech/export.h"
+#include "state/system_error.h"
 #include "text/text_file.h"
 
 #include <QCoreApplication>
@@ -15,7 +16,6 @@
 #include <QFileInfo>
 
 #include <cerrno>
-#include <cstring>
 #include <vector>
 
 #include <fcntl.h>
@@ -24,73 +24,77 @@
 namespace cli {
 namespace {
 
-struct Input {
-    bool ok = false;
-    QString text;
-};
-
 bool standard_input_closed = false;
 
 // Standard input in pieces, so that a read error is told with its reason instead of passing
 // as an empty text.
-Input read_standard_input() {
-    if (standard_input_closed) {
-        print_error(QStringLiteral("Standard input is closed."));
-        return {};
-    }
+text::TextResult read_standard_input() {
+    if (standard_input_closed)
+        return text::TextResult::failure(QStringLiteral("Standard input is closed."));
     QByteArray bytes;
     std::vector<char> buffer(1 << 16);
     for (;;) {
         const ssize_t got = ::read(STDIN_FILENO, buffer.data(), buffer.size());
         if (got < 0 && errno == EINTR)
             continue;
-        if (got < 0) {
-            print_error(QStringLiteral("Standard input could not be read: %1.")
-                            .arg(QString::fromLocal8Bit(std::strerror(errno))));
-            return {};
-        }
+        if (got < 0)
+            return text::TextResult::failure(QStringLiteral("Standard input could not be read: %1.")
+                                                 .arg(system_error_text(errno)));
         if (got == 0)
             break;
         bytes.append(buffer.data(), got);
-        if (bytes.size() > text::max_text_file_bytes) {
-            print_error(QStringLiteral("Standard input is larger than 256 MB."));
-            return {};
-        }
+        if (bytes.size() > text::max_text_file_bytes)
+            return text::TextResult::failure(
+                QStringLiteral("Standard input is larger than 256 MB."));
     }
-    return {true, text::decode_text(bytes)};
+    return text::TextResult::success(text::decode_text(bytes));
 }
 
-Input read_input(const QString& name) {
-    if (name.isEmpty() || name == QLatin1String("-"))
-        return read_standard_input();
-    const text::TextResult read = text::read_text_file(name);
-    if (!read) {
-        print_error(read.message);
-        return {};
-    }
-    return {true, read.text};
+text::TextResult read_input(const QString& name) {
+    if (!name.isEmpty() && name != QLatin1String("-"))
+        return text::read_text_file(name);
+    return read_standard_input();
+}
+
+// Standard output, a FIFO or a device is written through by this process alone, as one stream.
+bool written_through(const QString& output) {
+    if (output == QLatin1String("-"))
+        return true;
+    const QFileInfo info(output);
+    return info.exists() && !info.isFile() && !info.isDir();
 }
 
 // Where the file would go must be a folder this process may write into.
-bool output_folder_ok(const QString& path) {
+Status output_folder_ok(const QString& path) {
     const QFileInfo info(path);
     const QFileInfo folder(info.absolutePath());
-    if (!folder.isDir()) {
-        print_error(QStringLiteral("The folder %1 does not exist.")
-                        .arg(QDir::toNativeSeparators(folder.filePath())));
-        return false;
-    }
-    if (!folder.isWritable()) {
-        print_error(QStringLiteral("The folder %1 cannot be written.")
-                        .arg(QDir::toNativeSeparators(folder.filePath())));
-        return false;
-    }
-    if (info.isDir()) {
-        print_error(
-            QStringLiteral("%1 is a folder, not a file.").arg(QDir::toNativeSeparators(path)));
-        return false;
-    }
-    return true;
+    const QString folder_name = QDir::toNativeSeparators(folder.filePath());
+    if (!folder.isDir())
+        return Status::failure(QStringLiteral("The folder %1 does not exist.").arg(folder_name),
+                               Status::Kind::io);
+    if (!folder.isWritable())
+        return Status::failure(QStringLiteral("The folder %1 cannot be written.").arg(folder_name),
+                               Status::Kind::io);
+    if (info.isDir())
+        return Status::failure(
+            QStringLiteral("%1 is a folder, not a file.").arg(QDir::toNativeSeparators(path)),
+            Status::Kind::io);
+    return Status::success();
+}
+
+// The voice the settings name, or why there is none.
+Status choose_voice(speech::Voice& voice, const QString& name, speech::VoiceToken& chosen) {
+    const speech::VoiceTokens voices = voice.GetVoices();
+    if (voices.Count() == 0)
+        return Status::failure(QStringLiteral("No voice is installed."), Status::Kind::engine);
+    const std::optional<int> found = find_voice(voices, name);
+    if (!found)
+        return Status::failure(
+            QStringLiteral("There is no voice \"%1\"; \"vocab-trainer voices\" lists them.")
+                .arg(name),
+            Status::Kind::usage);
+    chosen = voices.Item(*found);
+    return voice.setVoice(chosen);
 }
 
 // The one-process path: the voice renders the whole text into the file or the device.
@@ -98,6 +102,7 @@ int speak_plain(speech::Voice& voice, const QString& text, const SpeakSettings& 
     speech::ExportTarget target;
     target.path = settings.output;
     target.format_type = settings.format_type;
+    target.kind = settings.kind;
     if (settings.output == QLatin1String("-")) {
         target.path = QStringLiteral("standard output");
         target.descriptor = STDOUT_FILENO;
@@ -118,10 +123,8 @@ int speak_plain(speech::Voice& voice, const QString& text, const SpeakSettings& 
     if (status && !interrupted)
         bar.update(text.size());
     bar.finish();
-    if (!status) {
-        print_error(status.message);
-        return status.kind == speech::Status::Kind::io ? exit_usage : exit_failed;
-    }
+    if (!status)
+        return report_failure(status);
     if (interrupted || interrupt_signal() != 0) {
         if (!status.message.isEmpty())
             print_error(status.message); // where what was spoken was kept
@@ -131,17 +134,6 @@ int speak_plain(speech::Voice& voice, const QString& text, const SpeakSettings& 
 }
 
 } // namespace
-
-void guard_standard_streams() {
-    // A closed descriptor 0 would be taken by the next file the process opens, and read as the
-    // text; /dev/null holds its place, and the reading says it was closed.
-    if (::fcntl(STDIN_FILENO, F_GETFD) == -1 && errno == EBADF) {
-        standard_input_closed = true;
-        const int null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-        if (null > STDIN_FILENO)
-            ::close(null);
-    }
-}
 
 std::optional<int> find_format(const QString& type_or_name) {
     bool number = false;
@@ -173,44 +165,35 @@ std::optional<int> find_voice(const speech::VoiceTokens& voices, const QString& 
     return std::nullopt;
 }
 
-// Standard output, a FIFO or a device is written through by this process alone, as one stream.
-bool written_through(const QString& output) {
-    if (output == QLatin1String("-"))
-        return true;
-    const QFileInfo info(output);
-    return info.exists() && !info.isFile() && !info.isDir();
+void guard_standard_streams() {
+    // A closed descriptor 0 would be taken by the next file the process opens, and read as the
+    // text; /dev/null holds its place, and the reading says it was closed.
+    if (::fcntl(STDIN_FILENO, F_GETFD) == -1 && errno == EBADF) {
+        standard_input_closed = true;
+        const int null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (null > STDIN_FILENO)
+            ::close(null);
+    }
 }
 
 int speak(const SpeakSettings& settings) {
-    if (!settings.output.isEmpty() && !written_through(settings.output) &&
-        !output_folder_ok(settings.output))
-        return exit_usage;
-    const Input input = read_input(settings.input);
-    if (!input.ok)
-        return exit_usage;
+    if (!settings.output.isEmpty() && !written_through(settings.output)) {
+        if (const Status folder = output_folder_ok(settings.output); !folder)
+            return report_failure(folder);
+    }
+    const text::TextResult input = read_input(settings.input);
+    if (!input)
+        return report_failure(input);
 
     speech::Status status;
     // Created on a null stream, so that a file export never opens the sound system.
     std::unique_ptr<speech::Voice> voice = speech::Voice::create(
         speech::make_speech_synthesizer(), &status, std::make_shared<speech::NullStream>());
-    if (!voice) {
-        print_error(status.message);
-        return exit_failed;
-    }
-    const std::optional<int> chosen = find_voice(voice->GetVoices(), settings.voice);
-    if (!chosen) {
-        print_error(voice->GetVoices().Count() == 0
-                        ? QStringLiteral("No voice is installed.")
-                        : QStringLiteral("There is no voice \"%1\"; \"vocab-trainer voices\" "
-                                         "lists them.")
-                              .arg(settings.voice));
-        return voice->GetVoices().Count() == 0 ? exit_failed : exit_usage;
-    }
-    const speech::VoiceToken token = voice->GetVoices().Item(*chosen);
-    if (const speech::Status chose = voice->setVoice(token); !chose) {
-        print_error(chose.message);
-        return exit_failed;
-    }
+    if (!voice)
+        return report_failure(status);
+    speech::VoiceToken token;
+    if (const Status chose = choose_voice(*voice, settings.voice, token); !chose)
+        return report_failure(chose);
     voice->setRate(settings.rate);
     voice->setVolume(settings.volume);
     voice->setMandarinForChinese(settings.mandarin);

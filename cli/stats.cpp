@@ -102,25 +102,27 @@ int stats_command(const QStringList& args) {
         QStringLiteral("TIME"));
     parser.addOptions({help, json, at});
     if (!parser.parse(args)) {
-        print_error(parser.errorText() + QStringLiteral(" Try \"vocab-trainer stats --help\"."));
-        return exit_usage;
+        return report_failure(Status::failure(
+            parser.errorText() + QStringLiteral(" Try \"vocab-trainer stats --help\"."),
+            Status::Kind::usage));
     }
     if (parser.isSet(help)) {
         std::fputs(qPrintable(parser.helpText()), stdout);
         return exit_ok;
     }
     if (!parser.positionalArguments().isEmpty()) {
-        print_error(QStringLiteral("stats takes no arguments."));
-        return exit_usage;
+        return report_failure(
+            Status::failure(QStringLiteral("stats takes no arguments."), Status::Kind::usage));
     }
     qint64 now = study::program_clock()->now_ms();
     if (parser.isSet(at)) {
         const std::optional<qint64> t = study::parse_instant(parser.value(at));
         if (!t) {
-            print_error(QStringLiteral("--at takes an ISO 8601 time or milliseconds since the "
-                                       "epoch, not \"%1\".")
-                            .arg(parser.value(at)));
-            return exit_usage;
+            return report_failure(Status::failure(
+                QStringLiteral("--at takes an ISO 8601 time or milliseconds since the "
+                               "epoch, not \"%1\".")
+                    .arg(parser.value(at)),
+                Status::Kind::usage));
         }
         now = *t;
     }
@@ -131,8 +133,7 @@ int stats_command(const QStringList& args) {
     // No answer yet, no file: the figures are all zero, and nothing is made.
     if (QFileInfo::exists(path)) {
         if (const progress::ProgressStore::OpenReport opened = store.open_at(now); !opened) {
-            print_error(opened.message);
-            return exit_usage;
+            return report_failure(Status::failure(opened.message, Status::Kind::io));
         } else if (!opened.moved_to.isEmpty()) {
             print_error(opened.message);
         }

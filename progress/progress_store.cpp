@@ -12,6 +12,7 @@
 #include <QVariant>
 
 #include <atomic>
+#include <limits>
 #include <unordered_map>
 
 namespace progress {
@@ -99,6 +100,10 @@ bool ProgressStore::is_open() const {
     return m_impl != nullptr;
 }
 
+void ProgressStore::close() {
+    m_impl.reset();
+}
+
 namespace {
 
 std::atomic<int> connection_serial{0};
@@ -180,6 +185,20 @@ Attempt open_file(ProgressStore::Impl& s, const QString& path) {
     }
 }
 
+// The card in the row of `q` from column `first` on: stability, difficulty, due, last_review,
+// reps, lapses, phase.
+MemoryCard card_at(const QSqlQuery& q, int first) {
+    MemoryCard card;
+    card.stability = q.value(first).toDouble();
+    card.difficulty = q.value(first + 1).toDouble();
+    card.due = q.value(first + 2).toLongLong();
+    card.last_review = q.value(first + 3).toLongLong();
+    card.reps = q.value(first + 4).toInt();
+    card.lapses = q.value(first + 5).toInt();
+    card.phase = static_cast<CardPhase>(q.value(first + 6).toInt());
+    return card;
+}
+
 QString damaged_name(const QString& path, qint64 now_ms) {
     const QString stamp =
         QDateTime::fromMSecsSinceEpoch(now_ms).toString(QStringLiteral("yyyyMMdd-HHmmss"));
@@ -247,14 +266,16 @@ ProgressStore::OpenReport ProgressStore::open_at(qint64 now_ms) {
 Status ProgressStore::record(const Answer& answer, const Schedule& schedule) {
     if (!m_impl)
         return Status::failure(
-            QCoreApplication::translate("progress", "The progress file is not open."));
+            QCoreApplication::translate("progress", "The progress file is not open."),
+            Status::Kind::io);
     Impl& s = *m_impl;
     QSqlError e;
     auto fail = [&](const QSqlError& error) {
         s.exec(QStringLiteral("ROLLBACK"));
         return Status::failure(
             QCoreApplication::translate("progress", "The answer could not be saved in %1: %2.")
-                .arg(QDir::toNativeSeparators(m_path), error_text(error)));
+                .arg(QDir::toNativeSeparators(m_path), error_text(error)),
+            Status::Kind::io);
     };
     // A write lock from the start: the card read below is the one updated.
     if (!s.exec(QStringLiteral("BEGIN IMMEDIATE"), &e))
@@ -289,13 +310,7 @@ Status ProgressStore::record(const Answer& answer, const Schedule& schedule) {
     const bool known = q.next();
     if (known) {
         card_id = q.value(0).toLongLong();
-        card.stability = q.value(1).toDouble();
-        card.difficulty = q.value(2).toDouble();
-        card.due = q.value(3).toLongLong();
-        card.last_review = q.value(4).toLongLong();
-        card.reps = q.value(5).toInt();
-        card.lapses = q.value(6).toInt();
-        card.phase = static_cast<CardPhase>(q.value(7).toInt());
+        card = card_at(q, 1);
     }
     q.finish();
     const MemoryCard next = schedule(card);
@@ -360,15 +375,7 @@ std::optional<MemoryCard> ProgressStore::card(const QString& book, const QString
     q.addBindValue(headword);
     if (!q.exec() || !q.next())
         return std::nullopt;
-    MemoryCard card;
-    card.stability = q.value(0).toDouble();
-    card.difficulty = q.value(1).toDouble();
-    card.due = q.value(2).toLongLong();
-    card.last_review = q.value(3).toLongLong();
-    card.reps = q.value(4).toInt();
-    card.lapses = q.value(5).toInt();
-    card.phase = static_cast<CardPhase>(q.value(6).toInt());
-    return card;
+    return card_at(q, 0);
 }
 
 int ProgressStore::due_count(qint64 now) const {

@@ -65,6 +65,7 @@ public:
     // The same, naming a damaged file by the time `now_ms` (a test's clock).
     OpenReport open_at(qint64 now_ms);
     bool is_open() const;
+    void close();
 
     // How the card of an answered word changes: given its card (a fresh one for a word never
     // answered), the card after the answer.

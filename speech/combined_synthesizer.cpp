@@ -45,7 +45,8 @@ public:
         const auto found = std::find_if(m_tokens.begin(), m_tokens.end(),
                                         [&](const VoiceToken& t) { return t.Id() == id; });
         if (found == m_tokens.end())
-            return Status::failure(QStringLiteral("There is no voice \"%1\".").arg(id));
+            return Status::failure(QStringLiteral("There is no voice \"%1\".").arg(id),
+                                   Status::Kind::usage);
         const Route& route = m_routes[size_t(found - m_tokens.begin())];
         const Status status = m_engines[route.engine]->select_voice(route.id);
         if (status)

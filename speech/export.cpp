@@ -23,36 +23,55 @@ Status close_live(FileStream& file, FileStream::Ending ending) {
     return closed.get();
 }
 
+// Silence in the stream's format, written while the voice is idle.
+Status write_silence(AudioStream& stream, int ms) {
+    const AudioFormat& format = stream.Format();
+    const qint64 frames = qint64(format.sample_rate()) * ms / 1000;
+    // 8-bit samples are unsigned: their silence is the middle value.
+    const QByteArray block(qsizetype(frames * format.block_align()),
+                           format.bits() == 8 ? char(0x80) : char(0));
+    return block.isEmpty() ? Status::success() : stream.write(block.constData(), block.size());
+}
+
 // Swaps the output for stream, speaks and waits; the voice is back on its own stream after.
-Status render(Voice& voice, const QString& text, const std::shared_ptr<AudioStream>& stream,
-              const Progress& progress, const ShouldStop& should_stop, bool* stopped = nullptr,
+Status render(Voice& voice, const std::vector<SpokenPart>& parts,
+              const std::shared_ptr<AudioStream>& stream, const Progress& progress,
+              const ShouldStop& should_stop, bool* was_stopped = nullptr,
               FileStream* file = nullptr) {
     int stream_number = 0;
+    int before = 0; // characters of the parts already spoken
     int done = 0;
     const QMetaObject::Connection words =
         QObject::connect(&voice, &Voice::Word, &voice, [&](int n, qint64, int at, int length) {
             if (n == stream_number)
-                done = at + length;
+                done = before + at + length;
         });
     const std::shared_ptr<AudioStream> previous = voice.AudioOutputStream();
     voice.setAllowAudioOutputFormatChangesOnNextSet(false);
     Status status = voice.setAudioOutputStream(stream);
-    if (status)
-        status = voice.Speak(text, SVSFlagsAsync, &stream_number);
-    while (status && !voice.WaitUntilDone(export_slice_ms)) {
-        QCoreApplication::sendPostedEvents(&voice); // the word events tell the progress
-        if (progress)
-            progress(done);
-        if (should_stop && should_stop()) {
-            if (stopped)
-                *stopped = true;
-            if (file)
-                file->abandon(); // a write waiting on a slow reader gives up
-            // Stopping cannot fail in a way the caller would answer differently.
-            voice.Speak(QString(), SVSFPurgeBeforeSpeak).ignore_failure();
-            voice.WaitUntilDone(stop_wait_ms);
+    bool stopped = false;
+    for (const SpokenPart& part : parts) {
+        if (!status || stopped)
             break;
+        status = voice.Speak(part.text, SVSFlagsAsync, &stream_number);
+        while (status && !voice.WaitUntilDone(export_slice_ms)) {
+            QCoreApplication::sendPostedEvents(&voice); // the word events tell the progress
+            if (progress)
+                progress(done);
+            if (should_stop && should_stop()) {
+                if (file)
+                    file->abandon(); // a write waiting on a slow reader gives up
+                // Stopping cannot fail in a way the caller would answer differently.
+                voice.Speak(QString(), SVSFPurgeBeforeSpeak).ignore_failure();
+                voice.WaitUntilDone(stop_wait_ms);
+                stopped = true;
+                break;
+            }
         }
+        before += int(part.text.size());
+        done = before;
+        if (status && !stopped && part.silence_ms > 0)
+            status = write_silence(*stream, part.silence_ms);
     }
     QCoreApplication::sendPostedEvents(&voice);
     QObject::disconnect(words);
@@ -60,6 +79,8 @@ Status render(Voice& voice, const QString& text, const std::shared_ptr<AudioStre
     // the format list go on reaching it.
     voice.setAllowAudioOutputFormatChangesOnNextSet(false);
     voice.setAudioOutputStream(previous).ignore_failure(); // taking a stream cannot fail
+    if (was_stopped)
+        *was_stopped = stopped;
     return status;
 }
 
@@ -67,18 +88,25 @@ Status render(Voice& voice, const QString& text, const std::shared_ptr<AudioStre
 
 Status render_to_file(Voice& voice, const QString& text, const ExportTarget& target,
                       const Progress& progress, const ShouldStop& should_stop) {
+    return render_to_file(voice, std::vector<SpokenPart>{{text, 0}}, target, progress, should_stop);
+}
+
+Status render_to_file(Voice& voice, const std::vector<SpokenPart>& parts,
+                      const ExportTarget& target, const Progress& progress,
+                      const ShouldStop& should_stop) {
     if (target.stream)
-        return render(voice, text, target.stream, progress, should_stop);
+        return render(voice, parts, target.stream, progress, should_stop);
     auto file = std::make_shared<FileStream>();
-    file->Format().setType(target.format_type);
+    file->setKind(target.kind);
+    file->Format().setType(render_format_type(target.kind, target.format_type));
     const Status opened = target.descriptor >= 0
                               ? file->OpenDescriptor(target.descriptor, target.path)
                               : file->Open(target.path);
     if (!opened)
         return opened;
     bool stopped = false;
-    const Status spoken = render(voice, text, file, progress, should_stop, &stopped, file.get());
-    // Closed in every case, so what was rendered is a whole WAV file where it is kept.
+    const Status spoken = render(voice, parts, file, progress, should_stop, &stopped, file.get());
+    // Closed in every case, so what was rendered is a whole file where it is kept.
     const Status closed = close_live(*file, !spoken   ? FileStream::Ending::Failed
                                             : stopped ? FileStream::Ending::Stopped
                                                       : FileStream::Ending::Whole);

@@ -5,6 +5,7 @@
 
 #include "speech/audio_format.h"
 #include "speech/audio_stream.h"
+#include "speech/file_kind.h"
 #include "speech/status.h"
 #include "speech/voice.h"
 
@@ -12,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace speech {
 
@@ -21,8 +23,11 @@ struct ExportTarget {
     // The file wanted. It is written under a temporary name beside it and renamed over it when
     // whole (FileStream), so what was there stays until then.
     QString path;
-    // The audio format type (audio_format.h) of the file.
+    // The audio format type (audio_format.h) of the file: a WAV or FLAC file's own; MP3, Vorbis
+    // and Opus take a rate and channels of their own (render_format_type).
     int format_type = default_format_type;
+    // WAV, or a compressed kind, encoded once from the PCM the voice renders.
+    FileKind kind = FileKind::wav;
     // Instead of a path: this open descriptor (standard output), written through as a WAV
     // stream; path then only names it in messages. The caller keeps it open.
     int descriptor = -1;
@@ -51,5 +56,16 @@ inline constexpr int export_slice_ms = 20;
 // reason).
 Status render_to_file(Voice& voice, const QString& text, const ExportTarget& target,
                       const Progress& progress = {}, const ShouldStop& should_stop = {});
+
+// A text spoken as parts, each its own speech stream and followed by that much silence, all
+// into one target: the reader's sentence repeats. The progress counts the characters of all
+// parts; the rest is as above.
+struct SpokenPart {
+    QString text;
+    int silence_ms = 0;
+};
+Status render_to_file(Voice& voice, const std::vector<SpokenPart>& parts,
+                      const ExportTarget& target, const Progress& progress = {},
+                      const ShouldStop& should_stop = {});
 
 } // namespace speech

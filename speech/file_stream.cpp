@@ -1,6 +1,8 @@
 // The one file that uses libsndfile.
 #include "speech/file_stream.h"
 
+#include "state/system_error.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -9,39 +11,128 @@
 #include <QRegularExpression>
 #include <QtEndian>
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <utility>
 #include <vector>
 
-#include <cerrno>
-#include <csignal>
-#include <cstring>
-
 #include <fcntl.h>
 #include <poll.h>
+#include <sndfile.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <sndfile.h>
-
 namespace speech {
 namespace {
 
-int sndfile_format(const AudioFormat& format, bool rf64) {
+int sndfile_format(const AudioFormat& format, FileKind kind, bool rf64) {
+    switch (kind) {
+    case FileKind::mp3:
+        return SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+    case FileKind::ogg:
+        return SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+    case FileKind::opus:
+        return SF_FORMAT_OGG | SF_FORMAT_OPUS;
+    case FileKind::flac:
+        return SF_FORMAT_FLAC | (format.bits() == 8 ? SF_FORMAT_PCM_S8 : SF_FORMAT_PCM_16);
+    case FileKind::wav:
+        break;
+    }
     return (rf64 ? SF_FORMAT_RF64 : SF_FORMAT_WAV) |
            (format.bits() == 8 ? SF_FORMAT_PCM_U8 : SF_FORMAT_PCM_16);
 }
 
+// The encoder's settings a learner's speech wants: small files that stay clear. libsndfile
+// maps a compression level to a bitrate: for MPEG-2 layer III (16-24 kHz) 160 - level x 152
+// kbit/s, truncated; for Opus about 256 - level x 250 kbit/s.
+void set_encoder(SNDFILE* handle, FileKind kind, const AudioFormat& format) {
+    double level = -1;
+    switch (kind) {
+    case FileKind::mp3: {
+        int constant = SF_BITRATE_MODE_CONSTANT; // the encoder's default; asked for all the same
+        sf_command(handle, SFC_SET_BITRATE_MODE, &constant, sizeof constant);
+        const double top = format.sample_rate() >= 32000 ? 320 : 160;
+        const double bottom = format.sample_rate() >= 32000 ? 32 : 8;
+        level = (top - 64.5) / (top - bottom); // 64 kbit/s
+        break;
+    }
+    case FileKind::ogg:
+        level = 1.0 - 0.4; // Vorbis quality 0.4
+        break;
+    case FileKind::opus:
+        level = 0.9; // about 32 kbit/s
+        break;
+    case FileKind::wav:
+    case FileKind::flac:
+        break;
+    }
+    if (level >= 0)
+        sf_command(handle, SFC_SET_COMPRESSION_LEVEL, &level, sizeof level);
+}
+
+// The encoders' own writes, through the descriptor, each one's failure kept: some encoders
+// go on as if a write that did not fit had.
+struct EncoderOutput {
+    int fd = -1;
+    int error = 0; // the errno of the first failed write
+};
+
+sf_count_t output_length(void* user) {
+    struct stat st {};
+    return fstat(static_cast<EncoderOutput*>(user)->fd, &st) == 0 ? sf_count_t(st.st_size) : -1;
+}
+sf_count_t output_seek(sf_count_t offset, int whence, void* user) {
+    return lseek(static_cast<EncoderOutput*>(user)->fd, off_t(offset), whence);
+}
+sf_count_t output_tell(void* user) {
+    return lseek(static_cast<EncoderOutput*>(user)->fd, 0, SEEK_CUR);
+}
+sf_count_t output_read(void* data, sf_count_t bytes, void* user) {
+    const ssize_t got = ::read(static_cast<EncoderOutput*>(user)->fd, data, size_t(bytes));
+    return got < 0 ? 0 : got;
+}
+sf_count_t output_write(const void* data, sf_count_t bytes, void* user) {
+    auto* out = static_cast<EncoderOutput*>(user);
+    sf_count_t done = 0;
+    while (done < bytes) {
+        const ssize_t put =
+            ::write(out->fd, static_cast<const char*>(data) + done, size_t(bytes - done));
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0) {
+            if (out->error == 0)
+                out->error = put < 0 ? errno : ENOSPC;
+            break;
+        }
+        done += put;
+    }
+    return done;
+}
+SF_VIRTUAL_IO encoder_io{output_length, output_seek, output_read, output_write, output_tell};
+
 // Writes through the descriptor of a file made empty: opening it again by name would
-// truncate it, and some file systems then flush all of its data when it is closed.
-SNDFILE* open_for_write(QFile& file, const AudioFormat& format, bool rf64) {
+// truncate it, and some file systems then flush all of its data when it is closed. A
+// compressed kind writes through output.
+SNDFILE* open_for_write(QFile& file, const AudioFormat& format, FileKind kind, bool rf64,
+                        EncoderOutput* output = nullptr) {
     SF_INFO info{};
     info.samplerate = format.sample_rate();
     info.channels = format.channels();
-    info.format = sndfile_format(format, rf64);
-    return sf_open_fd(file.handle(), SFM_WRITE, &info, SF_FALSE);
+    info.format = sndfile_format(format, kind, rf64);
+    SNDFILE* handle = nullptr;
+    if (kind == FileKind::wav) {
+        handle = sf_open_fd(file.handle(), SFM_WRITE, &info, SF_FALSE);
+    } else {
+        output->fd = file.handle();
+        handle = sf_open_virtual(&encoder_io, SFM_WRITE, &info, output);
+    }
+    if (handle != nullptr)
+        set_encoder(handle, kind, format);
+    return handle;
 }
 
 // A temporary file's name: the target's name, eight hex digits and ".part". Each is locked
@@ -60,16 +151,18 @@ std::unique_ptr<QFile> reserve_beside(const QString& target, QString& why) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString name = temp_name(info, QRandomGenerator::global()->generate());
         auto file = std::make_unique<QFile>(name);
+        errno = 0;
         if (file->open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
             if (::flock(file->handle(), LOCK_EX | LOCK_NB) != 0) {
-                why = QString::fromLocal8Bit(std::strerror(errno));
+                why = system_error_text(errno);
                 file->remove();
                 return nullptr;
             }
             return file;
         }
+        const int error = errno;
         if (!QFileInfo::exists(name)) {
-            why = file->errorString();
+            why = error != 0 ? system_error_text(error) : file->errorString();
             return nullptr;
         }
     }
@@ -80,12 +173,12 @@ std::unique_ptr<QFile> reserve_beside(const QString& target, QString& why) {
 // The temporary files beside target that no running export holds.
 void remove_stale_beside(const QString& target) {
     const QFileInfo info(target);
-    const QRegularExpression ours(QStringLiteral("^%1\\.[0-9a-f]{8}\\.part$")
-                                      .arg(QRegularExpression::escape(info.fileName().left(200))));
+    const QString stem = info.fileName().left(200);
+    const QRegularExpression ours(
+        QStringLiteral("^%1\\.[0-9a-f]{8}\\.part$").arg(QRegularExpression::escape(stem)));
     const QDir folder(info.absolutePath());
-    for (const QString& name :
-         folder.entryList({info.fileName().left(200) + QStringLiteral(".*.part")},
-                          QDir::Files | QDir::Hidden | QDir::System)) {
+    for (const QString& name : folder.entryList({stem + QStringLiteral(".*.part")},
+                                                QDir::Files | QDir::Hidden | QDir::System)) {
         if (!ours.match(name).hasMatch())
             continue;
         const QByteArray path = QFile::encodeName(folder.filePath(name));
@@ -132,7 +225,15 @@ std::filesystem::path fs_path(const QString& path) {
 }
 
 QString error_text(const std::error_code& error) {
-    return QString::fromLocal8Bit(error.message());
+    return error.category() == std::generic_category() || error.category() == std::system_category()
+               ? system_error_text(error.value())
+               : QString::fromLocal8Bit(error.message());
+}
+
+// Why a libsndfile call failed: the system's error, in the program's words, where the call
+// met one (errno cleared before it), else the library's text.
+QString sndfile_reason(int error, SNDFILE* handle) {
+    return error != 0 ? system_error_text(error) : QString::fromLocal8Bit(sf_strerror(handle));
 }
 
 // Every failure of a file stream is one of the file system's.
@@ -152,7 +253,9 @@ struct FileStream::File {
     QString path;                // where the file is wanted
     std::unique_ptr<QFile> temp; // what is written, renamed to path by Close
     bool rf64 = false;
-    bool target_existed = false; // a file was at path when the rendering began
+    FileKind kind = FileKind::wav;
+    std::unique_ptr<EncoderOutput> output; // a compressed kind's writes
+    bool target_existed = false;           // a file was at path when the rendering began
     // Written through a descriptor (a FIFO, a device, standard output): no temporary file.
     int through = -1;
     bool owned = false;       // the descriptor is closed by Close
@@ -171,11 +274,7 @@ bool FileStream::is_open() const {
     return m_file != nullptr;
 }
 
-Status FileStream::Open(const QString& wanted, int mode, bool do_events) {
-    Q_UNUSED(do_events);
-    if (mode != SSFMCreateForWrite)
-        return io_failure(
-            QCoreApplication::translate("speech", "Only files created for writing are supported."));
+Status FileStream::Open(const QString& wanted) {
     Status closed = Close();
     if (!closed)
         return closed;
@@ -190,14 +289,17 @@ Status FileStream::Open(const QString& wanted, int mode, bool do_events) {
     if (target.isDir())
         return not_written(wanted, QCoreApplication::translate("speech", "it is a folder"));
     if (target.exists() && !target.isFile()) {
+        if (m_kind != FileKind::wav)
+            return not_written(
+                wanted, QCoreApplication::translate("speech",
+                                                    "only a WAV stream can be written through it"));
         // A FIFO, a device: written through, never waited on to open.
         const int fd = ::open(QFile::encodeName(path).constData(),
                               O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
         if (fd < 0) {
-            return not_written(
-                wanted, errno == ENXIO
-                            ? QCoreApplication::translate("speech", "no program reads from it")
-                            : QString::fromLocal8Bit(std::strerror(errno)));
+            return not_written(wanted, errno == ENXIO ? QCoreApplication::translate(
+                                                            "speech", "no program reads from it")
+                                                      : system_error_text(errno));
         }
         return open_through(fd, wanted, true);
     }
@@ -213,14 +315,17 @@ Status FileStream::Open(const QString& wanted, int mode, bool do_events) {
     std::unique_ptr<QFile> temp = reserve_beside(path, why);
     if (!temp)
         return not_written(wanted, why);
-    SNDFILE* handle = open_for_write(*temp, Format(), false);
+    auto output = std::make_unique<EncoderOutput>();
+    errno = 0;
+    SNDFILE* handle = open_for_write(*temp, Format(), m_kind, false, output.get());
     if (handle == nullptr) {
-        why = QString::fromLocal8Bit(sf_strerror(nullptr));
+        why = sndfile_reason(errno, nullptr);
         discard(std::move(temp));
         return not_written(wanted, why);
     }
     std::lock_guard lock(m_mutex);
-    m_file = std::make_unique<File>(File{handle, path, std::move(temp), false, target.exists()});
+    m_file = std::make_unique<File>(
+        File{handle, path, std::move(temp), false, m_kind, std::move(output), target.exists()});
     m_open_format = Format();
     m_frames = 0;
     m_write_error = Status::success();
@@ -233,6 +338,9 @@ Status FileStream::OpenDescriptor(int descriptor, const QString& name) {
     Status closed = Close();
     if (!closed)
         return closed;
+    if (m_kind != FileKind::wav)
+        return not_written(name, QCoreApplication::translate(
+                                     "speech", "only a WAV stream can be written through it"));
     return open_through(descriptor, name, false);
 }
 
@@ -295,7 +403,7 @@ Status FileStream::write_through(const char* data, qint64 bytes) {
             continue;
         }
         return io_failure(QCoreApplication::translate("speech", "Writing %1 failed: %2")
-                              .arg(file.path, QString::fromLocal8Bit(std::strerror(errno))));
+                              .arg(file.path, system_error_text(errno)));
     }
     return Status::success();
 }
@@ -314,7 +422,7 @@ Status FileStream::Close(Ending ending) {
                 result)
                 result = io_failure(
                     QCoreApplication::translate("speech", "The file %1 could not be finished: %2")
-                        .arg(file->path, QString::fromLocal8Bit(std::strerror(errno))));
+                        .arg(file->path, system_error_text(errno)));
         }
         if (file->owned)
             ::close(file->through);
@@ -327,10 +435,16 @@ Status FileStream::Close(Ending ending) {
                 QCoreApplication::translate("speech", "The file %1 could not be finished: %2")
                     .arg(file->path, QString::fromLocal8Bit(sf_error_number(error))));
     }
-    // A write that failed leaves what was there as it was.
+    if (file->output && file->output->error != 0 && result)
+        result = not_written(file->path, system_error_text(file->output->error));
+    // A write that failed leaves what was there as it was, and no partial file.
     if (!result && ending == Ending::Whole)
         ending = Ending::Failed;
+    // An encoder stopped mid-stream leaves a file no player can be sure of either.
+    if (!result && file->kind != FileKind::wav)
+        ending = Ending::Failed;
     if (ending == Ending::Failed) {
+        file->temp->close();
         file->temp->remove();
         return result;
     }
@@ -339,7 +453,9 @@ Status FileStream::Close(Ending ending) {
         // What was there stays; the part rendered is kept beside it, under a name the next
         // export's clean-up leaves alone.
         where = file->temp->fileName();
-        where.replace(where.size() - 5, 5, QStringLiteral(".stopped.wav"));
+        where.replace(where.size() - 5, 5,
+                      QStringLiteral(".stopped.") +
+                          QString::fromLatin1(file_kind_info(file->kind).extension));
     }
     // Renamed while still open and locked, so that no other export takes it for a stale one.
     std::error_code error;
@@ -390,6 +506,8 @@ Status FileStream::write_locked(const char* data, qint64 bytes) {
         }
         return written;
     }
+    if (m_file->kind != FileKind::wav)
+        return write_encoded(data, bytes);
     if (!m_file->rf64 && m_file->handle != nullptr &&
         m_frames * m_open_format.block_align() + bytes > m_plain_limit) {
         Status switched = switch_to_rf64();
@@ -401,15 +519,34 @@ Status FileStream::write_locked(const char* data, qint64 bytes) {
                            QCoreApplication::translate("speech", "it could not grow past 4 GiB"));
     errno = 0;
     const sf_count_t written = sf_write_raw(m_file->handle, data, bytes);
-    const int write_errno = errno;
+    const int error = errno;
     m_frames += written / m_open_format.block_align();
-    if (written != bytes) {
-        // The library's own text is "Unknown error" for a full disk: the system's reason.
-        const QString why = write_errno != 0 ? QString::fromLocal8Bit(std::strerror(write_errno))
-                                             : QString::fromLocal8Bit(sf_strerror(m_file->handle));
-        return io_failure(
-            QCoreApplication::translate("speech", "Writing %1 failed: %2").arg(m_file->path, why));
+    if (written != bytes)
+        return io_failure(QCoreApplication::translate("speech", "Writing %1 failed: %2")
+                              .arg(m_file->path, sndfile_reason(error, m_file->handle)));
+    return Status::success();
+}
+
+// The encoders take samples, not bytes: 16-bit as they are, 8-bit unsigned moved to signed.
+Status FileStream::write_encoded(const char* data, qint64 bytes) {
+    const bool eight = m_open_format.bits() == 8;
+    const qint64 count = eight ? bytes : bytes / 2;
+    m_samples.resize(size_t(count));
+    if (eight) {
+        for (qint64 i = 0; i < count; ++i)
+            m_samples[size_t(i)] = short((int(quint8(data[i])) - 128) << 8);
+    } else {
+        std::memcpy(m_samples.data(), data, size_t(count) * 2);
     }
+    const sf_count_t written = sf_write_short(m_file->handle, m_samples.data(), count);
+    m_frames += written / m_open_format.channels();
+    if (m_file->output->error != 0)
+        return io_failure(QCoreApplication::translate("speech", "Writing %1 failed: %2")
+                              .arg(m_file->path, system_error_text(m_file->output->error)));
+    if (written != count)
+        return io_failure(
+            QCoreApplication::translate("speech", "Writing %1 failed: %2")
+                .arg(m_file->path, QString::fromLocal8Bit(sf_strerror(m_file->handle))));
     return Status::success();
 }
 
@@ -426,7 +563,7 @@ Status FileStream::switch_to_rf64() {
     std::unique_ptr<QFile> temp = reserve_beside(file.path, why);
     if (!temp)
         return not_written(file.path, why);
-    SNDFILE* out = open_for_write(*temp, m_open_format, true);
+    SNDFILE* out = open_for_write(*temp, m_open_format, FileKind::wav, true);
     SF_INFO in_info{};
     SNDFILE* in = sf_open(QFile::encodeName(file.temp->fileName()).constData(), SFM_READ, &in_info);
     const qint64 expected = m_frames * m_open_format.block_align();

@@ -6,20 +6,25 @@
 // the target is only there when it is whole, and a folder that vanished or refuses the
 // rename is reported. A file stays a plain 44-byte-header WAV while it fits the 4 GiB of a
 // RIFF size; audio past that turns it into an RF64 file, which has 64-bit sizes.
+//
+// Set to another kind before Open, it encodes the PCM it is given (in Format()) as MP3 (64
+// kbit/s constant), Ogg Vorbis (quality 0.4), Ogg Opus (about 32 kbit/s) or FLAC, with the
+// same temporary name and rename. A compressed file whose writing failed is not put in place.
 
 #include "speech/audio_stream.h"
+#include "speech/file_kind.h"
 
 #include <QString>
 
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace speech {
 
 class FileStream final : public AudioStream {
 public:
-    static constexpr int SSFMCreateForWrite = 3;
     // The most data bytes a plain WAV file holds: its RIFF size (the file less 8 bytes, with a
     // pad byte after odd data) must fit 32 bits.
     static constexpr qint64 max_plain_wav_data = 0xFFFFFFFFll - 36 - 1;
@@ -28,14 +33,19 @@ public:
     explicit FileStream(qint64 plain_wav_data_limit = max_plain_wav_data);
     ~FileStream() override; // closes the file
 
-    // Starts the file for path in the current Format(). Only mode 3 exists. Fails, naming the
+    // The kind of file the next Open starts; WAV unless set.
+    FileKind kind() const { return m_kind; }
+    void setKind(FileKind kind) { m_kind = kind; }
+
+    // Starts the file for path in the current Format(), created for writing. Fails, naming the
     // file and the reason, when path is a folder or nothing can be written beside it. A path
-    // that names something other than a regular file (a FIFO, a device) is written through,
-    // with no temporary file and no rename; it is never waited on to open (a FIFO without a
-    // reader fails at once). A symbolic link is followed: what it points at is written.
-    // Temporary files of an earlier run that was killed, left beside path, are removed.
-    Status Open(const QString& path, int mode = SSFMCreateForWrite, bool do_events = false);
-    // Writes through an open descriptor (standard output), named `name` in messages.
+    // that names something other than a regular file (a FIFO, a device) is written through as
+    // a WAV stream, with no temporary file and no rename; it is never waited on to open (a FIFO
+    // without a reader fails at once). A symbolic link is followed: what it points at is
+    // written. Temporary files of an earlier run that was killed, left beside path, are removed.
+    Status Open(const QString& path);
+    // Writes a WAV stream through an open descriptor (standard output), named `name` in
+    // messages; the caller keeps the descriptor open.
     Status OpenDescriptor(int descriptor, const QString& name);
 
     // How the rendering ended, which decides what Close leaves at the path.
@@ -46,7 +56,7 @@ public:
     };
     // Finishes the header and ends the file as `ending` says; closing a closed stream
     // succeeds. Fails, naming the file and the reason, when the file could not be finished or
-    // put there, or a write since Open failed (the file then holds what fitted).
+    // put there, or a write since Open failed (then, too, what was at the path stays).
     Status Close(Ending ending = Ending::Whole);
     // Where Close(Stopped) kept what was rendered when the path already held a file.
     QString kept_beside() const;
@@ -64,12 +74,17 @@ public:
 private:
     struct File;
     Status write_locked(const char* data, qint64 bytes);
+    Status switch_to_rf64();
+    Status write_encoded(const char* data, qint64 bytes);
     Status write_through(const char* data, qint64 bytes);
     Status open_through(int descriptor, const QString& name, bool owned);
-    Status switch_to_rf64();
     void note_write_error(Status failed);
 
     const qint64 m_plain_limit;
+    FileKind m_kind = FileKind::wav;
+    std::vector<short> m_samples; // a compressed file's samples, as the encoder takes them
+    QString m_kept;               // where the last stopped rendering was kept beside its path
+    std::atomic<bool> m_abandoned{false};
     mutable std::mutex m_mutex;
     std::unique_ptr<File> m_file;
     AudioFormat m_open_format;
@@ -77,8 +92,6 @@ private:
     Status m_write_error;     // the first failed write since Open
     qint64 m_frames = 0;      // frames in the file
     qint64 m_begin_frame = 0; // frames in the file when the current speech stream began
-    QString m_kept;           // where the last stopped rendering was kept beside its path
-    std::atomic<bool> m_abandoned{false};
 };
 
 } // namespace speech

@@ -512,7 +512,8 @@ Status Voice::setVoice(const VoiceToken& token) {
     if (found == m_tokens.end())
         return Status::failure(
             QCoreApplication::translate("speech", "The voice \"%1\" is not installed.")
-                .arg(token.GetDescription()));
+                .arg(token.GetDescription()),
+            Status::Kind::usage);
     m_voice = *found;
     return Status::success();
 }
@@ -534,7 +535,8 @@ Status Voice::Speak(const QString& text, int flags, int* stream_number) {
         *stream_number = 0;
     if (flags & ~(SVSFlagsAsync | SVSFPurgeBeforeSpeak))
         return Status::failure(
-            QCoreApplication::translate("speech", "Unknown speak flags %1.").arg(flags));
+            QCoreApplication::translate("speech", "Unknown speak flags %1.").arg(flags),
+            Status::Kind::usage);
     if (flags & SVSFPurgeBeforeSpeak) {
         m_engine->purge();
         if (text.isEmpty())

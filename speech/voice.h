@@ -14,7 +14,7 @@
 // Output goes to AudioOutputStream(): by default a DeviceStream (the default audio output,
 // or its real-time clock when no device opens). To export, set a FileStream:
 //   auto file = std::make_shared<speech::FileStream>();
-//   file->Format().setType(35); file->Open(path, 3, false);
+//   file->Format().setType(35); file->Open(path);
 //   voice->setAllowAudioOutputFormatChangesOnNextSet(false);
 //   voice->setAudioOutputStream(file);
 //   voice->Speak(text, 1); voice->WaitUntilDone(-1); file->Close();

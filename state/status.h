@@ -23,6 +23,7 @@ struct [[nodiscard]] Status {
     Kind kind = Kind::none;
 
     static Status success() { return {}; }
+    // Without a kind: the speech engine's, the most common finder of failures.
     static Status failure(QString why, Kind kind = Kind::engine) {
         return {false, std::move(why), kind};
     }

@@ -118,7 +118,7 @@ void BM_GplToFile44kHz16BitStereo(benchmark::State& state) {
     for (auto _ : state) {
         auto file = std::make_shared<FileStream>();
         file->Format().setType(35);
-        if (!done(state, file->Open(dir.filePath(QStringLiteral("gpl.wav")), 3, false)))
+        if (!done(state, file->Open(dir.filePath(QStringLiteral("gpl.wav")))))
             break;
         voice->setAllowAudioOutputFormatChangesOnNextSet(false);
         voice->setAudioOutputStream(file).ignore_failure(); // taking a stream cannot fail

@@ -84,6 +84,10 @@ This folder does not exist. Check the path.</source>
         <source>Writing the wave file...</source>
         <translation>正在写入 WAV 文件……</translation>
     </message>
+    <message>
+        <source>Writing the %1 file...</source>
+        <translation>正在写入 %1 文件……</translation>
+    </message>
 </context>
 <context>
     <name>StatsWindow</name>
@@ -112,10 +116,6 @@ This folder does not exist. Check the path.</source>
         <translation>正确率 (%)</translation>
     </message>
     <message>
-        <source>Answers per day, last 30 days</source>
-        <translation>最近 30 天每天的答题数</translation>
-    </message>
-    <message>
         <source>Study statistics</source>
         <translation>学习统计</translation>
     </message>
@@ -138,6 +138,10 @@ This folder does not exist. Check the path.</source>
     <message>
         <source>Due now: %1    Streak: %2 days    Last 30 days: %3 answers, %4% right</source>
         <translation>现在到期：%1    连续学习：%2 天    最近 30 天：答题 %3 次，正确 %4%</translation>
+    </message>
+    <message>
+        <source>Answers per day, %1 to %2</source>
+        <translation>每天的答题数 (%1 至 %2)</translation>
     </message>
 </context>
 <context>
@@ -244,10 +248,6 @@ This folder does not exist. Check the path.</source>
         <translation>无法写入文件 %1：%2</translation>
     </message>
     <message>
-        <source>Only files created for writing are supported.</source>
-        <translation>只支持为写入而创建的文件。</translation>
-    </message>
-    <message>
         <source>it is a folder</source>
         <translation>它是一个文件夹</translation>
     </message>
@@ -318,6 +318,41 @@ This folder does not exist. Check the path.</source>
     <message>
         <source>no program reads from it</source>
         <translation>没有程序在读取它</translation>
+    </message>
+    <message>
+        <source>only a WAV stream can be written through it</source>
+        <translation>只能以 WAV 流写入它</translation>
+    </message>
+</context>
+<context>
+    <name>system</name>
+    <message>
+        <source>no such file or folder</source>
+        <translation>没有这个文件或文件夹</translation>
+    </message>
+    <message>
+        <source>permission denied</source>
+        <translation>权限被拒绝</translation>
+    </message>
+    <message>
+        <source>no space left on the disk</source>
+        <translation>磁盘空间不足</translation>
+    </message>
+    <message>
+        <source>the disk is read-only</source>
+        <translation>磁盘是只读的</translation>
+    </message>
+    <message>
+        <source>it is a folder</source>
+        <translation>它是一个文件夹</translation>
+    </message>
+    <message>
+        <source>the name is too long</source>
+        <translation>名称太长</translation>
+    </message>
+    <message>
+        <source>the disk could not be read or written</source>
+        <translation>磁盘读写出错</translation>
     </message>
 </context>
 <context>

@@ -86,6 +86,12 @@ struct DictationFixture {
         script(word);
         emit c().Timer1->Timer();
     }
+    // Dictation chosen, the quiz view on, and word `word` asked.
+    void dictate(int word) {
+        choose(dictation);
+        quiz_view();
+        ask(word);
+    }
     void type(const QString& text) {
         QTest::keyClicks(input(), text);
         QTest::keyClick(input(), Qt::Key_Return);
@@ -117,6 +123,7 @@ private slots:
     void book_without_typeable_words();
     void mode_comes_back_after_restart();
     void other_modes_get_their_buttons_back();
+    void browse_and_back();
 };
 
 void TestDictation::question_takes_the_keyboard() {
@@ -223,9 +230,7 @@ void TestDictation::typed_answer_is_judged() {
 
 void TestDictation::wrong_answer_goes_to_the_review_book() {
     DictationFixture t;
-    t.choose(dictation);
-    t.quiz_view();
-    t.ask(apple);
+    t.dictate(apple);
     t.type(QStringLiteral("aple"));
     QFile review(t.home->filePath(QStringLiteral("错词本.txt")));
     QVERIFY(review.open(QIODevice::ReadOnly));
@@ -236,9 +241,7 @@ void TestDictation::wrong_answer_goes_to_the_review_book() {
 // The memory schedule hears of dictation's answers as of any mode's.
 void TestDictation::answers_are_logged_as_mode_5() {
     DictationFixture t;
-    t.choose(dictation);
-    t.quiz_view();
-    t.ask(apple);
+    t.dictate(apple);
     t.type(QStringLiteral("apple"));
     t.script(ice_cream);
     t.type(QString());
@@ -263,9 +266,7 @@ void TestDictation::answers_are_logged_as_mode_5() {
 
 void TestDictation::word_is_said_again() {
     DictationFixture t;
-    t.choose(dictation);
-    t.quiz_view();
-    t.ask(apple);
+    t.dictate(apple);
     QCOMPARE(t.spoken(1), QStringList{"apple"});
     QTest::keyClick(t.input(), Qt::Key_R, Qt::ControlModifier);
     QCOMPARE(t.spoken(2), (QStringList{"apple", "apple"}));
@@ -286,9 +287,7 @@ void TestDictation::word_is_said_again() {
 
 void TestDictation::digit_keys_are_text() {
     DictationFixture t;
-    t.choose(dictation);
-    t.quiz_view();
-    t.ask(apple);
+    t.dictate(apple);
     std::vector<std::unique_ptr<QSignalSpy>> clicks;
     for (CommandButton* b : t.c().answers())
         clicks.push_back(std::make_unique<QSignalSpy>(b, &CommandButton::Click));
@@ -362,9 +361,7 @@ void TestDictation::mode_comes_back_after_restart() {
 
 void TestDictation::other_modes_get_their_buttons_back() {
     DictationFixture t;
-    t.choose(dictation);
-    t.quiz_view();
-    t.ask(apple);
+    t.dictate(apple);
     t.type(QStringLiteral("aple"));
     t.choose(1);
     for (CommandButton* b : t.c().answers())
@@ -378,6 +375,32 @@ void TestDictation::other_modes_get_their_buttons_back() {
     t.c().setup->setFocus();
     QTest::keyClick(t.c().setup, Qt::Key_1);
     QCOMPARE(t.quiz().right_count + t.quiz().wrong_count, 1);
+}
+
+// Browse mode is the same in every mode; back in the quiz, dictation asks again.
+void TestDictation::browse_and_back() {
+    DictationFixture t;
+    t.dictate(apple);
+    QCOMPARE(t.spoken(1), QStringList{"apple"});
+    t.c().win_mini->trigger(); // to browse
+    QVERIFY(t.quiz().auto_mode);
+    QVERIFY(!t.f->form->study_loop().dictating());
+    t.script(ice_cream);
+    emit t.c().Timer1->Timer(); // a browse step shows all three lines
+    QCOMPARE(t.c().disp_en->text(), QStringLiteral("ice-cream"));
+    QCOMPARE(t.spoken(2), (QStringList{"apple", "ice-cream"}));
+    QTest::keyClick(t.c().setup, Qt::Key_R, Qt::ControlModifier);
+    QTest::qWait(50);
+    QCOMPARE(int(t.log->calls().size()), 2); // no replay in browse mode
+    QTest::keyClick(t.input(), Qt::Key_Return);
+    QCOMPARE(t.quiz().right_count + t.quiz().wrong_count, 0);
+
+    t.c().win_mini->trigger(); // back to the quiz
+    QVERIFY(t.c().options()[4]->isChecked());
+    t.ask(apple);
+    QVERIFY(t.f->form->study_loop().dictating());
+    QVERIFY(t.input()->isVisible() && t.input()->hasFocus());
+    QCOMPARE(t.c().disp_en->text(), QString());
 }
 
 QTEST_MAIN(TestDictation)

@@ -83,6 +83,9 @@ void TestFormLayout::controls_data() {
     row("Label5", {120, 7680, 615, 255}, "MS Sans Serif", 8.25, true, -1);
     row("FormatCB", {720, 7665, 2340, 300}, "", 0, false, -1);
     row("MandarinCK", {1560, 5745, 1425, 270}, "", 0, false, -1);
+    row("RepeatSpin", {600, 8025, 735, 300}, "", 0, false, -1);
+    row("PauseSpin", {1920, 8025, 735, 300}, "", 0, false, -1);
+    row("ExportRepeatCK", {2760, 8040, 1455, 270}, "", 0, false, -1);
     row("minikey", {0, 0, 495, 495}, "", 0, false, -1, true);
 }
 
@@ -139,6 +142,20 @@ void TestFormLayout::mode_row_captions() {
         captions << label->text();
     }
     QCOMPARE(captions, (QStringList{"英选中", "中选英", "听选英", "听选中", "听写"}));
+
+    // The five pairs stand side by side inside the window, each caption whole at its size.
+    const Controls& c = f.c();
+    int right_edge = 0;
+    for (std::size_t i = 0; i < c.mode_options.size(); ++i) {
+        const QRect option = c.mode_options[i]->geometry();
+        const QRect caption = c.mode_captions[i]->geometry();
+        QVERIFY(option.left() >= right_edge);
+        QVERIFY(caption.left() >= option.left() + option.width() - 1);
+        right_edge = caption.right();
+        QCOMPARE(c.mode_captions[i]->drawnFont().pointSizeF(),
+                 c.mode_captions[i]->font().pointSizeF());
+    }
+    QVERIFY(right_edge < f.form->width());
 }
 
 // Of the option buttons only the selected one is a tab stop.
@@ -165,10 +182,12 @@ void TestFormLayout::tab_order() {
             order << w->objectName();
         w = w->nextInFocusChain();
     } while (w != f.c().MainTxtBox);
-    const QStringList expected{"MainTxtBox", "SpeakBtn",   "VoiceCB2",  "FormatCB",     "answer1",
-                               "answer2",    "answer3",    "answer4",   "typed_answer", "setup",
-                               "openfile",   "txt2wav",    "VoiceCB1",  option,         "minikey",
-                               "RateSldr",   "VolumeSldr", "MandarinCK"};
+    const QStringList expected{
+        "MainTxtBox", "SpeakBtn", "VoiceCB2", "FormatCB", "answer1", "answer2", "answer3",
+        "answer4", "typed_answer", "setup", "openfile", "txt2wav", "VoiceCB1", option, "minikey",
+        "RateSldr", "VolumeSldr", "MandarinCK",
+        // a spin box's own line edit follows it
+        "RepeatSpin", "qt_spinbox_lineedit", "PauseSpin", "qt_spinbox_lineedit", "ExportRepeatCK"};
     QCOMPARE(order, expected);
     // The Tab key goes there too, from the control before the row.
     f.form->show();

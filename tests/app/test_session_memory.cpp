@@ -73,6 +73,11 @@ QString probe(FormFixture& f, const QString& what) {
         return QString::number(c.VolumeSldr->value());
     if (what == u"format")
         return c.FormatCB->Text();
+    if (what == u"repeats")
+        return QStringLiteral("%1x, %2 s, export %3")
+            .arg(c.RepeatSpin->value())
+            .arg(c.PauseSpin->value())
+            .arg(c.ExportRepeatCK->isChecked() ? "on" : "off");
     if (what == u"mandarin") {
         const speech::Voice* voice = f.form->speech_panel().voice();
         return QStringLiteral("%1/%2").arg(c.MandarinCK->isChecked() ? "on" : "off",
@@ -104,9 +109,9 @@ QString probe(FormFixture& f, const QString& what) {
     return QStringLiteral("unknown probe ") + what;
 }
 
-const QStringList all_probes{"book",         "voice_a", "voice_b", "rate",    "volume",
-                             "format",       "mode",    "view",    "show_yb", "pronounce",
-                             "transparency", "on_top",  "score",   "mandarin"};
+const QStringList all_probes{"book",         "voice_a", "voice_b", "rate",     "volume",
+                             "format",       "mode",    "view",    "show_yb",  "pronounce",
+                             "transparency", "on_top",  "score",   "mandarin", "repeats"};
 
 // The right and a wrong button of the question on the buttons.
 CommandButton* answer_button(FormFixture& f, bool right) {
@@ -188,6 +193,10 @@ void TestSessionMemory::saved_values_after_load_data() {
     row("format", "[speech]\nformat=22\n", "format", QStringLiteral("SAFT22kHz16BitMono"));
     row("Mandarin off", "[speech]\nmandarin=false\n", "mandarin", QStringLiteral("off/off"));
     row("Mandarin on by default", "", "mandarin", QStringLiteral("on/on"));
+    row("repeats", "[reader]\nrepeats=3\nrepeat_pause=5\nexport_repeats=true\n", "repeats",
+        QStringLiteral("3x, 5 s, export on"));
+    row("repeats by default", "", "repeats", QStringLiteral("1x, 0 s, export off"));
+    row("repeats out of range", "[reader]\nrepeats=10\nrepeat_pause=-1\n", "repeats");
     row("quiz mode", "[quiz]\nmode=3\n", "mode", QStringLiteral("3"));
     row("quiz view", "[quiz]\nview=true\n", "view", QStringLiteral("quiz"));
     row("phonetic line off", "[display]\nshow_yb=false\n", "show_yb", QStringLiteral("off"));
@@ -268,6 +277,9 @@ void TestSessionMemory::choices_survive_a_second_run() {
         c.VolumeSldr->setValue(70);
         c.FormatCB->setListIndex(0);
         c.MandarinCK->click();
+        c.RepeatSpin->setValue(4);
+        c.PauseSpin->setValue(2);
+        c.ExportRepeatCK->click();
         c.dispyb->trigger();
         c.sound_on->trigger();
         c.win_TM4->trigger();
@@ -305,7 +317,7 @@ void TestSessionMemory::full_view_move_is_undone() {
         const Controls& c = f->c();
         QCOMPARE(f->form->pos(), QPoint(100, 300));
         emit c.setup->Click();
-        QCOMPARE(f->form->height(), 539);
+        QCOMPARE(f->form->height(), 559);
         f->form->move(100, 120); // as the window system shows the whole view
         QCoreApplication::processEvents();
         if (drag)

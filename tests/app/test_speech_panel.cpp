@@ -8,6 +8,7 @@
 #include "app/speech_panel.h"
 #include "speech/device_stream.h"
 #include "tests/app/form_fixture.h"
+#include "tests/speech/probe_audio.h"
 #include "tests/speech/speech_fakes.h"
 #include "tests/study/scripted_random_source.h"
 
@@ -138,7 +139,9 @@ QStringList numbered(int n, const QString& stem) {
     return out;
 }
 
-const QString all_and_wave = QStringLiteral("All Files (*.*)|*.*|Wave Files (*.wav)|*.wav");
+const QString all_and_wave = QStringLiteral(
+    "All Files (*.*)|*.*|Wave Files (*.wav)|*.wav|MP3 Files (*.mp3)|*.mp3|Ogg Vorbis Files "
+    "(*.ogg)|*.ogg|Opus Files (*.opus)|*.opus|FLAC Files (*.flac)|*.flac");
 const QString all_and_text = QStringLiteral("All Files (*.*)|*.*|Text Files (*.txt)|*.txt");
 
 } // namespace
@@ -161,6 +164,11 @@ private slots:
     void sound_on();
     void sliders();
     void reader_selects_each_word();
+    void sentence_by_sentence_data();
+    void sentence_by_sentence();
+    void repeats_with_pauses_for_shadowing();
+    void export_repeats_only_when_ticked_data();
+    void export_repeats_only_when_ticked();
     void speak_button_data();
     void speak_button();
     void word_stays_in_view();
@@ -169,6 +177,10 @@ private slots:
     void export_formats_data();
     void export_formats();
     void export_cancelled_in_dialog();
+    void compressed_export_data();
+    void compressed_export();
+    void compressed_export_cancelled_or_on_a_full_disk_data();
+    void compressed_export_cancelled_or_on_a_full_disk();
     void focus_after_export_data();
     void focus_after_export();
     void export_failures_data();
@@ -518,6 +530,142 @@ void TestSpeechPanel::speak_button() {
 }
 
 // A word far down a long box is scrolled into view when it is selected.
+// Keys and Speak over "One two. Three four! Five six?": what each press reads, from the caret
+// (or the selection) it finds, each reading over before the next key.
+void TestSpeechPanel::sentence_by_sentence_data() {
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<int>("selected"); // characters selected from the caret
+    QTest::addColumn<QString>("keys"); // D Ctrl+Down, U Ctrl+Up, R Ctrl+R, S Speak
+    QTest::addColumn<QStringList>("spoken");
+    const QString one = QStringLiteral("One two."), three = QStringLiteral("Three four!"),
+                  five = QStringLiteral("Five six?");
+    QTest::newRow("down from the start") << 0 << 0 << "D" << QStringList{one};
+    QTest::newRow("down through the text, then past its end")
+        << 0 << 0 << "DDDD" << QStringList{one, three, five};
+    QTest::newRow("down inside a sentence reads the next") << 3 << 0 << "D" << QStringList{three};
+    QTest::newRow("down, down, up") << 0 << 0 << "DDU" << QStringList{one, three, one};
+    QTest::newRow("up at the first reads it") << 2 << 0 << "U" << QStringList{one};
+    QTest::newRow("up from the last") << 25 << 0 << "U" << QStringList{three};
+    QTest::newRow("again") << 0 << 0 << "DRR" << QStringList{one, one, one};
+    QTest::newRow("again inside a sentence") << 12 << 0 << "R" << QStringList{three};
+    QTest::newRow("speak from the caret's sentence")
+        << 12 << 0 << "S" << QStringList{three + u' ' + five};
+    QTest::newRow("speak at the end starts over")
+        << 30 << 0 << "S" << QStringList{one + u' ' + three + u' ' + five};
+    QTest::newRow("speak a selection") << 4 << 9 << "S" << QStringList{QStringLiteral("two. Thre")};
+    QTest::newRow("down after a sentence read by speak")
+        << 9 << 11 << "SD" << QStringList{three, five};
+}
+
+void TestSpeechPanel::sentence_by_sentence() {
+    QFETCH(int, caret);
+    QFETCH(int, selected);
+    QFETCH(QString, keys);
+    QFETCH(QStringList, spoken);
+    PanelFixture p;
+    TextBox* box = p.c().MainTxtBox;
+    box->setText(QStringLiteral("One two. Three four! Five six?"));
+    box->setSelStart(caret);
+    box->setSelLength(selected);
+    for (const QChar key : keys) {
+        if (key == u'S')
+            p.c().SpeakBtn->click();
+        else
+            QTest::keyClick(box,
+                            key == u'D'   ? Qt::Key_Down
+                            : key == u'U' ? Qt::Key_Up
+                                          : Qt::Key_R,
+                            Qt::ControlModifier);
+        QVERIFY(p.settle());
+        QVERIFY(!p.speech_state().speaking);
+    }
+    QStringList texts;
+    for (const auto& call : p.log->calls())
+        texts << call.text;
+    QCOMPARE(texts, spoken);
+    // The words selected lie in the box where they were spoken, and the text is unchanged.
+    for (const Seen& s : p.seen)
+        if (s.kind == Seen::Word)
+            QVERIFY2(spoken.join(u' ').contains(s.selected), qPrintable(s.selected));
+    QCOMPARE(box->Text(), QStringLiteral("One two. Three four! Five six?"));
+}
+
+// Three passes with a second's pause after each but the last; the sentence shows as the
+// selection at each pass and in the pauses, and Stop in a pause ends the repeats.
+void TestSpeechPanel::repeats_with_pauses_for_shadowing() {
+    PanelFixture p;
+    TextBox* box = p.c().MainTxtBox;
+    box->setText(QStringLiteral("First one. Second one."));
+    p.c().RepeatSpin->setValue(3);
+    p.c().PauseSpin->setValue(1);
+    QElapsedTimer clock;
+    clock.start();
+    QTest::keyClick(box, Qt::Key_Down, Qt::ControlModifier);
+    QVERIFY(p.wait_ends(1));
+    QCOMPARE(box->textCursor().selectedText(), QStringLiteral("First one."));
+    QCOMPARE(p.c().SpeakBtn->text(), QStringLiteral("Stop")); // in the pause
+    QVERIFY(wait_for([&] { return p.count(Seen::End) >= 3 && !p.speech_state().speaking; }));
+    QVERIFY2(clock.elapsed() >= 2000, qPrintable(QString::number(clock.elapsed())));
+    QStringList texts;
+    for (const auto& call : p.log->calls())
+        texts << call.text;
+    QCOMPARE(texts, QStringList(3, QStringLiteral("First one.")));
+    for (const Seen& s : p.seen)
+        if (s.kind == Seen::Start)
+            QCOMPARE(s.selected, QStringLiteral("First one."));
+    QCOMPARE(box->SelStart(), 10); // after the sentence: the next one follows
+    QCOMPARE(box->SelLength(), 0);
+
+    // Stop in the pause after the first pass: nothing more is read.
+    QTest::keyClick(box, Qt::Key_Down, Qt::ControlModifier);
+    QVERIFY(p.wait_ends(4));
+    p.c().SpeakBtn->click();
+    QCOMPARE(p.c().SpeakBtn->text(), QStringLiteral("Speak"));
+    QTest::qWait(1300);
+    QCOMPARE(p.log->calls().size(), std::size_t(4));
+    QCOMPARE(p.log->calls().back().text, QStringLiteral("Second one."));
+}
+
+void TestSpeechPanel::export_repeats_only_when_ticked_data() {
+    QTest::addColumn<bool>("ticked");
+    QTest::newRow("ticked") << true;
+    QTest::newRow("not ticked") << false;
+}
+
+// 3 repeats and a second's pause: ticked, the file holds three passes of each sentence and the
+// pauses between; not ticked, the text once.
+void TestSpeechPanel::export_repeats_only_when_ticked() {
+    QFETCH(bool, ticked);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out.wav"));
+    PanelFixture p;
+    p.c().MainTxtBox->setText(QStringLiteral("Aa bb. Cc."));
+    p.c().RepeatSpin->setValue(3);
+    p.c().PauseSpin->setValue(1);
+    p.c().ExportRepeatCK->setChecked(ticked);
+    p.c().FormatCB->setListIndex(12); // SAFT16kHz8BitMono: the fake engine's rate, 8-bit silence
+    p.f.dialog->pick(path);
+    p.c().txt2wav->click();
+    QCOMPARE(p.f.msgbox->shown.size(), std::size_t(1));
+    QStringList texts;
+    for (const auto& call : p.log->calls())
+        texts << call.text;
+    const WavInfo wav = read_wav(path);
+    QVERIFY(wav.whole);
+    QCOMPARE(wav.sample_rate, 16000);
+    QCOMPARE(wav.bits, 8);
+    const double seconds = double(wav.data_bytes) / 16000;
+    // Each word is 50 ms.
+    if (ticked) {
+        QCOMPARE(texts, (QStringList{"Aa bb.", "Aa bb.", "Aa bb.", "Cc.", "Cc.", "Cc."}));
+        QVERIFY2(std::abs(seconds - (9 * 0.05 + 5 * 1.0)) < 0.01,
+                 qPrintable(QString::number(seconds)));
+    } else {
+        QCOMPARE(texts, QStringList{QStringLiteral("Aa bb. Cc.")});
+        QVERIFY2(std::abs(seconds - 3 * 0.05) < 0.01, qPrintable(QString::number(seconds)));
+    }
+}
+
 void TestSpeechPanel::word_stays_in_view() {
     PanelFixture p;
     QStringList lines = numbered(200, QStringLiteral("line %1"));
@@ -657,7 +805,7 @@ void TestSpeechPanel::focus_after_export() {
     QStringList visited; // outlives the window, whose end moves the focus too
     PanelFixture p;
     const Controls& c = p.c();
-    p.f.form->resize(p.f.form->width(), 539); // the full view, where the panel shows
+    p.f.form->resize(p.f.form->width(), 559); // the full view, where the panel shows
     p.f.form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(p.f.form.get()));
     auto* start = p.f.form->findChild<QWidget*>(before);
@@ -679,6 +827,106 @@ void TestSpeechPanel::focus_after_export() {
     QVERIFY(c.txt2wav->isEnabled());
     QCOMPARE(QApplication::focusWidget(), start);
     QVERIFY2(!visited.contains(QStringLiteral("VoiceCB1")), qPrintable(visited.join(' ')));
+}
+
+// The save dialog's types: the file's extension, or the filter when the name has none. Each
+// file is read by another program and is as long as the WAV export of the same text.
+void TestSpeechPanel::compressed_export_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("filter"); // 0: left on Wave Files
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("codec");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("MP3 by its extension") << "a.mp3" << 0 << "a.mp3"
+                                          << "mp3"
+                                          << "MP3";
+    QTest::newRow("Ogg Vorbis by its filter") << "b" << 4 << "b.ogg"
+                                              << "vorbis"
+                                              << "Ogg Vorbis";
+    QTest::newRow("Opus by its extension, another filter") << "c.opus" << 3 << "c.opus"
+                                                           << "opus"
+                                                           << "Opus";
+    QTest::newRow("FLAC by its filter") << "d" << 6 << "d.flac"
+                                        << "flac"
+                                        << "FLAC";
+    QTest::newRow("WAV under All Files") << "e.wav" << 1 << "e.wav"
+                                         << "pcm_s16le"
+                                         << "WAV";
+}
+
+void TestSpeechPanel::compressed_export() {
+    QFETCH(QString, name);
+    QFETCH(int, filter);
+    QFETCH(QString, file);
+    QFETCH(QString, codec);
+    QFETCH(QString, caption);
+    QTemporaryDir dir;
+    PanelFixture p(std::nullopt);
+    QVERIFY2(p.f.loaded, qPrintable(p.f.load_error));
+    p.c().MainTxtBox->setText(QStringLiteral("你好, world. Hello, 世界。 A learner reads aloud."));
+    p.f.dialog->pick(dir.filePath(QStringLiteral("reference.wav")));
+    p.c().txt2wav->click();
+    const speech_test::AudioProbe wav = speech_test::probe_audio(dir.filePath("reference.wav"));
+    QVERIFY(wav.ok && wav.seconds > 1);
+
+    p.f.dialog->pick(dir.filePath(name), filter);
+    p.c().txt2wav->click();
+    QCOMPARE(p.f.msgbox->shown.size(), std::size_t(2));
+    QCOMPARE(p.f.msgbox->shown.back().prompt,
+             QStringLiteral("%1 file successfully written!").arg(caption));
+    const speech_test::AudioProbe out = speech_test::probe_audio(dir.filePath(file));
+    QVERIFY2(out.ok, qPrintable(file));
+    QCOMPARE(out.codec, codec);
+    QVERIFY2(std::abs(out.seconds - wav.seconds) < 0.1,
+             qPrintable(QStringLiteral("%1 s against %2 s").arg(out.seconds).arg(wav.seconds)));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+void TestSpeechPanel::compressed_export_cancelled_or_on_a_full_disk_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("MP3 cancelled") << "a.mp3" << true;
+    QTest::newRow("Opus cancelled") << "a.opus" << true;
+    QTest::newRow("MP3 on a full disk") << "b.mp3" << false;
+    QTest::newRow("FLAC on a full disk") << "b.flac" << false;
+}
+
+// A cancel keeps what was rendered as a file another program plays; a full disk shows the
+// box and leaves no file.
+void TestSpeechPanel::compressed_export_cancelled_or_on_a_full_disk() {
+    QFETCH(QString, name);
+    QFETCH(bool, cancel);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    PanelFixture p(QStringList{QStringLiteral("A")}, cancel ? Pace::Endless : Pace::Fast);
+    p.c().MainTxtBox->setText(numbered(2000, QStringLiteral("word%1")).join(u' '));
+    p.panel()->set_progress_delay(0);
+    if (cancel) {
+        p.progress->cancel_at_update = 0;
+        p.progress->on_update = [&] { QThread::msleep(300); }; // some audio first
+    }
+    p.f.dialog->pick(path);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    if (!cancel) {
+        rlimit limited = old;
+        limited.rlim_cur = 30000;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    }
+    p.c().txt2wav->click();
+    setrlimit(RLIMIT_FSIZE, &old);
+    if (cancel) {
+        QVERIFY(p.f.msgbox->shown.empty());
+        const speech_test::AudioProbe probe = speech_test::probe_audio(path);
+        QVERIFY2(probe.ok && probe.seconds > 0.1, qPrintable(QString::number(probe.seconds)));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
+    } else {
+        QCOMPARE(p.f.msgbox->shown.size(), std::size_t(1));
+        const RecordingMessageBox::Shown& box = p.f.msgbox->shown.front();
+        QVERIFY2(box.prompt.contains(path), qPrintable(box.prompt));
+        QCOMPARE(box.icon, MessageBox::Icon::Warning);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{});
+    }
 }
 
 void TestSpeechPanel::export_cancelled_in_dialog() {

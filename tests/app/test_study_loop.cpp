@@ -229,7 +229,7 @@ void TestStudyLoop::judging_click() {
     LoopFixture t(500);
     t.toggles().pronounce_on = false;
     Controls window = t.c(); // the struct holds pointers; a copy sizes the same window
-    window.setHeight(expanded ? 8085 : 4080);
+    window.setHeight(expanded ? 8385 : 4080);
     t.ask(1, k);
     t.speech_state().speaking = speaking;
     t.toggles().view_expanded = expanded;

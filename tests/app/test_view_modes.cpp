@@ -73,13 +73,13 @@ void TestViewModes::state_table_data() {
     QTest::newRow("double-click disp_yb then disp_cn")
         << L{"dbl_yb", "dbl_cn"} << 1680 << 4365 << true << true << false;
     QTest::newRow("setup, view_expanded was false")
-        << L{"setup"} << 8085 << 4365 << true << true << false;
+        << L{"setup"} << 8385 << 4365 << true << true << false;
     QTest::newRow("setup, view_expanded was true")
         << L{"setup", "setup"} << 4080 << 4365 << false << true << false;
     QTest::newRow("setup from the strip reached by win_mini")
         << L{"win_mini", "win_mini", "setup"} << 4080 << 4365 << false << true << false;
     QTest::newRow("setup twice from that strip")
-        << L{"win_mini", "win_mini", "setup", "setup"} << 8085 << 4365 << true << true << false;
+        << L{"win_mini", "win_mini", "setup", "setup"} << 8385 << 4365 << true << true << false;
     QTest::newRow("answer judged, view_expanded was true")
         << L{"win_mini", "setup", "answer"} << 4080 << 4365 << false << false << false;
     QTest::newRow("answer judged, view_expanded was false")
@@ -92,11 +92,11 @@ void TestViewModes::state_table_data() {
         << L{"win_mini", "setup", "win_min"} << 500 << 500 << true << false << true;
     QTest::newRow("minikey") << L{"win_min", "minikey"} << 1680 << 4395 << false << true << false;
     QTest::newRow("minikey from the full view gives the full view")
-        << L{"win_mini", "setup", "win_min", "minikey"} << 8085 << 4395 << true << false << false;
+        << L{"win_mini", "setup", "win_min", "minikey"} << 8385 << 4395 << true << false << false;
     QTest::newRow("minikey from the quiz view gives the quiz view")
         << L{"win_mini", "win_min", "minikey"} << 4080 << 4395 << false << false << false;
     QTest::newRow("width stays 4395 after the key")
-        << L{"win_min", "minikey", "win_mini", "setup"} << 8085 << 4395 << true << false << false;
+        << L{"win_min", "minikey", "win_mini", "setup"} << 8385 << 4395 << true << false << false;
     QTest::newRow("key again after a return")
         << L{"win_min", "minikey", "win_min"} << 500 << 500 << false << true << true;
 }
@@ -260,10 +260,10 @@ void TestViewModes::space_clicks_setup_data() {
     QTest::addColumn<int>("height"); // after Space
     QTest::addColumn<bool>("view_expanded");
 
-    QTest::newRow("quiz view") << QStringList{"win_mini"} << 8085 << true;
+    QTest::newRow("quiz view") << QStringList{"win_mini"} << 8385 << true;
     QTest::newRow("strip reached by win_mini")
         << QStringList{"win_mini", "win_mini"} << 4080 << false;
-    QTest::newRow("after an answer") << QStringList{"win_mini", "setup", "answer"} << 8085 << true;
+    QTest::newRow("after an answer") << QStringList{"win_mini", "setup", "answer"} << 8385 << true;
 }
 
 // setup lies outside the visible window in these views; the keyboard still clicks it.

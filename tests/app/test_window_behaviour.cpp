@@ -254,7 +254,7 @@ void TestWindowBehaviour::popup() {
     QFETCH(bool, opens);
     FormFixture f(true);
     Controls c = f.c(); // a copy of the pointers, to write the height
-    c.setHeight(8085);  // every control in view
+    c.setHeight(8385);  // every control in view
     QWidget* target = f.form.get();
     QPoint at(2, 262); // between the quiz area and the mode row, left of Option1
     if (control == QLatin1String("form1")) {

@@ -67,23 +67,23 @@ stop_app() {
     kill -0 "$app" 2>/dev/null && { echo "the program did not end on SIGTERM"; exit 1; }
 }
 
-start_at 508 261
+start_at 508 241
 # The full view fits below: the window must not jump.
-space_for 291x539
-[ "$(place)" = "508,261" ] || { echo "the window jumped to $(place)"; exit 1; }
+space_for 291x559
+[ "$(place)" = "508,241" ] || { echo "the window jumped to $(place)"; exit 1; }
 stop_app
-grep -q '^x=508' "$conf" && grep -q '^y=261' "$conf" || { echo "place not kept:"; cat "$conf"; exit 1; }
+grep -q '^x=508' "$conf" && grep -q '^y=241' "$conf" || { echo "place not kept:"; cat "$conf"; exit 1; }
 
 # Near the foot of the screen the window manager lifts the full view; as it closes the window
 # goes back, and the lifted place is not saved.
 start_at 508 500
-space_for 291x539
+space_for 291x559
 sleep 0.5
 lifted=$(place)
 space_for 291x272
 for _ in $(seq 30); do [ "$(place)" = "508,500" ] && break; sleep 0.1; done
 [ "$(place)" = "508,500" ] || { echo "the window stayed at $(place) (lifted to $lifted)"; exit 1; }
-space_for 291x539
+space_for 291x559
 stop_app
 grep -q '^y=500' "$conf" || { echo "the lifted place was saved (lifted to $lifted):"; cat "$conf"; exit 1; }
 echo "window kept its place (lifted to $lifted for the full view)"

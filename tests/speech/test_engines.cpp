@@ -100,7 +100,7 @@ class TestEngines final : public QObject {
     std::shared_ptr<FileStream> open_file(const QString& name, int type) {
         auto file = std::make_shared<FileStream>();
         file->Format().setType(type);
-        return file->Open(m_dir.filePath(name), 3, false) ? file : nullptr;
+        return file->Open(m_dir.filePath(name)) ? file : nullptr;
     }
     // Speaks text with the voice of that description into a new file of the type.
     WavInfo render(Voice& v, const QString& description, const QString& text, int type,

@@ -65,7 +65,7 @@ class TestVoice final : public QObject {
     std::shared_ptr<FileStream> open_file(const QString& name, int type) {
         auto file = std::make_shared<FileStream>();
         file->Format().setType(type);
-        const Status s = file->Open(m_dir.filePath(name), 3, false);
+        const Status s = file->Open(m_dir.filePath(name));
         return s ? file : nullptr;
     }
 
