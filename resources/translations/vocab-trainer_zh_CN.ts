@@ -85,6 +85,10 @@ This folder does not exist. Check the path.</source>
         <translation>正在写入 WAV 文件……</translation>
     </message>
     <message>
+        <source>No sound device: nothing is heard</source>
+        <translation>无声音设备，听不到</translation>
+    </message>
+    <message>
         <source>Writing the %1 file...</source>
         <translation>正在写入 %1 文件……</translation>
     </message>
@@ -322,6 +326,10 @@ This folder does not exist. Check the path.</source>
     <message>
         <source>only a WAV stream can be written through it</source>
         <translation>只能以 WAV 流写入它</translation>
+    </message>
+    <message>
+        <source>a part of it is missing</source>
+        <translation>其中一部分缺失</translation>
     </message>
 </context>
 <context>
