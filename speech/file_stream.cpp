@@ -128,7 +128,6 @@ SNDFILE* open_for_write(QFile& file, const AudioFormat& format, FileKind kind, b
     return handle;
 }
 
-
 // A new empty file beside target, open for writing, made with the usual permissions (a
 // temporary-file class makes it private to its owner, and the rename would keep that).
 std::unique_ptr<QFile> reserve_beside(const QString& target, QString& why) {
@@ -320,6 +319,8 @@ Status FileStream::write_locked(const char* data, qint64 bytes) {
 
 // The encoders take samples, not bytes: 16-bit as they are, 8-bit unsigned moved to signed.
 Status FileStream::write_encoded(const char* data, qint64 bytes) {
+    if (bytes <= 0)
+        return Status::success();
     const bool eight = m_open_format.bits() == 8;
     const qint64 count = eight ? bytes : bytes / 2;
     m_samples.resize(size_t(count));
