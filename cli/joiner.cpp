@@ -72,7 +72,8 @@ void Joiner::cut_pieces() {
 // The output in the request's format, begun as one speech stream that the pieces fill.
 bool Joiner::open_file() {
     m_file = std::make_shared<speech::FileStream>();
-    m_file->Format().setType(m_request.format_type);
+    m_file->setKind(m_request.kind);
+    m_file->Format().setType(speech::render_format_type(m_request.kind, m_request.format_type));
     const speech::Status opened = m_file->Open(m_request.output);
     if (!opened) {
         fail(opened);
