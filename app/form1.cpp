@@ -394,6 +394,11 @@ void Form1::bind_events() {
                                m_study_loop->ms_since_asked());
     });
     connect(m_progress, &ProgressKeeper::due_count_changed, m_book_menu, &BookMenu::show_due_count);
+    // An open statistics window follows the answers.
+    connect(m_progress, &ProgressKeeper::due_count_changed, this, [this] {
+        if (m_stats && m_stats->isVisible())
+            m_stats->show_figures(m_progress->statistics());
+    });
     m_study_loop->set_word_order([this] { return m_book_menu->next_due_word(); });
     connect(m_c.study_stats, &QAction::triggered, this, &Form1::study_stats_Click);
     m_menu_ticks->bind(); // last: a tick follows its item's handler

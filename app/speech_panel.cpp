@@ -3,11 +3,13 @@
 #include "speech/audio_format.h"
 #include "speech/default_voices.h"
 #include "speech/export.h"
+#include "speech/file_kind.h"
 #include "speech/sentences.h"
 #include "text/text_file.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QSignalBlocker>
 #include <QStringList>
@@ -19,6 +21,23 @@ const QString save_title = QStringLiteral("Save to a Wave File");
 // Purges without speaking: the engine's request for "stop and discard".
 speech::Status purge_voice(speech::Voice& voice) {
     return voice.Speak(QString(), speech::SVSFPurgeBeforeSpeak);
+}
+
+// The kind as the box names it: "WAV", "MP3", ...
+QString kind_caption(speech::FileKind kind) {
+    switch (kind) {
+    case speech::FileKind::wav:
+        return QStringLiteral("WAV");
+    case speech::FileKind::mp3:
+        return QStringLiteral("MP3");
+    case speech::FileKind::ogg:
+        return QStringLiteral("Ogg Vorbis");
+    case speech::FileKind::opus:
+        return QStringLiteral("Opus");
+    case speech::FileKind::flac:
+        return QStringLiteral("FLAC");
+    }
+    return {};
 }
 
 } // namespace
@@ -452,11 +471,23 @@ void SpeechPanel::txt2wav_Click() {
     dialog.CancelError = true;
     dialog.DialogTitle = save_title;
     dialog.Flags = ofn::OFN_OVERWRITEPROMPT | ofn::OFN_PATHMUSTEXIST | ofn::OFN_NOREADONLYRETURN;
-    dialog.Filter =
-        QStringLiteral("All Files (*.*)|*.*|Wave Files ") + QStringLiteral("(*.wav)|*.wav");
+    // All Files, then one entry per kind, WAV first.
+    QString filter = QStringLiteral("All Files (*.*)|*.*");
+    for (const speech::FileKindInfo& k : speech::file_kinds())
+        filter +=
+            QStringLiteral("|%1|*.%2").arg(QLatin1String(k.filter), QLatin1String(k.extension));
+    dialog.Filter = filter;
     dialog.FilterIndex = 2;
     if (dialog.ShowSave() != FileDialog::Result::Accepted || dialog.FileName.isEmpty())
         return; // a cancel ends quietly
+    std::optional<speech::FileKind> filtered;
+    if (dialog.FilterIndex >= 2 && dialog.FilterIndex - 2 < qsizetype(speech::file_kinds().size()))
+        filtered = speech::file_kinds()[size_t(dialog.FilterIndex - 2)].kind;
+    const speech::FileKind kind = speech::export_kind(dialog.FileName, filtered);
+    QString path = dialog.FileName;
+    // A compressed kind chosen by its filter gives a name without one its extension.
+    if (kind != speech::FileKind::wav && QFileInfo(path).suffix().isEmpty())
+        path += u'.' + QLatin1String(speech::file_kind_info(kind).extension);
 
     m_exporting = true;
     // No other handler runs until the export is over: the study loop pauses, and the export's
@@ -467,8 +498,9 @@ void SpeechPanel::txt2wav_Click() {
 
     const QString text = m_c.MainTxtBox->Text();
     speech::ExportTarget target;
-    target.path = dialog.FileName;
+    target.path = path;
     target.format_type = m_c.FormatCB->ItemData(m_c.FormatCB->ListIndex());
+    target.kind = kind;
     // The repeats go into the file only when asked for.
     std::vector<speech::SpokenPart> parts;
     if (m_c.ExportRepeatCK->isChecked() && m_c.RepeatSpin->value() > 1) {
@@ -483,7 +515,7 @@ void SpeechPanel::txt2wav_Click() {
     int length = 0;
     for (const speech::SpokenPart& part : parts)
         length += int(part.text.size());
-    ExportWait wait(*this, length);
+    ExportWait wait(*this, length, kind);
     const speech::Status exported = speech::render_to_file(
         *voice, parts, target, [&](int done) { wait.slice(done); }, [&] { return wait.stop(); });
     wait.end();
@@ -501,8 +533,9 @@ void SpeechPanel::txt2wav_Click() {
     if (!exported)
         report_export_failure(exported.message);
     else if (!wait.cancelled())
-        m_dialogs.MsgBox->show(QStringLiteral("WAV file successfully written!"),
-                               MessageBox::vbOKOnly, QStringLiteral("File Saved"));
+        m_dialogs.MsgBox->show(
+            QStringLiteral("%1 file successfully written!").arg(kind_caption(kind)),
+            MessageBox::vbOKOnly, QStringLiteral("File Saved"));
 }
 
 void SpeechPanel::report_export_failure(const QString& message) {
@@ -515,7 +548,12 @@ void SpeechPanel::ExportWait::slice(int done) {
     m_done = done;
     if (!m_shown && m_clock.elapsed() >= m_panel.m_progress_delay_ms) {
         m_shown = true;
-        m_panel.m_progress.open(save_title, SpeechPanel::tr("Writing the wave file..."), m_length);
+        m_panel.m_progress.open(
+            save_title,
+            m_kind == speech::FileKind::wav
+                ? SpeechPanel::tr("Writing the wave file...")
+                : SpeechPanel::tr("Writing the %1 file...").arg(kind_caption(m_kind)),
+            m_length);
     }
     QCoreApplication::processEvents(m_shown ? QEventLoop::AllEvents
                                             : QEventLoop::ExcludeUserInputEvents,

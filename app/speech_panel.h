@@ -9,6 +9,7 @@
 #include "app/focus_keeper.h"
 #include "app/study_intents.h"
 #include "app/word_speech.h"
+#include "speech/file_kind.h"
 #include "speech/voice.h"
 #include "state/display_toggles.h"
 #include "state/speech_state.h"
@@ -106,7 +107,8 @@ private:
     // The export's wait: the progress window after the delay, and its Cancel.
     class ExportWait {
     public:
-        ExportWait(SpeechPanel& panel, int length) : m_panel(panel), m_length(length) {
+        ExportWait(SpeechPanel& panel, int length, speech::FileKind kind)
+            : m_panel(panel), m_length(length), m_kind(kind) {
             m_clock.start();
         }
         void slice(int done);
@@ -117,6 +119,7 @@ private:
     private:
         SpeechPanel& m_panel;
         const int m_length;
+        const speech::FileKind m_kind;
         QElapsedTimer m_clock;
         bool m_shown = false;
         bool m_cancelled = false;

@@ -9,17 +9,66 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
 
 #include <memory>
 
 namespace cli {
 
-int check_book(const QString& path) {
+namespace {
+
+const char* reason_name(wordbook::LeftOutLine::Reason reason) {
+    switch (reason) {
+    case wordbook::LeftOutLine::TooLong:
+        return "too-long";
+    case wordbook::LeftOutLine::OverCapacity:
+        return "over-capacity";
+    default:
+        return "not-an-entry";
+    }
+}
+
+QString reason_text(wordbook::LeftOutLine::Reason reason) {
+    switch (reason) {
+    case wordbook::LeftOutLine::TooLong:
+        return QStringLiteral("longer than %1 characters").arg(wordbook::max_line_length);
+    case wordbook::LeftOutLine::OverCapacity:
+        return QStringLiteral("past the capacity");
+    default:
+        return QStringLiteral("not of the form word[phonetic]meaning");
+    }
+}
+
+QFileInfoList external_books(const QString& folder) {
+    return QDir(folder).entryInfoList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name);
+}
+
+} // namespace
+
+int check_book(const QString& path, bool json, bool quiet) {
     const text::TextResult read = text::read_text_file(path);
     if (!read)
         return report_failure(read);
     auto book = std::make_unique<WordBook>();
     const wordbook::IntakeReport report = wordbook::book_intake(*book, read.text);
+    const int status = exit_status(report.clean() ? Status::success()
+                                                  : Status::failure(QString(), Status::Kind::data));
+    if (quiet)
+        return status;
+    if (json) {
+        QJsonArray left_out;
+        for (const wordbook::LeftOutLine& l : report.left_out)
+            left_out.append(QJsonObject{{"line", l.line}, {"reason", reason_name(l.reason)}});
+        print_json(QJsonDocument(QJsonObject{{"book", QDir::toNativeSeparators(path)},
+                                             {"encoding", text::encoding_name(read.encoding)},
+                                             {"words", report.words},
+                                             {"capacity", word_list_capacity},
+                                             {"capacity_reached", report.capacity_reached()},
+                                             {"lines_left_out", report.lines_left_out()},
+                                             {"left_out", left_out}}));
+        return status;
+    }
     print_line(QStringLiteral("Book: %1").arg(QDir::toNativeSeparators(path)));
     print_line(QStringLiteral("Encoding: %1").arg(text::encoding_name(read.encoding)));
     print_line(QStringLiteral("Words: %1").arg(report.words));
@@ -27,29 +76,34 @@ int check_book(const QString& path) {
                    .arg(report.capacity_reached() ? QStringLiteral("yes") : QStringLiteral("no"))
                    .arg(word_list_capacity));
     print_line(QStringLiteral("Lines left out: %1").arg(report.lines_left_out()));
-    for (const wordbook::LeftOutLine& l : report.left_out) {
-        QString why = QStringLiteral("not of the form word[phonetic]meaning");
-        if (l.reason == wordbook::LeftOutLine::TooLong)
-            why = QStringLiteral("longer than %1 characters").arg(wordbook::max_line_length);
-        else if (l.reason == wordbook::LeftOutLine::OverCapacity)
-            why = QStringLiteral("past the capacity");
-        print_line(QStringLiteral("  line %1: %2").arg(l.line).arg(why));
-    }
-    return exit_status(report.clean() ? Status::success()
-                                      : Status::failure(QString(), Status::Kind::data));
+    for (const wordbook::LeftOutLine& l : report.left_out)
+        print_line(QStringLiteral("  line %1: %2").arg(l.line).arg(reason_text(l.reason)));
+    return status;
 }
 
-int list_books() {
+int list_books(bool json) {
+    const QString folder = wordbook::wordlib_start_folder();
+    const QFileInfoList files = external_books(folder);
+    if (json) {
+        QJsonArray builtin, external;
+        for (const wordbook::BuiltinBook& book : wordbook::builtin_books())
+            builtin.append(QJsonObject{{"entry", book.entry.toString()},
+                                       {"words", book.words},
+                                       {"title", book.title.toString()}});
+        for (const QFileInfo& file : files)
+            external.append(file.fileName());
+        print_json(QJsonDocument(QJsonObject{{"builtin", builtin},
+                                             {"external_folder", QDir::toNativeSeparators(folder)},
+                                             {"external", external}}));
+        return exit_ok;
+    }
     print_line(QStringLiteral("Built-in books:"));
     for (const wordbook::BuiltinBook& book : wordbook::builtin_books())
         print_line(QStringLiteral("  %1  %2 words  %3")
                        .arg(book.entry.toString(), -6)
                        .arg(book.words, 5)
                        .arg(book.title.toString()));
-    const QString folder = wordbook::wordlib_start_folder();
     print_line(QStringLiteral("External books in %1:").arg(QDir::toNativeSeparators(folder)));
-    const QFileInfoList files =
-        QDir(folder).entryInfoList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name);
     for (const QFileInfo& file : files)
         print_line(QStringLiteral("  ") + file.fileName());
     if (files.isEmpty())

@@ -1,6 +1,7 @@
 #include "cli/cli.h"
 
 #include "cli/check_book.h"
+#include "cli/machine.h"
 #include "cli/parallel.h"
 #include "cli/report.h"
 #include "cli/speak.h"
@@ -10,8 +11,8 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-
-#include <sched.h>
+#include <QJsonArray>
+#include <QJsonObject>
 
 namespace cli {
 namespace {
@@ -20,23 +21,23 @@ const char* const help_text = R"(Usage: vocab-trainer [COMMAND [OPTIONS] [ARGUME
 Without a command the window opens.
 
 Commands:
-  speak [--voice NAME|A|B] [--rate R] [--volume V] [--format TYPE|NAME] [--jobs N]
+  speak [-q] [--voice NAME|A|B] [--rate R] [--volume V] [--format TYPE|NAME] [--jobs N]
         [--no-mandarin] (-o OUT.wav | --play) [FILE|-]
       Speaks a text file (or standard input) into a WAV file or onto the sound device.
       The text may be UTF-8, UTF-16 with a byte-order mark, or GBK/GB18030. Chinese
       characters are read by the Mandarin voice unless --no-mandarin is given.
         vocab-trainer speak --voice B -o chapter1.wav chapter1.txt
         echo "Hello, world." | vocab-trainer speak --play
-  voices
+  voices [--json]
       Lists the voices in list order; A and B mark the default voices.
         vocab-trainer voices
-  formats
+  formats [--json]
       Lists the 36 WAV formats: type, name, rate, bits, channels.
-        vocab-trainer formats
-  check-book FILE
+        vocab-trainer formats --json
+  check-book [--json] [-q] FILE
       Loads a word book as the program does: words, encoding, lines left out, capacity.
         vocab-trainer check-book wordlib/mybook.txt
-  books
+  books [--json]
       Lists the built-in word books and the external ones in the wordlib folder.
         vocab-trainer books
   stats [--json] [--at TIME]
@@ -59,15 +60,7 @@ int usage_error(const QString& message) {
         message + QStringLiteral(" Try \"vocab-trainer --help\"."), Status::Kind::usage));
 }
 
-int available_cores() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0)
-        return std::max(1, CPU_COUNT(&set));
-    return 1;
-}
-
-int voices_command() {
+int voices_command(bool json) {
     speech::Status status;
     const std::unique_ptr<speech::Voice> voice = speech::Voice::create(
         speech::make_speech_synthesizer(), &status, std::make_shared<speech::NullStream>());
@@ -76,25 +69,46 @@ int voices_command() {
     const speech::VoiceTokens tokens = voice->GetVoices();
     const std::optional<int> a = find_voice(tokens, QStringLiteral("A"));
     const std::optional<int> b = find_voice(tokens, QStringLiteral("B"));
+    QJsonArray list;
     for (int i = 0; i < tokens.Count(); ++i) {
-        QString marks;
+        QStringList marks;
         if (a == i)
-            marks += QStringLiteral(" A");
+            marks << QStringLiteral("A");
         if (b == i)
-            marks += QStringLiteral(" B");
-        QString line = QStringLiteral("%1  %2 %3%4")
+            marks << QStringLiteral("B");
+        if (json) {
+            list.append(QJsonObject{{"number", i + 1},
+                                    {"name", tokens.Item(i).GetDescription(0)},
+                                    {"id", tokens.Item(i).Id()},
+                                    {"defaults", QJsonArray::fromStringList(marks)}});
+            continue;
+        }
+        QString line = QStringLiteral("%1  %2 %3 %4")
                            .arg(i + 1, 2)
                            .arg(tokens.Item(i).GetDescription(0), -40)
                            .arg(tokens.Item(i).Id(), -22)
-                           .arg(marks);
+                           .arg(marks.join(QLatin1Char(' ')));
         while (line.endsWith(QLatin1Char(' ')))
             line.chop(1);
         print_line(line);
     }
+    if (json)
+        print_json(QJsonDocument(list));
     return tokens.Count() > 0 ? exit_ok : exit_failed;
 }
 
-int formats_command() {
+int formats_command(bool json) {
+    if (json) {
+        QJsonArray list;
+        for (const speech::AudioFormatType& f : speech::audio_format_types())
+            list.append(QJsonObject{{"type", f.type},
+                                    {"name", QLatin1String(f.name)},
+                                    {"rate", f.sample_rate},
+                                    {"bits", f.bits},
+                                    {"channels", f.channels}});
+        print_json(QJsonDocument(list));
+        return exit_ok;
+    }
     print_line(QStringLiteral("type  name                   rate   bits  channels"));
     for (const speech::AudioFormatType& f : speech::audio_format_types())
         print_line(QStringLiteral("%1  %2 %3  %4  %5")
@@ -104,6 +118,27 @@ int formats_command() {
                        .arg(f.bits, 4)
                        .arg(f.channels, 8));
     return exit_ok;
+}
+
+const QCommandLineOption& json_option() {
+    static const QCommandLineOption option(QStringLiteral("json"),
+                                           QStringLiteral("Prints the result as JSON (UTF-8)."));
+    return option;
+}
+
+const QCommandLineOption& quiet_option() {
+    static const QCommandLineOption option(
+        {QStringLiteral("q"), QStringLiteral("quiet")},
+        QStringLiteral("Prints no progress bar or notes on standard error."));
+    return option;
+}
+
+void print_help(QCommandLineParser& parser, const QString& command) {
+    std::fputs(parser.helpText()
+                   .replace(QStringLiteral("[options]"), command + QStringLiteral(" [options]"))
+                   .toLocal8Bit()
+                   .constData(),
+               stdout);
 }
 
 // The options of speak, with their help texts.
@@ -124,7 +159,8 @@ struct SpeakOptions {
     const QCommandLineOption format{
         QStringLiteral("format"),
         QStringLiteral("WAV format: type 4..39 or name from \"vocab-trainer formats\" "
-                       "(default: %1).")
+                       "(default: %1); or mp3, ogg, opus or flac for a compressed file, which "
+                       "-o NAME.mp3 (.ogg, .opus, .flac) also chooses.")
             .arg(QLatin1String(speech::audio_format_type(speech::default_format_type)->name)),
         QStringLiteral("TYPE|NAME")};
     const QCommandLineOption output{{QStringLiteral("o"), QStringLiteral("output")},
@@ -165,7 +201,13 @@ int read_speak_settings(const QCommandLineParser& parser, const SpeakOptions& o,
     settings.volume = parser.value(o.volume).toInt(&ok);
     if (!ok || settings.volume < speech::min_volume || settings.volume > speech::max_volume)
         return usage_error(QStringLiteral("--volume takes a whole number from 0 to 100."));
-    if (parser.isSet(o.format)) {
+    const std::optional<speech::FileKind> named_kind =
+        parser.isSet(o.format) ? speech::file_kind_named(parser.value(o.format)) : std::nullopt;
+    if (const auto by_name = speech::file_kind_of_path(settings.output); by_name)
+        settings.kind = *by_name;
+    if (named_kind) {
+        settings.kind = *named_kind;
+    } else if (parser.isSet(o.format)) {
         const std::optional<int> type = find_format(parser.value(o.format));
         if (!type)
             return usage_error(QStringLiteral("There is no format \"%1\"; \"vocab-trainer "
@@ -173,11 +215,20 @@ int read_speak_settings(const QCommandLineParser& parser, const SpeakOptions& o,
                                    .arg(parser.value(o.format)));
         settings.format_type = *type;
     }
-    settings.jobs = available_cores();
+    const int cores = usable_cores();
+    settings.jobs = cores;
     if (parser.isSet(o.jobs)) {
         settings.jobs = parser.value(o.jobs).toInt(&ok);
         if (!ok || settings.jobs < 1)
             return usage_error(QStringLiteral("--jobs takes a whole number from 1."));
+        // More workers than cores only share them, each with an engine's memory.
+        if (settings.jobs > cores) {
+            print_error(QStringLiteral("--jobs %1 is more than the %2 cores this process may "
+                                       "use; %2 workers are used.")
+                            .arg(settings.jobs)
+                            .arg(cores));
+            settings.jobs = cores;
+        }
     }
     return exit_ok;
 }
@@ -188,21 +239,18 @@ int speak_command(const QStringList& args) {
         QStringLiteral("Speaks a text file, or standard input, into a WAV file or onto the "
                        "sound device."));
     const SpeakOptions o;
-    parser.addOptions(
-        {o.help, o.voice, o.rate, o.volume, o.format, o.output, o.play, o.jobs, o.no_mandarin});
+    parser.addOptions({o.help, quiet_option(), o.voice, o.rate, o.volume, o.format, o.output,
+                       o.play, o.jobs, o.no_mandarin});
     parser.addPositionalArgument(QStringLiteral("FILE"),
                                  QStringLiteral("The text; - or nothing: standard input."),
                                  QStringLiteral("[FILE|-]"));
     if (!parser.parse(args))
         return usage_error(parser.errorText());
     if (parser.isSet(o.help)) {
-        std::fputs(parser.helpText()
-                       .replace(QStringLiteral("[options]"), QStringLiteral("speak [options]"))
-                       .toLocal8Bit()
-                       .constData(),
-                   stdout);
+        print_help(parser, QStringLiteral("speak"));
         return exit_ok;
     }
+    set_quiet(parser.isSet(quiet_option()));
     SpeakSettings settings;
     if (const int read = read_speak_settings(parser, o, settings); read != exit_ok)
         return read;
@@ -211,28 +259,44 @@ int speak_command(const QStringList& args) {
 
 int check_book_command(const QStringList& args) {
     QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Loads a word book as the program does and prints its words, encoding, "
+                       "the lines left out and whether the capacity was reached."));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
-                                  QStringLiteral("Shows this help."));
-    parser.addOption(help);
+                                  QStringLiteral("Shows these options."));
+    const QCommandLineOption quiet({QStringLiteral("q"), QStringLiteral("quiet")},
+                                   QStringLiteral("Prints nothing: the exit status tells."));
+    parser.addOptions({help, json_option(), quiet});
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The word book."));
     if (!parser.parse(args))
         return usage_error(parser.errorText());
     if (parser.isSet(help)) {
-        std::fputs("Usage: vocab-trainer check-book FILE\n"
-                   "Loads a word book as the program does and prints its words, encoding, the "
-                   "lines left out and whether the capacity was reached.\n",
-                   stdout);
+        print_help(parser, QStringLiteral("check-book"));
         return exit_ok;
     }
     if (parser.positionalArguments().size() != 1)
         return usage_error(QStringLiteral("check-book takes one word-book file."));
-    return check_book(parser.positionalArguments().first());
+    return check_book(parser.positionalArguments().first(), parser.isSet(json_option()),
+                      parser.isSet(quiet));
 }
 
-int no_arguments_command(const QString& name, const QStringList& args, int (*command)()) {
-    if (args.size() > 1)
+// voices, formats, books: no arguments; a table, or JSON with --json.
+int listing_command(const QString& name, const QString& description, const QStringList& args,
+                    int (*command)(bool json)) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(description);
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Shows these options."));
+    parser.addOptions({help, json_option()});
+    if (!parser.parse(args))
+        return usage_error(parser.errorText());
+    if (parser.isSet(help)) {
+        print_help(parser, name);
+        return exit_ok;
+    }
+    if (!parser.positionalArguments().isEmpty())
         return usage_error(QStringLiteral("%1 takes no arguments.").arg(name));
-    return command();
+    return command(parser.isSet(json_option()));
 }
 
 // Library chatter (a sound server that is not there, say) is not for the user; VT_DEBUG=1
@@ -307,11 +371,20 @@ int run(int argc, char** argv) {
     if (command == QLatin1String("speak"))
         return speak_command(args);
     if (command == QLatin1String("voices"))
-        return no_arguments_command(command, args, voices_command);
+        return listing_command(
+            command,
+            QStringLiteral("Lists the voices in list order; A and B mark the default voices."),
+            args, voices_command);
     if (command == QLatin1String("formats"))
-        return no_arguments_command(command, args, formats_command);
+        return listing_command(
+            command, QStringLiteral("Lists the 36 WAV formats: type, name, rate, bits, channels."),
+            args, formats_command);
     if (command == QLatin1String("books"))
-        return no_arguments_command(command, args, list_books);
+        return listing_command(
+            command,
+            QStringLiteral(
+                "Lists the built-in word books and the external ones in the wordlib folder."),
+            args, list_books);
     if (command == QLatin1String("check-book"))
         return check_book_command(args);
     if (command == QLatin1String("stats"))

@@ -25,6 +25,7 @@ int speak_parallel(const QString& text, const QString& voice_id, const SpeakSett
     request.mandarin = settings.mandarin;
     request.volume = settings.volume;
     request.format_type = settings.format_type;
+    request.kind = settings.kind;
     request.output = settings.output;
     request.jobs = settings.jobs;
     request.worker_program = QCoreApplication::applicationFilePath();

@@ -24,6 +24,7 @@ struct ParallelRequest {
     bool mandarin = true;
     int volume = 100;
     int format_type = 0;
+    speech::FileKind kind = speech::FileKind::wav; // pieces are joined as PCM, encoded once
     QString output;
     int jobs = 2;
     QString worker_program; // this program

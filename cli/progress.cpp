@@ -1,5 +1,7 @@
 #include "cli/progress.h"
 
+#include "cli/report.h"
+
 #include <algorithm>
 
 #include <unistd.h>
@@ -33,7 +35,7 @@ QString progress_line(qint64 done, qint64 total, qint64 elapsed_ms, int bar_widt
 }
 
 ProgressBar::ProgressBar(qint64 total, FILE* out)
-    : m_total(total), m_out(out), m_enabled(out && isatty(fileno(out))) {
+    : m_total(total), m_out(out), m_enabled(out && isatty(fileno(out)) && !quiet()) {
     m_clock.start();
 }
 

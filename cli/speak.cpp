@@ -67,6 +67,7 @@ int speak_plain(speech::Voice& voice, const QString& text, const SpeakSettings& 
     speech::ExportTarget target;
     target.path = settings.output;
     target.format_type = settings.format_type;
+    target.kind = settings.kind;
     if (settings.output.isEmpty()) {
         target.stream = std::make_shared<speech::DeviceStream>();
         target.stream->Format().setType(settings.format_type);

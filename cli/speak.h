@@ -1,6 +1,7 @@
 #pragma once
 // The speak command: a text through speech::Voice into a WAV file or onto the sound device.
 
+#include "speech/file_kind.h"
 #include "speech/voice.h"
 
 #include <QString>
@@ -17,6 +18,7 @@ struct SpeakSettings {
     bool mandarin = true; // Chinese characters in the Mandarin voice
     int volume = 100;
     int format_type = speech::default_format_type;
+    speech::FileKind kind = speech::FileKind::wav; // of the output file
     int jobs = 1; // worker processes for a long text into a file; 1: this process alone
 };
 

@@ -12,6 +12,7 @@
 #include <QVariant>
 
 #include <atomic>
+#include <limits>
 #include <unordered_map>
 
 namespace progress {
@@ -184,6 +185,20 @@ Attempt open_file(ProgressStore::Impl& s, const QString& path) {
     }
 }
 
+// The card in the row of `q` from column `first` on: stability, difficulty, due, last_review,
+// reps, lapses, phase.
+MemoryCard card_at(const QSqlQuery& q, int first) {
+    MemoryCard card;
+    card.stability = q.value(first).toDouble();
+    card.difficulty = q.value(first + 1).toDouble();
+    card.due = q.value(first + 2).toLongLong();
+    card.last_review = q.value(first + 3).toLongLong();
+    card.reps = q.value(first + 4).toInt();
+    card.lapses = q.value(first + 5).toInt();
+    card.phase = static_cast<CardPhase>(q.value(first + 6).toInt());
+    return card;
+}
+
 QString damaged_name(const QString& path, qint64 now_ms) {
     const QString stamp =
         QDateTime::fromMSecsSinceEpoch(now_ms).toString(QStringLiteral("yyyyMMdd-HHmmss"));
@@ -295,13 +310,7 @@ Status ProgressStore::record(const Answer& answer, const Schedule& schedule) {
     const bool known = q.next();
     if (known) {
         card_id = q.value(0).toLongLong();
-        card.stability = q.value(1).toDouble();
-        card.difficulty = q.value(2).toDouble();
-        card.due = q.value(3).toLongLong();
-        card.last_review = q.value(4).toLongLong();
-        card.reps = q.value(5).toInt();
-        card.lapses = q.value(6).toInt();
-        card.phase = static_cast<CardPhase>(q.value(7).toInt());
+        card = card_at(q, 1);
     }
     q.finish();
     const MemoryCard next = schedule(card);
@@ -366,15 +375,7 @@ std::optional<MemoryCard> ProgressStore::card(const QString& book, const QString
     q.addBindValue(headword);
     if (!q.exec() || !q.next())
         return std::nullopt;
-    MemoryCard card;
-    card.stability = q.value(0).toDouble();
-    card.difficulty = q.value(1).toDouble();
-    card.due = q.value(2).toLongLong();
-    card.last_review = q.value(3).toLongLong();
-    card.reps = q.value(4).toInt();
-    card.lapses = q.value(5).toInt();
-    card.phase = static_cast<CardPhase>(q.value(6).toInt());
-    return card;
+    return card_at(q, 0);
 }
 
 int ProgressStore::due_count(qint64 now) const {

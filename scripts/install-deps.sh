@@ -39,6 +39,8 @@ tests=(
     # the Debian package and its test: dpkg-shlibdeps, the desktop entry and metainfo checks,
     # lintian, the manual page formatted (man, col) and the program's strings (binutils)
     dpkg-dev desktop-file-utils appstream lintian man-db bsdextrautils binutils
+    # the compressed exports read back (MP3, Ogg Vorbis, Opus, FLAC): ffprobe
+    ffmpeg
     # benchmarks: the benchmark library and the peers the speech engine is compared with
     libbenchmark-dev espeak-ng flite sox
 )

@@ -92,7 +92,8 @@ Status render_to_file(Voice& voice, const std::vector<SpokenPart>& parts,
     if (target.stream)
         return render(voice, parts, target.stream, progress, should_stop);
     auto file = std::make_shared<FileStream>();
-    file->Format().setType(target.format_type);
+    file->setKind(target.kind);
+    file->Format().setType(render_format_type(target.kind, target.format_type));
     const Status opened = file->Open(target.path);
     if (!opened)
         return opened;

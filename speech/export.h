@@ -5,6 +5,7 @@
 
 #include "speech/audio_format.h"
 #include "speech/audio_stream.h"
+#include "speech/file_kind.h"
 #include "speech/status.h"
 #include "speech/voice.h"
 
@@ -22,8 +23,11 @@ struct ExportTarget {
     // The file wanted. It is written under a temporary name beside it and renamed over it when
     // whole (FileStream), so what was there stays until then.
     QString path;
-    // The audio format type (audio_format.h) of the file.
+    // The audio format type (audio_format.h) of the file: a WAV or FLAC file's own; MP3, Vorbis
+    // and Opus take a rate and channels of their own (render_format_type).
     int format_type = default_format_type;
+    // WAV, or a compressed kind, encoded once from the PCM the voice renders.
+    FileKind kind = FileKind::wav;
     // Instead of a file: this stream, set up and finished by the caller (the sound device, a
     // worker's pipe). path and format_type are then not used.
     std::shared_ptr<AudioStream> stream;

@@ -6,13 +6,19 @@
 // the target is only there when it is whole, and a folder that vanished or refuses the
 // rename is reported. A file stays a plain 44-byte-header WAV while it fits the 4 GiB of a
 // RIFF size; audio past that turns it into an RF64 file, which has 64-bit sizes.
+//
+// Set to another kind before Open, it encodes the PCM it is given (in Format()) as MP3 (64
+// kbit/s constant), Ogg Vorbis (quality 0.4), Ogg Opus (about 32 kbit/s) or FLAC, with the
+// same temporary name and rename. A compressed file whose writing failed is not put in place.
 
 #include "speech/audio_stream.h"
+#include "speech/file_kind.h"
 
 #include <QString>
 
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace speech {
 
@@ -25,6 +31,10 @@ public:
     // Tests reach the switch to RF64 with a smaller limit than a plain WAV file's.
     explicit FileStream(qint64 plain_wav_data_limit = max_plain_wav_data);
     ~FileStream() override; // closes the file
+
+    // The kind of file the next Open starts; WAV unless set.
+    FileKind kind() const { return m_kind; }
+    void setKind(FileKind kind) { m_kind = kind; }
 
     // Starts the file for path in the current Format(), created for writing. Fails, naming the
     // file and the reason, when path is a folder or nothing can be written beside it.
@@ -41,14 +51,22 @@ public:
     Status write(const char* data, qint64 bytes) override;
     void word(qint64 frame, int character_position, int length) override;
     void end(bool purged) override;
+    // Appends `bytes` of audio in the open format from the start of the file `fd`, mapped and
+    // copied by the kernel (no buffer of this process holds it). Fails as write() does; a file
+    // shorter than `bytes` is a failure.
+    Status append_from(int fd, qint64 bytes);
 
 private:
     struct File;
     Status write_locked(const char* data, qint64 bytes);
+    Status append_locked(int fd, qint64 bytes);
     Status switch_to_rf64();
+    Status write_encoded(const char* data, qint64 bytes);
     void note_write_error(Status failed);
 
     const qint64 m_plain_limit;
+    FileKind m_kind = FileKind::wav;
+    std::vector<short> m_samples; // a compressed file's samples, as the encoder takes them
     mutable std::mutex m_mutex;
     std::unique_ptr<File> m_file;
     AudioFormat m_open_format;

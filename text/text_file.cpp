@@ -1,6 +1,8 @@
 // The POSIX reader of text files.
 #include "text/text_file.h"
 
+#include "state/system_error.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -33,7 +35,7 @@ QString system_reason(int error) {
     case EAGAIN:
         return QCoreApplication::translate("text", "it gives no data without waiting");
     default:
-        return qt_error_string(error);
+        return system_error_text(error);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "wordbook/review_book.h"
 
+#include "state/system_error.h"
 #include "text/text_file.h"
 
 #include <QCoreApplication>
@@ -87,15 +88,21 @@ template <typename Edit> ReviewBook::Change ReviewBook::update(Edit edit) {
     if (!edit(lines))
         return {};
 
+    // The system's reason, in the program's words, where the failing call left one.
+    auto why = [](const QSaveFile& f, int error) {
+        return error != 0 ? system_error_text(error) : f.errorString();
+    };
     QSaveFile file(m_path);
+    errno = 0;
     if (!file.open(QIODevice::WriteOnly))
-        return {cannot_save(m_path, file.errorString())};
+        return {cannot_save(m_path, why(file, errno))};
     QByteArray bytes("\xEF\xBB\xBF");
     for (const QString& line : lines)
         bytes += line.toUtf8() + "\r\n";
+    errno = 0;
     file.write(bytes);
     if (!file.commit())
-        return {cannot_save(m_path, file.errorString())};
+        return {cannot_save(m_path, why(file, errno))};
     return {Status::success(), true};
 }
 

@@ -207,6 +207,20 @@ void statistics(benchmark::State& state) {
 }
 BENCHMARK(statistics)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
 
+// Start-up's open of the same file: its quick check, the journal mode, the schema version.
+void open_file(benchmark::State& state) {
+    if (!big().store) {
+        state.SkipWithError("no file");
+        return;
+    }
+    for (auto _ : state) {
+        progress::ProgressStore store(big().path);
+        if (!store.open_at(now).ok)
+            state.SkipWithError("cannot open");
+    }
+}
+BENCHMARK(open_file)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly();
+
 } // namespace
 
 int main(int argc, char** argv) {

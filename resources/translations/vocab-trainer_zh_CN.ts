@@ -84,6 +84,10 @@ This folder does not exist. Check the path.</source>
         <source>Writing the wave file...</source>
         <translation>正在写入 WAV 文件……</translation>
     </message>
+    <message>
+        <source>Writing the %1 file...</source>
+        <translation>正在写入 %1 文件……</translation>
+    </message>
 </context>
 <context>
     <name>StatsWindow</name>
@@ -306,6 +310,41 @@ This folder does not exist. Check the path.</source>
     <message>
         <source>The Mandarin voice cannot be joined to this voice.</source>
         <translation>普通话语音无法与此语音衔接。</translation>
+    </message>
+    <message>
+        <source>a part of it is missing</source>
+        <translation>其中一部分缺失</translation>
+    </message>
+</context>
+<context>
+    <name>system</name>
+    <message>
+        <source>no such file or folder</source>
+        <translation>没有这个文件或文件夹</translation>
+    </message>
+    <message>
+        <source>permission denied</source>
+        <translation>权限被拒绝</translation>
+    </message>
+    <message>
+        <source>no space left on the disk</source>
+        <translation>磁盘空间不足</translation>
+    </message>
+    <message>
+        <source>the disk is read-only</source>
+        <translation>磁盘是只读的</translation>
+    </message>
+    <message>
+        <source>it is a folder</source>
+        <translation>它是一个文件夹</translation>
+    </message>
+    <message>
+        <source>the name is too long</source>
+        <translation>名称太长</translation>
+    </message>
+    <message>
+        <source>the disk could not be read or written</source>
+        <translation>磁盘读写出错</translation>
     </message>
 </context>
 <context>

@@ -15,6 +15,7 @@ public:
     struct Answer {
         Result result = Result::Cancelled;
         QString path;
+        int filter_index = 0;
     };
     struct Use {
         bool save;
@@ -24,7 +25,10 @@ public:
         bool cancel_error;
     };
 
-    void pick(const QString& path) { m_answers.push_back({Result::Accepted, path}); }
+    // filter_index: the filter the user leaves chosen (0: as the program set it).
+    void pick(const QString& path, int filter_index = 0) {
+        m_answers.push_back({Result::Accepted, path, filter_index});
+    }
     void cancel() { m_answers.push_back({Result::Cancelled, {}}); }
     void fail() { m_answers.push_back({Result::Failed, {}}); }
 
@@ -43,6 +47,8 @@ private:
         m_answers.pop_front();
         if (a.result == Result::Accepted)
             FileName = a.path;
+        if (a.filter_index > 0)
+            FilterIndex = a.filter_index;
         return a.result;
     }
     std::deque<Answer> m_answers;

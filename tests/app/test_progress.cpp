@@ -7,9 +7,11 @@
 #include "app/session_memory.h"
 #include "app/study_loop.h"
 #include "tests/app/form_fixture.h"
+#include "tests/progress/peek.h"
 #include "wordbook/review_book.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -21,29 +23,6 @@ namespace {
 constexpr qint64 minute = 60'000;
 constexpr qint64 hour = 60 * minute;
 constexpr qint64 day = 24 * hour;
-
-QStringList query_rows(const QString& path, const QString& sql) {
-    QStringList rows;
-    {
-        QSqlDatabase db =
-            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("peek"));
-        db.setDatabaseName(path);
-        if (db.open()) {
-            QSqlQuery q(db);
-            if (q.exec(sql)) {
-                while (q.next()) {
-                    QStringList cells;
-                    for (int i = 0; i < q.record().count(); ++i)
-                        cells << q.value(i).toString();
-                    rows << cells.join(u' ');
-                }
-            }
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("peek"));
-    return rows;
-}
 
 QString progress_path(FormFixture& f) {
     return f.form->progress_keeper().store().path();
@@ -123,8 +102,8 @@ void TestProgress::answers_logged_in_every_mode() {
         f.clock->advance(1000 + option * 100);
         answer(f, option % 2 == 0);
         const QStringList last =
-            query_rows(progress_path(f), "SELECT time, book, headword, mode, right, ms FROM "
-                                         "answer_log ORDER BY time DESC LIMIT 1");
+            peek_rows(progress_path(f), "SELECT time, book, headword, mode, right, ms FROM "
+                                        "answer_log ORDER BY time DESC LIMIT 1");
         QCOMPARE(last, QStringList{QStringLiteral("%1 ZK_2 %2 %3 %4 %5")
                                        .arg(f.clock->now_ms())
                                        .arg(word)
@@ -340,6 +319,12 @@ void TestProgress::statistics_window_renders() {
     QCOMPARE(books->item(0, 0)->text(), QStringLiteral("大学自考(下)"));
     QVERIFY(w->findChild<QWidget*>("due_chart"));
     QVERIFY(w->findChild<QWidget*>("days_chart"));
+    // An answer while it is open: the figures follow.
+    auto* summary = w->findChild<QLabel*>("summary");
+    const QString before_answer = summary->text();
+    ask(f, 1);
+    answer(f, true);
+    QVERIFY(summary->text() != before_answer);
     // Opened again: the same window, with fresh figures.
     f.form->study_stats_Click();
     QCOMPARE(f.form->stats_window(), w);

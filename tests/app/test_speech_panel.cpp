@@ -8,6 +8,7 @@
 #include "app/speech_panel.h"
 #include "speech/device_stream.h"
 #include "tests/app/form_fixture.h"
+#include "tests/speech/probe_audio.h"
 #include "tests/speech/speech_fakes.h"
 #include "tests/study/scripted_random_source.h"
 
@@ -138,7 +139,9 @@ QStringList numbered(int n, const QString& stem) {
     return out;
 }
 
-const QString all_and_wave = QStringLiteral("All Files (*.*)|*.*|Wave Files (*.wav)|*.wav");
+const QString all_and_wave = QStringLiteral(
+    "All Files (*.*)|*.*|Wave Files (*.wav)|*.wav|MP3 Files (*.mp3)|*.mp3|Ogg Vorbis Files "
+    "(*.ogg)|*.ogg|Opus Files (*.opus)|*.opus|FLAC Files (*.flac)|*.flac");
 const QString all_and_text = QStringLiteral("All Files (*.*)|*.*|Text Files (*.txt)|*.txt");
 
 } // namespace
@@ -174,6 +177,10 @@ private slots:
     void export_formats_data();
     void export_formats();
     void export_cancelled_in_dialog();
+    void compressed_export_data();
+    void compressed_export();
+    void compressed_export_cancelled_or_on_a_full_disk_data();
+    void compressed_export_cancelled_or_on_a_full_disk();
     void focus_after_export_data();
     void focus_after_export();
     void export_failures_data();
@@ -820,6 +827,106 @@ void TestSpeechPanel::focus_after_export() {
     QVERIFY(c.txt2wav->isEnabled());
     QCOMPARE(QApplication::focusWidget(), start);
     QVERIFY2(!visited.contains(QStringLiteral("VoiceCB1")), qPrintable(visited.join(' ')));
+}
+
+// The save dialog's types: the file's extension, or the filter when the name has none. Each
+// file is read by another program and is as long as the WAV export of the same text.
+void TestSpeechPanel::compressed_export_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("filter"); // 0: left on Wave Files
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("codec");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("MP3 by its extension") << "a.mp3" << 0 << "a.mp3"
+                                          << "mp3"
+                                          << "MP3";
+    QTest::newRow("Ogg Vorbis by its filter") << "b" << 4 << "b.ogg"
+                                              << "vorbis"
+                                              << "Ogg Vorbis";
+    QTest::newRow("Opus by its extension, another filter") << "c.opus" << 3 << "c.opus"
+                                                           << "opus"
+                                                           << "Opus";
+    QTest::newRow("FLAC by its filter") << "d" << 6 << "d.flac"
+                                        << "flac"
+                                        << "FLAC";
+    QTest::newRow("WAV under All Files") << "e.wav" << 1 << "e.wav"
+                                         << "pcm_s16le"
+                                         << "WAV";
+}
+
+void TestSpeechPanel::compressed_export() {
+    QFETCH(QString, name);
+    QFETCH(int, filter);
+    QFETCH(QString, file);
+    QFETCH(QString, codec);
+    QFETCH(QString, caption);
+    QTemporaryDir dir;
+    PanelFixture p(std::nullopt);
+    QVERIFY2(p.f.loaded, qPrintable(p.f.load_error));
+    p.c().MainTxtBox->setText(QStringLiteral("你好, world. Hello, 世界。 A learner reads aloud."));
+    p.f.dialog->pick(dir.filePath(QStringLiteral("reference.wav")));
+    p.c().txt2wav->click();
+    const speech_test::AudioProbe wav = speech_test::probe_audio(dir.filePath("reference.wav"));
+    QVERIFY(wav.ok && wav.seconds > 1);
+
+    p.f.dialog->pick(dir.filePath(name), filter);
+    p.c().txt2wav->click();
+    QCOMPARE(p.f.msgbox->shown.size(), std::size_t(2));
+    QCOMPARE(p.f.msgbox->shown.back().prompt,
+             QStringLiteral("%1 file successfully written!").arg(caption));
+    const speech_test::AudioProbe out = speech_test::probe_audio(dir.filePath(file));
+    QVERIFY2(out.ok, qPrintable(file));
+    QCOMPARE(out.codec, codec);
+    QVERIFY2(std::abs(out.seconds - wav.seconds) < 0.1,
+             qPrintable(QStringLiteral("%1 s against %2 s").arg(out.seconds).arg(wav.seconds)));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+void TestSpeechPanel::compressed_export_cancelled_or_on_a_full_disk_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("MP3 cancelled") << "a.mp3" << true;
+    QTest::newRow("Opus cancelled") << "a.opus" << true;
+    QTest::newRow("MP3 on a full disk") << "b.mp3" << false;
+    QTest::newRow("FLAC on a full disk") << "b.flac" << false;
+}
+
+// A cancel keeps what was rendered as a file another program plays; a full disk shows the
+// box and leaves no file.
+void TestSpeechPanel::compressed_export_cancelled_or_on_a_full_disk() {
+    QFETCH(QString, name);
+    QFETCH(bool, cancel);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    PanelFixture p(QStringList{QStringLiteral("A")}, cancel ? Pace::Endless : Pace::Fast);
+    p.c().MainTxtBox->setText(numbered(2000, QStringLiteral("word%1")).join(u' '));
+    p.panel()->set_progress_delay(0);
+    if (cancel) {
+        p.progress->cancel_at_update = 0;
+        p.progress->on_update = [&] { QThread::msleep(300); }; // some audio first
+    }
+    p.f.dialog->pick(path);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    if (!cancel) {
+        rlimit limited = old;
+        limited.rlim_cur = 30000;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    }
+    p.c().txt2wav->click();
+    setrlimit(RLIMIT_FSIZE, &old);
+    if (cancel) {
+        QVERIFY(p.f.msgbox->shown.empty());
+        const speech_test::AudioProbe probe = speech_test::probe_audio(path);
+        QVERIFY2(probe.ok && probe.seconds > 0.1, qPrintable(QString::number(probe.seconds)));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
+    } else {
+        QCOMPARE(p.f.msgbox->shown.size(), std::size_t(1));
+        const RecordingMessageBox::Shown& box = p.f.msgbox->shown.front();
+        QVERIFY2(box.prompt.contains(path), qPrintable(box.prompt));
+        QCOMPARE(box.icon, MessageBox::Icon::Warning);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{});
+    }
 }
 
 void TestSpeechPanel::export_cancelled_in_dialog() {

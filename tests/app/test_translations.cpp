@@ -3,7 +3,10 @@
 // message of the sources is in the translation.)
 
 #include "app/translations.h"
+#include "speech/file_stream.h"
+#include "state/system_error.h"
 #include "tests/app/form_fixture.h"
+#include "text/text_file.h"
 #include "wordbook/splitter.h"
 
 #include <QApplication>
@@ -77,6 +80,9 @@ private slots:
     void every_message_in_chinese();
     void messages_shown_in_chinese();
     void fixed_captions_stay();
+    void system_errors_in_chinese_data();
+    void system_errors_in_chinese();
+    void a_failed_save_names_its_reason_in_chinese();
 };
 
 void TestTranslations::initTestCase() {
@@ -181,6 +187,41 @@ void TestTranslations::fixed_captions_stay() {
     QCOMPARE(f.c().txt2wav->text(), QStringLiteral("TXT2WAV"));
     QCOMPARE(f.c().win_exit->text(), QStringLiteral("退出"));
     QCOMPARE(open_text_title, QStringLiteral("Open a Text File"));
+}
+
+void TestTranslations::system_errors_in_chinese_data() {
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("ENOENT") << ENOENT << QStringLiteral("没有这个文件或文件夹");
+    QTest::newRow("EACCES") << EACCES << QStringLiteral("权限被拒绝");
+    QTest::newRow("ENOSPC") << ENOSPC << QStringLiteral("磁盘空间不足");
+    QTest::newRow("EROFS") << EROFS << QStringLiteral("磁盘是只读的");
+    QTest::newRow("EISDIR") << EISDIR << QStringLiteral("它是一个文件夹");
+    QTest::newRow("ENAMETOOLONG") << ENAMETOOLONG << QStringLiteral("名称太长");
+    QTest::newRow("EIO") << EIO << QStringLiteral("磁盘读写出错");
+}
+
+void TestTranslations::system_errors_in_chinese() {
+    QFETCH(int, error);
+    QFETCH(QString, reason);
+    QCOMPARE(system_error_text(error), reason);
+}
+
+// A file that cannot be written: the whole line in Chinese, the reason too.
+void TestTranslations::a_failed_save_names_its_reason_in_chinese() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("gone/out.wav"));
+    speech::FileStream stream;
+    const speech::Status opened = stream.Open(path);
+    QVERIFY(!opened.ok);
+    QVERIFY2(opened.message.contains(QStringLiteral("没有这个文件或文件夹")),
+             qPrintable(opened.message));
+    QVERIFY2(!opened.message.contains(QStringLiteral("No such")), qPrintable(opened.message));
+
+    // A name longer than names go: the reason the system gives, from the program's table.
+    const text::TextResult read = text::read_text_file(dir.filePath(QString(300, u'n')));
+    QVERIFY(!read.ok);
+    QVERIFY2(read.message.endsWith(QStringLiteral("名称太长。")), qPrintable(read.message));
 }
 
 int main(int argc, char** argv) {

@@ -3,7 +3,7 @@
 # built program standing in for the installed one.
 # Usage: completion.sh COMPLETION_FILE PROGRAM
 set -uo pipefail
-completion=$1 program=$2
+completion=$1 program=$(readlink -f "$2")
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 export XDG_CONFIG_HOME="$tmp/config" XDG_DATA_HOME="$tmp/data" XDG_RUNTIME_DIR="$tmp/run"
@@ -47,7 +47,8 @@ expect_some() { # LINE WORD: WORD is among the offers
 }
 
 # Commands and the program's own options.
-expect "vocab-trainer s" "speak"
+expect "vocab-trainer s" "speak stats"
+expect "vocab-trainer sp" "speak"
 expect "vocab-trainer b" "books"
 expect "vocab-trainer c" "check-book"
 expect "vocab-trainer --v" "--version"
@@ -55,6 +56,11 @@ expect "vocab-trainer --re" "--reset-settings"
 # Options of speak, and nothing for a command without options.
 expect "vocab-trainer speak --vo" "--voice --volume"
 expect "vocab-trainer speak --p" "--play"
+expect "vocab-trainer speak --no" "--no-mandarin"
+expect_some "vocab-trainer speak -" "-o"
+expect_some "vocab-trainer stats --" "--json"
+expect "vocab-trainer formats --j" "--json"
+expect_some "vocab-trainer check-book -" "-q"
 expect "vocab-trainer voices " ""
 # Voice ids from the voices list, the default letters, and an id past its colon.
 expect "vocab-trainer speak --voice " "$( (printf 'A\nB\n'; "$program" voices |

@@ -4,8 +4,12 @@
 #include "speech/audio_format.h"
 #include "tests/cli/program.h"
 #include "tests/cli/wav_header.h"
+#include "tests/speech/probe_audio.h"
 
 #include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStringConverter>
@@ -44,8 +48,11 @@ private slots:
     void encodings_give_the_same_audio_data();
     void rate_changes_the_length();
     void mandarin_reads_the_chinese();
+    void compressed_output_data();
+    void compressed_output();
     void help_shows_every_command_with_an_example();
     void formats_lists_every_type();
+    void json_holds_what_the_tables_show();
     void progress_only_on_a_terminal();
     void play_reaches_a_sound_server();
     void interrupt_keeps_a_valid_file_data();
@@ -173,6 +180,30 @@ void CliTest::command_lines_data() {
     none(row("books: the built-in ones and the wordlib folder", {"books"}, 0, {},
              "Built-in books:\\n  ZK_1 .*\\n.*\\n.*\\n  CET_6 .*\\nExternal books in .*wordlib:\\n "
              " \\S"));
+    // Results as JSON, and quiet runs.
+    none(row("formats as JSON", {"formats", "--json"}, 0, {},
+             "^\\[\\n    \\{\\n        \"bits\": 8,\\n        \"channels\": 1,\\n        "
+             "\"name\": \"SAFT8kHz8BitMono\",\\n        \"rate\": 8000,\\n        \"type\": 4\\n"));
+    none(row("voices as JSON", {"voices", "--json"}, 0, {},
+             "\"defaults\": \\[\\n\\s+\"A\"\\n\\s+\\],\\n\\s+\"id\": \"\\S+\",\\n\\s+\"name\": "));
+    none(row(
+        "books as JSON", {"books", "--json"}, 0, {},
+        "\"entry\": \"CET_6\",\\n\\s+\"title\": \"大学英语六级词汇\",\\n\\s+\"words\": 2089\\n[\\s\\S]*"
+        "\"external_folder\": \".*wordlib\""));
+    none(row("book as JSON", {"check-book", "--json", "%D/book.txt"}, 0, {},
+             "\"encoding\": \"GBK/GB18030\",\\n\\s+\"left_out\": \\[\\n\\s*\\],\\n\\s+"
+             "\"lines_left_out\": 0,\\n\\s+\"words\": 2\\n"));
+    none(row("book with lines left out as JSON", {"check-book", "--json", "%D/bad-book.txt"}, 1, {},
+             "\"line\": 2,\\n\\s+\"reason\": \"not-an-entry\"[\\s\\S]*\"line\": 4,"));
+    none(row("quiet check-book: the status alone", {"check-book", "-q", "%D/bad-book.txt"}, 1, {},
+             "^$"));
+    none(row("quiet check-book of a missing book still tells",
+             {"check-book", "--quiet", "%D/nothing.txt"}, 2,
+             "^vocab-trainer: The file .* could not be read"));
+    none(row("voices takes no arguments", {"voices", "--json", "x"}, 2,
+             "^vocab-trainer: voices takes no arguments"));
+    none(row("JSON is not an option of speak", {"speak", "--json", "-o", "%D/x.wav"}, 2,
+             "^vocab-trainer: Unknown option 'json'\\."));
     none(row("missing book", {"check-book", "%D/nothing.txt"}, 2,
              "^vocab-trainer: The file .* could not be read"));
     none(row("check-book without a file", {"check-book"}, 2,
@@ -297,6 +328,61 @@ void CliTest::mandarin_reads_the_chinese() {
     QCOMPARE(speak(QStringLiteral("hello.txt"), QStringLiteral("e0.wav"), false), english);
 }
 
+// -o NAME.mp3 (.ogg, .opus, .flac) or --format chooses the kind; the file is as long as the
+// WAV of the same text, also when worker processes render the pieces and the joined PCM is
+// encoded once.
+void CliTest::compressed_output_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("codec");
+    QTest::addColumn<int>("rate");
+    QTest::newRow("MP3 by its extension") << QStringList{} << "a.mp3"
+                                          << "hello.txt"
+                                          << "mp3" << 22050;
+    QTest::newRow("Ogg Vorbis by its extension") << QStringList{} << "a.ogg"
+                                                 << "hello.txt"
+                                                 << "vorbis" << 22050;
+    QTest::newRow("Opus by --format") << QStringList{"--format", "opus"} << "a.bin"
+                                      << "hello.txt"
+                                      << "opus" << 48000;
+    QTest::newRow("FLAC at the WAV format's rate") << QStringList{"--format", "22"} << "a.flac"
+                                                   << "hello.txt"
+                                                   << "flac" << 22050;
+    QTest::newRow("MP3 joined from worker processes") << QStringList{"--jobs", "3"} << "p.mp3"
+                                                      << "long.txt"
+                                                      << "mp3" << 22050;
+    QTest::newRow("Opus joined from worker processes")
+        << QStringList{"--jobs", "3", "--format", "OPUS"} << "p.opus"
+        << "long.txt"
+        << "opus" << 48000;
+}
+
+void CliTest::compressed_output() {
+    QFETCH(QStringList, options);
+    QFETCH(QString, file);
+    QFETCH(QString, text);
+    QFETCH(QString, codec);
+    QFETCH(int, rate);
+    const QString reference = QStringLiteral("reference-") + text + QStringLiteral(".wav");
+    if (!QFileInfo::exists(path(reference))) {
+        const Run r =
+            run_program(m_dir.path(), {"speak", "-o", path(reference), path(text)});
+        QVERIFY2(r.status == 0, r.err.constData());
+    }
+    const Run r = run_program(m_dir.path(), QStringList{"speak"} + options +
+                                                QStringList{"-o", path(file), path(text)});
+    QVERIFY2(r.status == 0, r.err.constData());
+    const speech_test::AudioProbe wav = speech_test::probe_audio(path(reference));
+    const speech_test::AudioProbe out = speech_test::probe_audio(path(file));
+    QVERIFY(wav.ok && out.ok);
+    QCOMPARE(out.codec, codec);
+    QCOMPARE(out.rate, rate);
+    QCOMPARE(out.channels, 1);
+    QVERIFY2(std::abs(out.seconds - wav.seconds) < 0.1,
+             qPrintable(QStringLiteral("%1 s against %2 s").arg(out.seconds).arg(wav.seconds)));
+}
+
 void CliTest::help_shows_every_command_with_an_example() {
     const Run r = run_program(m_dir.path(), {"--help"});
     QCOMPARE(r.status, 0);
@@ -330,6 +416,61 @@ void CliTest::formats_lists_every_type() {
 }
 
 // On a terminal (here the one `script` gives it) the bar counts up to the whole text.
+// Every JSON result parses, and names what the table of the same command lists.
+void CliTest::json_holds_what_the_tables_show() {
+    auto json = [&](const QStringList& args) {
+        const Run r = run_program(m_dir.path(), args);
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(r.out, &error);
+        if (error.error != QJsonParseError::NoError)
+            qWarning("%s: %s", qPrintable(args.join(' ')), qPrintable(error.errorString()));
+        return document;
+    };
+    auto table = [&](const QStringList& args) {
+        return QString::fromUtf8(run_program(m_dir.path(), args).out);
+    };
+
+    const QJsonArray formats = json({"formats", "--json"}).array();
+    QCOMPARE(formats.size(), 36);
+    const QString format_table = table({"formats"});
+    for (const QJsonValue& f : formats)
+        QVERIFY(format_table.contains(QRegularExpression(QStringLiteral("\\b%1  %2 +%3 +%4 +%5\\n")
+                                                             .arg(f["type"].toInt())
+                                                             .arg(f["name"].toString())
+                                                             .arg(f["rate"].toInt())
+                                                             .arg(f["bits"].toInt())
+                                                             .arg(f["channels"].toInt()))));
+
+    const QJsonArray voices = json({"voices", "--json"}).array();
+    const QStringList voice_lines = table({"voices"}).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(voices.size(), voice_lines.size());
+    QStringList defaults;
+    for (qsizetype i = 0; i < voices.size(); ++i) {
+        QCOMPARE(voices[i]["number"].toInt(), i + 1);
+        QVERIFY(voice_lines[i].contains(voices[i]["name"].toString()));
+        QVERIFY(voice_lines[i].contains(voices[i]["id"].toString()));
+        for (const QJsonValue& d : voices[i]["defaults"].toArray())
+            defaults << d.toString();
+    }
+    defaults.sort();
+    QCOMPARE(defaults, (QStringList{"A", "B"}));
+
+    const QJsonObject books = json({"books", "--json"}).object();
+    QCOMPARE(books["builtin"].toArray().size(), 4);
+    const QString book_table = table({"books"});
+    for (const QJsonValue& b : books["builtin"].toArray())
+        QVERIFY(book_table.contains(b["title"].toString()));
+    for (const QJsonValue& name : books["external"].toArray())
+        QVERIFY(book_table.contains(QStringLiteral("  ") + name.toString() + '\n'));
+
+    const QJsonObject full = json({"check-book", "--json", path("full-book.txt")}).object();
+    QCOMPARE(full["words"].toInt(), 10001);
+    QVERIFY(full["capacity_reached"].toBool());
+    QCOMPARE(full["lines_left_out"].toInt(), 2);
+    QCOMPARE(full["left_out"].toArray().at(0)["reason"].toString(),
+             QStringLiteral("over-capacity"));
+}
+
 void CliTest::progress_only_on_a_terminal() {
     if (QStandardPaths::findExecutable(QStringLiteral("script")).isEmpty())
         QSKIP("script(1) is not installed");
@@ -347,6 +488,19 @@ void CliTest::progress_only_on_a_terminal() {
              qPrintable(shown));
     QVERIFY(shown.contains(QLatin1Char('\r')));
     QVERIFY(read_wav_header(path("tty.wav")).ok);
+
+    // -q: nothing on the terminal, the same file.
+    QProcess quiet;
+    quiet.setProcessEnvironment(isolated_environment(m_dir.path()));
+    quiet.start(QStringLiteral("script"),
+                {QStringLiteral("-qfec"),
+                 QStringLiteral("'%1' speak -q -o '%2' '%3' 2>&1")
+                     .arg(program(), path("quiet.wav"), path("hello.txt")),
+                 QStringLiteral("/dev/null")});
+    QVERIFY(quiet.waitForFinished(60000));
+    QCOMPARE(quiet.exitCode(), 0);
+    QCOMPARE(quiet.readAllStandardOutput(), QByteArray());
+    QVERIFY(read_wav_header(path("quiet.wav")).ok);
 }
 
 // --play on a real (private) sound server: the speech shows up there as a playback stream.

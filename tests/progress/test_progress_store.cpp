@@ -2,6 +2,7 @@
 // migration, two writers at once, a damaged file and an unwritable folder.
 
 #include "progress/progress_store.h"
+#include "tests/progress/peek.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -35,23 +36,6 @@ ProgressStore::Schedule due_in(qint64 time, double days) {
         n.phase = days > 0.5 ? CardPhase::review : CardPhase::learning;
         return n;
     };
-}
-
-QVariant scalar(const QString& path, const QString& sql) {
-    QVariant v;
-    {
-        QSqlDatabase db =
-            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("peek"));
-        db.setDatabaseName(path);
-        if (db.open()) {
-            QSqlQuery q(db);
-            if (q.exec(sql) && q.next())
-                v = q.value(0);
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("peek"));
-    return v;
 }
 
 void write_file(const QString& path, const QByteArray& bytes) {
@@ -97,15 +81,13 @@ void TestProgressStore::round_trip() {
     QVERIFY(!store.card("ZK_2", "apple"));
     QCOMPARE(store.answer_count(), 3);
     QCOMPARE(store.next_due(), t0 + 2000 + day);
-    QCOMPARE(scalar(path, "PRAGMA journal_mode").toString(), QStringLiteral("wal"));
-    QCOMPARE(scalar(path, "PRAGMA user_version").toInt(), schema_version);
+    QCOMPARE(peek(path, "PRAGMA journal_mode"), QStringLiteral("wal"));
+    QCOMPARE(peek(path, "PRAGMA user_version").toInt(), schema_version);
     // The log, as a reader sees it: time, book, headword, mode, right, ms.
-    QCOMPARE(scalar(path, "SELECT group_concat((time - " + QString::number(t0) + ")" +
-                              " || ' ' || book || ' ' || headword || ' ' || mode || ' ' || right "
-                              "|| ' ' || ms, ';') FROM answer_log")
-                 .toString(),
-             QStringLiteral("0 CET_4 apple 1 0 1500;1000 CET_4 apple 1 1 1500;"
-                            "2000 ZK_2 pear 1 1 1500"));
+    QCOMPARE(peek_rows(path, "SELECT time - " + QString::number(t0) +
+                                 ", book, headword, mode, right, ms FROM answer_log ORDER BY time"),
+             QStringList({"0 CET_4 apple 1 0 1500", "1000 CET_4 apple 1 1 1500",
+                          "2000 ZK_2 pear 1 1 1500"}));
 }
 
 void TestProgressStore::due_words_most_overdue_first() {
@@ -176,7 +158,7 @@ void TestProgressStore::migrates_from_older_versions() {
     const ProgressStore::OpenReport report = store.open_at(t0);
     QVERIFY2(report.ok, qPrintable(report.message));
     QVERIFY(report.moved_to.isEmpty());
-    QCOMPARE(scalar(path, "PRAGMA user_version").toInt(), schema_version);
+    QCOMPARE(peek(path, "PRAGMA user_version").toInt(), schema_version);
     QVERIFY(store.record(answer(t0 + 120'000, "apple", true), due_in(t0, 3)).ok);
     const Statistics st = store.statistics(t0 + 180'000);
     const DayFigures& today = st.answer_days.back();
@@ -192,15 +174,15 @@ void TestProgressStore::migrates_from_older_versions() {
 void TestProgressStore::newer_schema_left_alone() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("progress.sqlite"));
-    scalar(path, "PRAGMA user_version = 99"); // a file from a later program
-    QCOMPARE(scalar(path, "PRAGMA user_version").toInt(), 99);
+    peek(path, "PRAGMA user_version = 99"); // a file from a later program
+    QCOMPARE(peek(path, "PRAGMA user_version").toInt(), 99);
     ProgressStore store(path);
     const ProgressStore::OpenReport report = store.open_at(t0);
     QVERIFY(!report.ok);
     QVERIFY(report.moved_to.isEmpty());
     QVERIFY2(report.message.contains("newer version"), qPrintable(report.message));
     QVERIFY(!store.is_open());
-    QCOMPARE(scalar(path, "PRAGMA user_version").toInt(), 99);
+    QCOMPARE(peek(path, "PRAGMA user_version").toInt(), 99);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"progress.sqlite"});
 }
 
@@ -229,7 +211,7 @@ void TestProgressStore::two_writers_lose_nothing() {
         reps += store.card("CET_4", QStringLiteral("w%1").arg(w))->reps;
     QCOMPARE(reps, 2 * answers_each);
     QCOMPARE(store.statistics(t0).answers, 2 * answers_each);
-    QCOMPARE(scalar(path, "PRAGMA integrity_check").toString(), QStringLiteral("ok"));
+    QCOMPARE(peek(path, "PRAGMA integrity_check"), QStringLiteral("ok"));
 }
 
 void TestProgressStore::damaged_file_moved_aside_data() {

@@ -85,14 +85,14 @@ void TestExport::failures_data() {
     QTest::addColumn<bool>("file_made");
     QTest::addColumn<QString>("reason"); // named in the failure; empty: success
     QTest::addColumn<Kind>("kind");
-    const QString no_folder = QStringLiteral("No such file or directory");
+    const QString no_folder = QStringLiteral("no such file or folder");
     QTest::newRow("a folder") << QStringLiteral(".") << qint64(0) << QString() << false
                               << QStringLiteral("it is a folder") << Kind::io;
     QTest::newRow("missing folder") << QStringLiteral("gone/out.wav") << qint64(0) << QString()
                                     << false << no_folder << Kind::io;
     QTest::newRow("read-only folder")
         << QStringLiteral("ro/out.wav") << qint64(0) << QStringLiteral("read-only") << false
-        << QStringLiteral("Permission denied") << Kind::io;
+        << QStringLiteral("permission denied") << Kind::io;
     QTest::newRow("folder deleted during the export")
         << QStringLiteral("sub/out.wav") << qint64(0) << QStringLiteral("vanish") << false
         << no_folder << Kind::engine;

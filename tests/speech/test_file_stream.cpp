@@ -2,6 +2,7 @@
 // past a plain file's size limit (a small limit stands in for 4 GiB), and where the file is,
 // or is not, once it is closed.
 
+#include "probe_audio.h"
 #include "read_only_folder.h"
 #include "speech/file_stream.h"
 
@@ -11,6 +12,10 @@
 #include <QtTest>
 
 #include <sndfile.h>
+
+#include <cmath>
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace speech;
 
@@ -67,6 +72,10 @@ QStringList entries(const QString& folder) {
 class TestFileStream final : public QObject {
     Q_OBJECT
 private slots:
+    void compressed_files_data();
+    void compressed_files();
+    void compressed_file_on_a_full_disk_is_not_made();
+    void file_kinds_by_name_and_extension();
     void plain_file_is_byte_for_byte_data();
     void plain_file_is_byte_for_byte();
     void past_the_limit_the_file_is_rf64_data();
@@ -169,13 +178,13 @@ void TestFileStream::close_puts_the_file_where_asked_data() {
         << QStringLiteral("old.wav") << QStringLiteral("old") << true << QString();
     QTest::newRow("folder removed while open")
         << QStringLiteral("sub/out.wav") << QStringLiteral("vanish") << true
-        << QStringLiteral("No such file or directory");
+        << QStringLiteral("no such file or folder");
     QTest::newRow("read-only folder") << QStringLiteral("ro/out.wav") << QStringLiteral("ro")
-                                      << false << QStringLiteral("Permission denied");
+                                      << false << QStringLiteral("permission denied");
     QTest::newRow("read-only file") << QStringLiteral("old.wav") << QStringLiteral("ro-file")
                                     << false << QStringLiteral("it is read-only");
     QTest::newRow("missing folder") << QStringLiteral("gone/out.wav") << QString() << false
-                                    << QStringLiteral("No such file or directory");
+                                    << QStringLiteral("no such file or folder");
     QTest::newRow("a folder") << QStringLiteral("sub") << QStringLiteral("folder") << false
                               << QStringLiteral("it is a folder");
 }
@@ -245,6 +254,105 @@ void TestFileStream::close_puts_the_file_where_asked() {
     if (QFileInfo::exists(folder))
         QCOMPARE(entries(folder), left);
     QVERIFY(file.Close()); // a closed stream closes again quietly
+}
+
+// Three seconds of a speech-like tone in the PCM the voice renders for each kind: another
+// program reads the file, its length is the audio's, and it is as small as the kind promises.
+void TestFileStream::compressed_files_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("wav_type");
+    QTest::addColumn<QString>("codec");
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<double>("most_kbits"); // per second
+    QTest::newRow("MP3") << int(FileKind::mp3) << 35 << "mp3" << 22050 << 1 << 66.0;
+    QTest::newRow("Ogg Vorbis") << int(FileKind::ogg) << 35 << "vorbis" << 22050 << 1 << 80.0;
+    QTest::newRow("Opus") << int(FileKind::opus) << 35 << "opus" << 48000 << 1 << 40.0;
+    QTest::newRow("FLAC, 44.1 kHz stereo")
+        << int(FileKind::flac) << 35 << "flac" << 44100 << 2 << 1411.0;
+    QTest::newRow("FLAC, 8 kHz 8-bit") << int(FileKind::flac) << 6 << "flac" << 8000 << 1 << 128.0;
+}
+
+void TestFileStream::compressed_files() {
+    QFETCH(int, kind);
+    QFETCH(int, wav_type);
+    QFETCH(QString, codec);
+    QFETCH(int, rate);
+    QFETCH(int, channels);
+    QFETCH(double, most_kbits);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out.") +
+                                      QLatin1String(file_kind_info(FileKind(kind)).extension));
+    FileStream file;
+    file.setKind(FileKind(kind));
+    file.Format().setType(render_format_type(FileKind(kind), wav_type));
+    const AudioFormat f = file.Format();
+    QCOMPARE(f.sample_rate(), rate);
+    QCOMPARE(f.channels(), channels);
+    QVERIFY(file.Open(path));
+    const qint64 frames = 3 * qint64(rate);
+    QByteArray data(frames * f.block_align(), Qt::Uninitialized);
+    for (qint64 i = 0; i < frames; ++i) {
+        const double v = std::sin(double(i) * 2 * M_PI * 220 / rate) *
+                         (0.5 + 0.5 * std::sin(double(i) * 2 * M_PI * 3 / rate));
+        for (int c = 0; c < f.channels(); ++c) {
+            char* at = data.data() + (i * f.channels() + c) * (f.bits() / 8);
+            if (f.bits() == 8)
+                *at = char(quint8(128 + std::lround(v * 100)));
+            else
+                qToLittleEndian(qint16(std::lround(v * 12000)), at);
+        }
+    }
+    QVERIFY(write_in_pieces(file, data, 4096 - 4096 % f.block_align()));
+    QVERIFY(file.Close());
+    const speech_test::AudioProbe probe = speech_test::probe_audio(path);
+    QVERIFY2(probe.ok, qPrintable(path));
+    QCOMPARE(probe.codec, codec);
+    QCOMPARE(probe.rate, rate);
+    QCOMPARE(probe.channels, channels);
+    QVERIFY2(std::abs(probe.seconds - 3.0) < 0.1, qPrintable(QString::number(probe.seconds)));
+    const double kbits = double(QFileInfo(path).size()) * 8 / 1000 / 3;
+    QVERIFY2(kbits <= most_kbits, qPrintable(QString::number(kbits)));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{"out." + QFileInfo(path).suffix()});
+}
+
+// A write that does not fit fails, and no half-encoded file is left, under any name.
+void TestFileStream::compressed_file_on_a_full_disk_is_not_made() {
+    std::signal(SIGXFSZ, SIG_IGN);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("full.flac"));
+    FileStream file;
+    file.setKind(FileKind::flac);
+    file.Format().setType(35);
+    QVERIFY(file.Open(path));
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit limited = old;
+    limited.rlim_cur = 20000;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    bool wrote = true;
+    for (int i = 0; i < 100 && wrote; ++i)
+        wrote = bool(file.write(pattern(44100 * 4).constData(), 44100 * 4));
+    const Status closed = file.Close();
+    setrlimit(RLIMIT_FSIZE, &old);
+    QVERIFY(!closed);
+    QVERIFY2(closed.message.contains(path), qPrintable(closed.message));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{});
+}
+
+void TestFileStream::file_kinds_by_name_and_extension() {
+    QCOMPARE(file_kind_of_path(QStringLiteral("/a/b.MP3")), std::optional(FileKind::mp3));
+    QCOMPARE(file_kind_of_path(QStringLiteral("b.oga")), std::optional(FileKind::ogg));
+    QCOMPARE(file_kind_of_path(QStringLiteral("b.opus")), std::optional(FileKind::opus));
+    QCOMPARE(file_kind_of_path(QStringLiteral("b.txt")), std::nullopt);
+    QCOMPARE(file_kind_of_path(QStringLiteral("mp3")), std::nullopt);
+    QCOMPARE(file_kind_named(QStringLiteral("FLAC")), std::optional(FileKind::flac));
+    QCOMPARE(file_kind_named(QStringLiteral("22")), std::nullopt);
+    // The extension wins over the dialog's filter; with neither, WAV.
+    QCOMPARE(export_kind(QStringLiteral("x.ogg"), FileKind::mp3), FileKind::ogg);
+    QCOMPARE(export_kind(QStringLiteral("x"), FileKind::mp3), FileKind::mp3);
+    QCOMPARE(export_kind(QStringLiteral("x.txt"), std::nullopt), FileKind::wav);
 }
 
 QTEST_GUILESS_MAIN(TestFileStream)
