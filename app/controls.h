@@ -97,6 +97,7 @@ struct SpeechPanelControls {
     QSpinBox* RepeatSpin = nullptr;
     QSpinBox* PauseSpin = nullptr;
     QCheckBox* ExportRepeatCK = nullptr;
+    Label* Label1 = nullptr;         // the panel's heading; a note about the sound takes its place
 };
 
 // The shared file dialog and message box.
@@ -113,6 +114,7 @@ void popup_menu(QMenu* menu);
 struct Controls : FormGeometry, DisplayStrip, WindowMenu, SpeechPanelControls, Dialogs {
     // Display strip
     Label* Label15 = nullptr;
+    Label* judged = nullptr; // ✓ or ✗ beside the score
     Label* Label17 = nullptr;
     Label* bookname = nullptr;
     ProgressBar* ProgressBar1 = nullptr;
@@ -135,7 +137,6 @@ struct Controls : FormGeometry, DisplayStrip, WindowMenu, SpeechPanelControls, D
 
     // Speech panel (its working controls are SpeechPanelControls)
     CommandButton* setup = nullptr;
-    Label* Label1 = nullptr;
     Label* Label20 = nullptr;
     Label* Label18 = nullptr;
     Label* Label2 = nullptr;

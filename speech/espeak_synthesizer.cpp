@@ -13,6 +13,14 @@
 #include <cmath>
 #include <mutex>
 
+// espeak-ng 1.51 sets up an audio device whenever its output is initialised, in every mode,
+// by opening a client of the sound server (which blocks for half a minute on a server that
+// accepts and never answers). Its audio is only ever retrieved here, never played: the
+// library is given no device at all.
+extern "C" struct audio_object* create_audio_device_object(const char*, const char*, const char*) {
+    return nullptr;
+}
+
 namespace speech {
 namespace {
 
