@@ -97,6 +97,7 @@ struct SpeechPanelControls {
     QSpinBox* RepeatSpin = nullptr;
     QSpinBox* PauseSpin = nullptr;
     QCheckBox* ExportRepeatCK = nullptr;
+    Label* Label1 = nullptr;         // the panel's heading; a note about the sound takes its place
 };
 
 // The shared file dialog and message box.
@@ -135,7 +136,6 @@ struct Controls : FormGeometry, DisplayStrip, WindowMenu, SpeechPanelControls, D
 
     // Speech panel (its working controls are SpeechPanelControls)
     CommandButton* setup = nullptr;
-    Label* Label1 = nullptr;
     Label* Label20 = nullptr;
     Label* Label18 = nullptr;
     Label* Label2 = nullptr;

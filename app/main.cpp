@@ -9,7 +9,6 @@
 #include "app/unix_signals.h"
 #include "app/window_system.h"
 #include "cli/cli.h"
-#include "speech/device_stream.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -56,6 +55,5 @@ int start_app(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     // The command line needs no window and no display.
-    speech::end_process(cli::wants_command_line(argc, argv) ? cli::run(argc, argv)
-                                                            : start_app(argc, argv));
+    return cli::wants_command_line(argc, argv) ? cli::run(argc, argv) : start_app(argc, argv);
 }

@@ -2,6 +2,7 @@
 
 #include "speech/audio_format.h"
 #include "speech/default_voices.h"
+#include "speech/device_stream.h"
 #include "speech/export.h"
 #include "speech/file_kind.h"
 #include "speech/sentences.h"
@@ -403,6 +404,16 @@ void SpeechPanel::Voice_StartStream(int, qint64) {
 }
 
 void SpeechPanel::Voice_EndStream(int stream_number, qint64) {
+    // Speech with no sound device goes on at its pace, silently: said once, in the heading.
+    if (!m_silence_noted && m_c.Label1 && m_voice) {
+        const auto device =
+            std::dynamic_pointer_cast<speech::DeviceStream>(m_voice->AudioOutputStream());
+        if (device && device->ended_unheard()) {
+            m_silence_noted = true;
+            m_c.Label1->setText(tr("No sound device: nothing is heard"));
+            m_c.Label1->setToolTip(m_c.Label1->text());
+        }
+    }
     if (m_reading) {
         if (stream_number != m_stream)
             return; // a stream cut off before this reading began

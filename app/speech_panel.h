@@ -144,6 +144,7 @@ private:
     // txt2wav and openfile are disabled while the voice speaks; the focus stays put.
     FocusKeeper* m_focus = nullptr;
     bool m_exporting = false;
+    bool m_silence_noted = false; // the note that nothing is heard was shown
     bool m_hold_events = false;
     struct Held {
         HeldKind kind;

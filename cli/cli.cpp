@@ -1,6 +1,7 @@
 #include "cli/cli.h"
 
 #include "cli/check_book.h"
+#include "cli/machine.h"
 #include "cli/parallel.h"
 #include "cli/report.h"
 #include "cli/speak.h"
@@ -12,8 +13,6 @@
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonObject>
-
-#include <sched.h>
 
 namespace cli {
 namespace {
@@ -59,14 +58,6 @@ that cannot be read or written; 130 stopped by Ctrl-C.
 int usage_error(const QString& message) {
     return report_failure(Status::failure(
         message + QStringLiteral(" Try \"vocab-trainer --help\"."), Status::Kind::usage));
-}
-
-int available_cores() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0)
-        return std::max(1, CPU_COUNT(&set));
-    return 1;
 }
 
 int voices_command(bool json) {
@@ -224,11 +215,20 @@ int read_speak_settings(const QCommandLineParser& parser, const SpeakOptions& o,
                                    .arg(parser.value(o.format)));
         settings.format_type = *type;
     }
-    settings.jobs = available_cores();
+    const int cores = usable_cores();
+    settings.jobs = cores;
     if (parser.isSet(o.jobs)) {
         settings.jobs = parser.value(o.jobs).toInt(&ok);
         if (!ok || settings.jobs < 1)
             return usage_error(QStringLiteral("--jobs takes a whole number from 1."));
+        // More workers than cores only share them, each with an engine's memory.
+        if (settings.jobs > cores) {
+            print_error(QStringLiteral("--jobs %1 is more than the %2 cores this process may "
+                                       "use; %2 workers are used.")
+                            .arg(settings.jobs)
+                            .arg(cores));
+            settings.jobs = cores;
+        }
     }
     return exit_ok;
 }

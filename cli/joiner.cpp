@@ -4,31 +4,34 @@
 #include "cli/parallel.h"
 #include "cli/piece_worker.h"
 #include "cli/sentence_cuts.h"
+#include "state/system_error.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace cli {
 namespace {
 
 constexpr int worker_start_ms = 30000;
+// A worker reports at least once a second of audio; one silent this long is stuck (stopped,
+// or hung in its engine).
+constexpr qint64 worker_silence_ms = 60000;
+// Pieces handed out ahead of the one going into the file, per worker: enough that no worker
+// waits for a slow piece before it, few enough that the words held for them stay small.
+constexpr size_t pieces_ahead_per_worker = 8;
 
-// Audio of pieces that wait for the ones before them is held in memory up to a quarter of
-// the memory there is (at least 512 MiB); writing it to disk twice would halve the speed.
-qint64 held_budget() {
-    // Tests make it small to see pieces go through the disk.
-    const qint64 asked = qEnvironmentVariableIntValue("VT_HOLD_BUDGET_KIB");
-    if (asked > 0)
-        return asked << 10;
-    const long pages = sysconf(_SC_PHYS_PAGES);
-    const long page = sysconf(_SC_PAGESIZE);
-    const qint64 quarter = pages > 0 && page > 0 ? qint64(pages) * page / 4 : 0;
-    return std::max(quarter, qint64(512) << 20);
+qint64 silence_limit_ms() {
+    // Tests make it short to see a stuck worker ended.
+    const qint64 asked = qEnvironmentVariableIntValue("VT_WORKER_SILENCE_MS");
+    return asked > 0 ? asked : worker_silence_ms;
 }
 
 } // namespace
@@ -49,7 +52,7 @@ private:
 };
 
 Joiner::Joiner(const ParallelRequest& request, Callbacks callbacks)
-    : m_request(request), m_callbacks(std::move(callbacks)), m_held_budget(held_budget()),
+    : m_request(request), m_callbacks(std::move(callbacks)), m_silence_ms(silence_limit_ms()),
       m_events(std::make_unique<Events>(m_callbacks)) {}
 
 Joiner::~Joiner() = default;
@@ -64,7 +67,7 @@ void Joiner::cut_pieces() {
         m_pieces.push_back(std::move(piece));
         start = end;
     };
-    for (const qsizetype cut : sentence_cuts(text, piece_count(text.size(), m_request.jobs)))
+    for (const qsizetype cut : sentence_cuts(text, piece_count(text.size())))
         add(cut);
     add(text.size());
 }
@@ -83,6 +86,8 @@ bool Joiner::open_file() {
     speech::AudioFormat actual = m_file->Format();
     const speech::Status begun = m_file->begin(m_file->Format(), *m_events, cancelled, actual);
     m_align = actual.block_align();
+    // The pieces are PCM in the file's format; an output that encodes would take them as PCM
+    // and encode once, here.
     m_worker_args = {QLatin1String(render_piece_command),
                      QStringLiteral("--voice-id"),
                      m_request.voice_id,
@@ -99,12 +104,49 @@ bool Joiner::open_file() {
     return true;
 }
 
+// One worker per job, no more than there are pieces; each is started once.
+bool Joiner::start_workers() {
+    const size_t count = std::min(size_t(std::max(m_request.jobs, 1)), m_pieces.size());
+    for (size_t w = 0; w < count && m_result == exit_ok; ++w) {
+        auto worker = std::make_unique<Worker>();
+        worker->process = std::make_unique<QProcess>();
+        QProcess* p = worker->process.get();
+        Worker* self = worker.get();
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QObject::connect(p, &QProcess::readyReadStandardOutput, p,
+                         [this, self] { receive(*self); });
+        QObject::connect(p, &QProcess::finished, p, [this, self] {
+            receive(*self);
+            if (!m_stopping && (self->piece || m_head < m_pieces.size()))
+                fail(QStringLiteral("A worker process ended before its piece was done."));
+        });
+        m_workers.push_back(std::move(worker));
+        p->start(m_request.worker_program, m_worker_args);
+        if (!p->waitForStarted(worker_start_ms)) {
+            // QProcess names the last thing it tried; a full descriptor table is the usual
+            // reason, and the one the user can act on.
+            QString why = p->errorString();
+            int probe[2];
+            if (pipe(probe) != 0)
+                why = system_error_text(errno);
+            else {
+                close(probe[0]);
+                close(probe[1]);
+            }
+            fail(QStringLiteral("A worker process could not start: %1").arg(why));
+            return false;
+        }
+        self->quiet.start();
+        hand_out(*self);
+    }
+    return m_result == exit_ok;
+}
+
 int Joiner::run() {
     cut_pieces();
     if (!open_file())
         return m_result;
-    for (int w = 0; w < m_request.jobs && m_next_piece < m_pieces.size(); ++w)
-        start_next();
+    start_workers();
 
     QTimer ticks;
     QObject::connect(&ticks, &QTimer::timeout, &m_loop, [this] { tick(); });
@@ -119,6 +161,7 @@ int Joiner::run() {
     const speech::Status closed = m_file->Close();
     if (!closed)
         fail(closed.message);
+    m_pieces.clear(); // their files with them
     if (m_result == exit_ok && m_callbacks.on_progress)
         m_callbacks.on_progress(m_request.text.size());
     return m_result;
@@ -138,122 +181,70 @@ void Joiner::fail(const QString& why) {
     fail(Status::failure(why, Status::Kind::engine));
 }
 
-void Joiner::write_audio(const char* data, qint64 bytes) {
-    if (m_result != exit_ok)
-        return;
-    if (m_part_frame.isEmpty() && bytes % m_align == 0) {
-        const speech::Status wrote = m_file->write(data, bytes);
-        if (!wrote)
-            fail(wrote.message);
-        return;
-    }
-    m_part_frame.append(data, bytes);
-    const qint64 whole = m_part_frame.size() - m_part_frame.size() % m_align;
-    const speech::Status wrote = m_file->write(m_part_frame.constData(), whole);
-    if (!wrote)
-        fail(wrote.message);
-    m_part_frame.remove(0, whole);
-}
-
 void Joiner::write_word(const Piece& piece, const WordLine& word) {
     m_file->word(m_head_frame + word.frame, int(piece.start) + word.character, word.length);
 }
 
-// Audio of a piece ahead of the head, in memory while the budget lasts.
-void Joiner::hold(Piece& piece, const QByteArray& block) {
-    if (!piece.spill && m_held_bytes + block.size() <= m_held_budget) {
-        m_held_bytes += block.size();
-        piece.audio.push_back(block);
-    } else {
-        hold_on_disk(piece, block);
-    }
-}
-
-void Joiner::hold_on_disk(Piece& piece, const QByteArray& block) {
-    if (!piece.spill) {
-        piece.spill = std::make_unique<QTemporaryFile>(
-            QFileInfo(m_request.output)
-                .absoluteDir()
-                .filePath(QStringLiteral(".vocab-trainer-XXXXXX")));
-        if (!piece.spill->open()) {
-            fail(QStringLiteral("Writing %1 failed: %2")
-                     .arg(QDir::toNativeSeparators(piece.spill->fileName()),
-                          piece.spill->errorString()));
-            return;
-        }
-    }
-    if (piece.spill->write(block) != block.size())
-        fail(QStringLiteral("Writing %1 failed: %2")
-                 .arg(QDir::toNativeSeparators(m_request.output), piece.spill->errorString()));
-}
-
-// The head is done: the next piece takes its place with what it holds so far.
+// While the head is done it goes into the file, and the next piece becomes the head.
 void Joiner::advance() {
-    while (m_head < m_pieces.size() && m_pieces[m_head].done) {
+    while (m_result == exit_ok && m_head < m_pieces.size() && m_pieces[m_head].done) {
+        join(m_pieces[m_head]);
         m_head_frame += m_pieces[m_head].bytes / m_align;
         ++m_head;
-        if (m_head == m_pieces.size())
-            break;
-        take_in_held(m_pieces[m_head]);
+        // The new head's words so far go out now, the rest as they come.
+        if (m_head < m_pieces.size())
+            write_held_words(m_pieces[m_head]);
     }
     if (m_head == m_pieces.size())
         m_loop.quit();
+    for (const auto& worker : m_workers) // room ahead again
+        if (!worker->piece)
+            hand_out(*worker);
 }
 
-void Joiner::take_in_held(Piece& next) {
-    for (const WordLine& w : next.words)
-        write_word(next, w);
-    next.words = {};
-    for (const QByteArray& block : next.audio) {
-        write_audio(block.constData(), block.size());
-        m_held_bytes -= block.size();
-    }
-    next.audio = {};
-    if (next.spill) {
-        next.spill->seek(0);
-        QByteArray block;
-        while (m_result == exit_ok && !(block = next.spill->read(4 << 20)).isEmpty())
-            write_audio(block.constData(), block.size());
-        next.spill.reset();
-    }
+// The piece's words and audio into the file; its own file is removed.
+void Joiner::write_held_words(Piece& piece) {
+    for (const WordLine& w : piece.words)
+        write_word(piece, w);
+    piece.words = {};
 }
 
-void Joiner::receive(size_t index, QProcess& worker) {
-    Piece& piece = m_pieces[index];
-    while (m_result == exit_ok) {
-        if (piece.audio_left > 0) {
-            const qint64 n = std::min(piece.audio_left, worker.bytesAvailable());
-            if (n <= 0)
-                return;
-            const QByteArray block = worker.read(n);
-            piece.audio_left -= block.size();
-            piece.bytes += block.size();
-            if (index == m_head)
-                write_audio(block.constData(), block.size());
-            else
-                hold(piece, block);
-            continue;
-        }
-        if (!worker.canReadLine())
-            return;
-        take_line(index, worker.readLine().chopped(1));
-        if (piece.done)
-            return;
+void Joiner::join(Piece& piece) {
+    write_held_words(piece);
+    const QString name = piece.file->fileName();
+    const int fd = ::open(QFile::encodeName(name).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        fail(QStringLiteral("Reading %1 failed: %2")
+                 .arg(QDir::toNativeSeparators(name), system_error_text(errno)));
+        return;
+    }
+    const speech::Status appended = m_file->append_from(fd, piece.bytes);
+    close(fd);
+    piece.file.reset();
+    if (!appended)
+        fail(appended.message);
+}
+
+void Joiner::receive(Worker& worker) {
+    QProcess& p = *worker.process;
+    while (m_result == exit_ok && p.canReadLine()) {
+        worker.quiet.restart();
+        take_line(worker, p.readLine().chopped(1));
     }
 }
 
-void Joiner::take_line(size_t index, const QByteArray& text) {
+void Joiner::take_line(Worker& worker, const QByteArray& text) {
     using Kind = PieceLine::Kind;
-    Piece& piece = m_pieces[index];
     const std::optional<PieceLine> line = decode(text);
-    if (!line) {
-        // The audio after a garbled header could not be told from the lines around it.
+    if (!line || !worker.piece) {
         fail(QStringLiteral("A worker process sent a line that is not understood."));
         return;
     }
+    const size_t index = *worker.piece;
+    Piece& piece = m_pieces[index];
     switch (line->kind) {
     case Kind::audio:
-        piece.audio_left = line->audio_bytes;
+        piece.bytes += line->audio_bytes;
         break;
     case Kind::word:
         piece.rendered = std::max<qint64>(piece.rendered, line->word.character + line->word.length);
@@ -265,46 +256,46 @@ void Joiner::take_line(size_t index, const QByteArray& text) {
     case Kind::done:
         piece.done = true;
         piece.rendered = piece.length;
-        start_next();
+        worker.piece.reset();
+        if (piece.bytes % m_align != 0) {
+            fail(QStringLiteral("A worker process wrote part of a frame."));
+            return;
+        }
         advance();
         break;
     case Kind::speech_failed:
         fail(line->message);
         break;
     case Kind::hand_on_failed:
-        fail(QStringLiteral("Writing %1 failed: %2")
+        fail(QStringLiteral("Writing the pieces of %1 failed: %2")
                  .arg(QDir::toNativeSeparators(m_request.output), line->message));
         break;
     }
 }
 
-// Each piece gets a fresh process: an engine that spoke before would carry its state into
-// the piece, and the piece would not sound as it does on its own.
-void Joiner::start_next() {
-    if (m_result != exit_ok || m_next_piece >= m_pieces.size())
+// The next piece to a worker that has none: a new empty file beside the output for its audio,
+// then its text. Not past a window ahead of the head, so that held words stay few.
+void Joiner::hand_out(Worker& worker) {
+    if (m_result != exit_ok || worker.piece || m_next_piece >= m_pieces.size() ||
+        m_next_piece >= m_head + pieces_ahead_per_worker * m_workers.size())
         return;
     const size_t index = m_next_piece++;
-    auto worker = std::make_unique<QProcess>();
-    worker->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    QProcess* p = worker.get();
-    QObject::connect(p, &QProcess::readyReadStandardOutput, p,
-                     [this, p, index] { receive(index, *p); });
-    QObject::connect(p, &QProcess::finished, p, [this, p, index] {
-        receive(index, *p);
-        if (!m_stopping && !m_pieces[index].done)
-            fail(QStringLiteral("A worker process ended before its piece was done."));
-    });
-    m_workers.push_back(std::move(worker));
-    p->start(m_request.worker_program, m_worker_args);
-    if (!p->waitForStarted(worker_start_ms)) {
-        fail(QStringLiteral("A worker process could not start: %1").arg(p->errorString()));
+    Piece& piece = m_pieces[index];
+    piece.file =
+        std::make_unique<QTemporaryFile>(QFileInfo(m_request.output)
+                                             .absoluteDir()
+                                             .filePath(QStringLiteral(".vocab-trainer-XXXXXX")));
+    if (!piece.file->open()) {
+        fail(QStringLiteral("Writing %1 failed: %2")
+                 .arg(QDir::toNativeSeparators(piece.file->fileName()), piece.file->errorString()));
         return;
     }
-    const Piece& piece = m_pieces[index];
+    piece.file->close(); // the name stays reserved; the descriptor is not kept
+    worker.piece = index;
+    worker.quiet.restart();
     const QByteArray utf8 = m_request.text.mid(piece.start, piece.length).toUtf8();
-    p->write(encode_piece_header(utf8.size()));
-    p->write(utf8);
-    p->closeWriteChannel();
+    worker.process->write(encode_piece_header(utf8.size(), piece.file->fileName()));
+    worker.process->write(utf8);
 }
 
 void Joiner::tick() {
@@ -313,6 +304,15 @@ void Joiner::tick() {
             m_result = exit_interrupted;
         m_loop.quit();
         return;
+    }
+    for (const auto& worker : m_workers) {
+        if (worker->piece && worker->quiet.elapsed() > m_silence_ms) {
+            worker->process->kill();
+            fail(QStringLiteral("A worker process sent nothing for %1 s while rendering a piece; "
+                                "it was ended and the export stopped.")
+                     .arg(double(m_silence_ms) / 1000.0));
+            return;
+        }
     }
     if (m_callbacks.on_progress) {
         qint64 done = 0;
@@ -325,9 +325,14 @@ void Joiner::tick() {
 void Joiner::stop_workers() {
     m_stopping = true;
     for (const auto& worker : m_workers) {
-        worker->disconnect(); // its handlers use this joiner
-        worker->kill();
-        worker->waitForFinished(5000);
+        worker->process->disconnect(); // its handlers use this joiner
+        if (!worker->piece && m_result == exit_ok) {
+            worker->process->closeWriteChannel(); // no more pieces: it ends by itself
+            if (worker->process->waitForFinished(5000))
+                continue;
+        }
+        worker->process->kill();
+        worker->process->waitForFinished(5000);
     }
 }
 

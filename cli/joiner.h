@@ -1,21 +1,24 @@
 #pragma once
-// The joining side of the parallel export: starts a worker process per piece, a few at a time,
-// and joins their audio and words into one file in text order. Pieces ahead of the one going
-// into the file are held in memory up to a budget, then on disk beside the output.
+// The joining side of the parallel export: starts its worker processes once and hands each
+// piece after piece. A worker renders a piece into a file of its own beside the output; the
+// pieces go into the output in text order, each copied there by the kernel once every piece
+// before it is in, then removed. Pieces done early wait on disk, so the memory used stays the
+// same at any number of workers.
 
 #include "cli/piece_protocol.h"
 #include "speech/file_stream.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryFile>
 
-#include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace cli {
@@ -44,36 +47,37 @@ private:
         qsizetype start = 0;
         qsizetype length = 0;
         bool done = false;
-        qint64 rendered = 0;   // characters, as far as its words tell
-        qint64 bytes = 0;      // audio received
-        qint64 audio_left = 0; // of the audio block being received
-        // Held until every piece before it is in the file.
+        qint64 rendered = 0; // characters, as far as its words tell
+        qint64 bytes = 0;    // audio in its file, as its worker reported
+        // Held until every piece before it is in the output.
         std::vector<WordLine> words;
-        std::deque<QByteArray> audio;
-        // What came past the memory budget, on disk beside the output, after `audio`.
-        std::unique_ptr<QTemporaryFile> spill;
+        std::unique_ptr<QTemporaryFile> file; // its audio, beside the output
+    };
+    struct Worker {
+        std::unique_ptr<QProcess> process;
+        std::optional<size_t> piece; // the piece it renders now
+        QElapsedTimer quiet;         // since it last sent something
     };
     class Events;
 
     void cut_pieces();
     bool open_file();
+    bool start_workers();
     void fail(const Status& failure);
     void fail(const QString& why);
-    void write_audio(const char* data, qint64 bytes);
     void write_word(const Piece& piece, const WordLine& word);
-    void hold(Piece& piece, const QByteArray& block);
-    void hold_on_disk(Piece& piece, const QByteArray& block);
     void advance();
-    void take_in_held(Piece& piece);
-    void receive(size_t index, QProcess& worker);
-    void take_line(size_t index, const QByteArray& line);
-    void start_next();
+    void write_held_words(Piece& piece);
+    void join(Piece& piece);
+    void receive(Worker& worker);
+    void take_line(Worker& worker, const QByteArray& line);
+    void hand_out(Worker& worker);
     void tick();
     void stop_workers();
 
     const ParallelRequest& m_request;
     const Callbacks m_callbacks;
-    const qint64 m_held_budget;
+    const qint64 m_silence_ms;
     std::unique_ptr<Events> m_events;
     std::shared_ptr<speech::FileStream> m_file;
     int m_align = 1; // bytes per frame of the file
@@ -83,12 +87,10 @@ private:
     QString m_error;
     bool m_stopping = false;
     std::vector<Piece> m_pieces;
-    std::vector<std::unique_ptr<QProcess>> m_workers; // every one started, done or not
+    std::vector<std::unique_ptr<Worker>> m_workers;
     size_t m_next_piece = 0;
-    size_t m_head = 0;       // the piece going into the file now; all before it are in
+    size_t m_head = 0;       // the piece going into the file next; all before it are in
     qint64 m_head_frame = 0; // frames in the file before the head
-    QByteArray m_part_frame; // the file takes whole frames; a pipe hands over any number of bytes
-    qint64 m_held_bytes = 0; // in memory, of pieces ahead of the head
 };
 
 } // namespace cli

@@ -1,5 +1,6 @@
 #include "cli/piece_protocol.h"
 
+#include <QFile>
 #include <QList>
 
 #include <limits>
@@ -83,15 +84,31 @@ std::optional<PieceLine> decode(const QByteArray& line) {
     return std::nullopt;
 }
 
-QByteArray encode_piece_header(qint64 bytes) {
-    return "piece " + QByteArray::number(bytes) + '\n';
+QByteArray encode_piece_header(qint64 bytes, const QString& file) {
+    QByteArray line = "piece " + QByteArray::number(bytes);
+    if (!file.isEmpty())
+        line += ' ' + QFile::encodeName(file).toHex();
+    return line + '\n';
 }
 
-std::optional<qint64> decode_piece_header(const QByteArray& line) {
+std::optional<PieceHeader> decode_piece_header(const QByteArray& line) {
     const QByteArray trimmed = line.endsWith('\n') ? line.chopped(1) : line;
     if (!trimmed.startsWith("piece "))
         return std::nullopt;
-    return count(trimmed.mid(6));
+    const QList<QByteArray> f = trimmed.mid(6).split(' ');
+    if (f.size() > 2)
+        return std::nullopt;
+    const std::optional<qint64> bytes = count(f[0]);
+    if (!bytes || *bytes > max_piece_bytes)
+        return std::nullopt;
+    PieceHeader header{*bytes, {}};
+    if (f.size() == 2) {
+        const QByteArray name = QByteArray::fromHex(f[1]);
+        if (name.isEmpty() || name.toHex() != f[1].toLower())
+            return std::nullopt;
+        header.file = QFile::decodeName(name);
+    }
+    return header;
 }
 
 } // namespace cli

@@ -1,10 +1,12 @@
 #pragma once
 // The lines between the joining process and its workers, encoded and decoded here only.
 //
-// To a worker, on its stdin: "piece BYTES\n" and that many bytes of UTF-8 text, per piece.
-// From a worker, on its stdout, in order: "a BYTES\n" and that many bytes of audio in the
-// piece's format, "w FRAME CHARACTER LENGTH\n" for a word, and at the end of the piece "d\n",
-// or "e MESSAGE\n" when the speech failed, "x MESSAGE\n" when the audio could not be handed on.
+// To a worker, on its stdin: "piece BYTES FILE\n" and that many bytes of UTF-8 text, per
+// piece; FILE (the name's bytes in hexadecimal, so that any name fits the line) is an empty file
+// the parent made beside the output, which the worker fills with the piece's audio in the piece's
+// format. From a worker, on its stdout, in order: "a BYTES\n" when that many more bytes of audio
+// are in the file, "w FRAME CHARACTER LENGTH\n" for a word, and at the end of the piece "d\n", or
+// "e MESSAGE\n" when the speech failed, "x MESSAGE\n" when the audio could not be written.
 
 #include <QByteArray>
 #include <QString>
@@ -34,9 +36,18 @@ QByteArray encode(const PieceLine& line);
 // A line without its '\n'; nothing when it is not one the worker writes.
 std::optional<PieceLine> decode(const QByteArray& line);
 
+// No piece is longer: more than any text the program reads gives as UTF-8.
+inline constexpr qint64 max_piece_bytes = qint64(1) << 30;
+
+struct PieceHeader {
+    qint64 bytes = 0; // of UTF-8 text after the header
+    QString file;     // where its audio goes
+};
+
 // The header of a piece of text of this many UTF-8 bytes, with its '\n'.
-QByteArray encode_piece_header(qint64 bytes);
-// The byte count of a piece header (with or without its '\n'), or nothing.
-std::optional<qint64> decode_piece_header(const QByteArray& line);
+QByteArray encode_piece_header(qint64 bytes, const QString& file = {});
+// A piece header (with or without its '\n'); nothing when it is not one, or its length is past
+// max_piece_bytes.
+std::optional<PieceHeader> decode_piece_header(const QByteArray& line);
 
 } // namespace cli

@@ -6,14 +6,23 @@
 #include "cli/report.h"
 #include "speech/export.h"
 #include "speech/voice.h"
+#include "state/system_error.h"
 
 #include <QCommandLineParser>
+#include <QFile>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <mutex>
 
+#include <csignal>
+
 #include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace cli {
@@ -39,10 +48,11 @@ void report_failure(PieceLine::Kind kind, const QString& message) {
     report(line);
 }
 
-// A piece's audio and words onto stdout as they are rendered.
+// A piece's audio into its file, its words and progress onto stdout, as they are rendered.
 class PieceStream final : public speech::AudioStream {
 public:
-    explicit PieceStream(int format_type) : AudioStream(speech::AudioFormat(format_type)) {}
+    PieceStream(int format_type, int fd)
+        : AudioStream(speech::AudioFormat(format_type)), m_fd(fd) {}
 
     bool accepts_format_change() const override { return false; }
 
@@ -54,16 +64,23 @@ public:
         return speech::Status::success();
     }
     speech::Status write(const char* data, qint64 bytes) override {
+        for (qint64 done = 0; done < bytes;) {
+            const ssize_t n = ::write(m_fd, data + done, size_t(bytes - done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                note_failure(n < 0 ? errno : ENOSPC);
+                return m_written;
+            }
+            done += n;
+        }
+        m_bytes += bytes;
         PieceLine header;
         header.kind = PieceLine::Kind::audio;
         header.audio_bytes = bytes;
         std::lock_guard lock(report_mutex);
         put(encode(header));
-        if (std::fwrite(data, 1, size_t(bytes), stdout) != size_t(bytes)) {
-            note_failure();
-            return m_handed_on;
-        }
-        m_bytes += bytes;
+        std::fflush(stdout); // the parent sees the worker live at least once a batch
         return speech::Status::success();
     }
     void word(qint64 frame, int character_position, int length) override {
@@ -78,24 +95,24 @@ public:
             m_events->end(m_bytes);
         m_events = nullptr;
     }
-    // Whether everything reached the pipe.
+    // Whether all the audio is in the file, which is then closed.
     speech::Status finish() {
-        std::lock_guard lock(report_mutex);
-        if (std::fflush(stdout) != 0)
-            note_failure();
-        return m_handed_on;
+        if (::close(m_fd) != 0)
+            note_failure(errno);
+        m_fd = -1;
+        return m_written;
     }
 
 private:
     // The first failure is kept.
-    void note_failure() {
-        if (m_handed_on)
-            m_handed_on = speech::Status::failure(
-                QStringLiteral("the audio could not be handed on"), speech::Status::Kind::io);
+    void note_failure(int error) {
+        if (m_written)
+            m_written = speech::Status::failure(system_error_text(error), speech::Status::Kind::io);
     }
 
+    int m_fd;
     speech::StreamEvents* m_events = nullptr;
-    speech::Status m_handed_on; // success while all audio so far went out
+    speech::Status m_written; // success while all audio so far went into the file
     qint64 m_bytes = 0;
 };
 
@@ -103,7 +120,7 @@ struct WorkerOptions {
     QString voice_id;
     int rate = 0;
     int volume = 100;
-    int format_type = 0;
+    int format_type = 0; // 0: not a WAV format
     bool mandarin = true;
 };
 
@@ -117,8 +134,13 @@ std::optional<WorkerOptions> parse(const QStringList& args) {
     parser.addOptions({voice_id, rate, volume, format, mandarin});
     if (!parser.parse(args) || !parser.isSet(format))
         return std::nullopt;
+    // Pieces are PCM in one of the WAV formats, whatever the joined file becomes.
+    bool number = false;
+    int type = parser.value(format).toInt(&number);
+    if (!number || !speech::audio_format_type(type))
+        type = 0;
     return WorkerOptions{parser.value(voice_id), parser.value(rate).toInt(),
-                         parser.value(volume).toInt(), parser.value(format).toInt(),
+                         parser.value(volume).toInt(), type,
                          parser.value(mandarin) != QLatin1String("0")};
 }
 
@@ -145,44 +167,132 @@ std::unique_ptr<speech::Voice> make_voice(const WorkerOptions& options, speech::
 
 } // namespace
 
+namespace {
+
+// Reads a piece's text as it comes: a length the stream does not hold allocates nothing.
+std::optional<QByteArray> read_text(qint64 bytes) {
+    QByteArray utf8;
+    while (utf8.size() < bytes) {
+        char block[1 << 16];
+        const size_t want = size_t(std::min<qint64>(bytes - utf8.size(), qint64(sizeof block)));
+        const size_t got = std::fread(block, 1, want, stdin);
+        if (got == 0)
+            return std::nullopt;
+        utf8.append(block, qsizetype(got));
+    }
+    return utf8;
+}
+
+// One piece into its file, in a process of its own: an exit status, the failure reported.
+int render_piece(const WorkerOptions& options, const QString& text, const QString& file) {
+    speech::Status status;
+    const std::unique_ptr<speech::Voice> voice = make_voice(options, status);
+    if (!voice) {
+        report_failure(PieceLine::Kind::speech_failed, status.message);
+        return exit_failed;
+    }
+    const int fd =
+        ::open(QFile::encodeName(file).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+        report_failure(PieceLine::Kind::hand_on_failed,
+                       QStringLiteral("%1: %2").arg(file, system_error_text(errno)));
+        return exit_failed;
+    }
+    speech::ExportTarget target;
+    auto stream = std::make_shared<PieceStream>(options.format_type, fd);
+    target.stream = stream;
+    status = speech::render_to_file(*voice, text, target);
+    const speech::Status written = stream->finish();
+    if (!status) {
+        report_failure(PieceLine::Kind::speech_failed, status.message);
+        return exit_failed;
+    }
+    if (!written) {
+        report_failure(PieceLine::Kind::hand_on_failed, written.message);
+        return exit_failed;
+    }
+    return exit_ok;
+}
+
+// The piece in a child of this process, which has loaded the engines and spoken nothing: an
+// engine that spoke before carries its state into the next text (espeak-ng's pause at the end
+// differs), so every piece starts from the state a fresh process has, without its start-up.
+int render_in_child(const WorkerOptions& options, const QString& text, const QString& file) {
+    std::fflush(stdout);
+    const pid_t parent = getpid();
+    const pid_t child = fork();
+    if (child < 0) {
+        report_failure(
+            PieceLine::Kind::speech_failed,
+            QStringLiteral("A piece could not be started: %1").arg(system_error_text(errno)));
+        return exit_failed;
+    }
+    if (child == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL); // ended with the worker, even when stopped
+        if (getppid() != parent)
+            _exit(exit_failed);
+        const int code = render_piece(options, text, file);
+        std::fflush(stdout);
+        _exit(code); // the worker's exit handlers are not this process's
+    }
+    int wstatus = 0;
+    while (waitpid(child, &wstatus, 0) < 0) {
+        if (errno != EINTR) {
+            report_failure(PieceLine::Kind::speech_failed,
+                           QStringLiteral("A piece was lost: %1").arg(system_error_text(errno)));
+            return exit_failed;
+        }
+    }
+    if (WIFSIGNALED(wstatus)) {
+        report_failure(
+            PieceLine::Kind::speech_failed,
+            QStringLiteral("Rendering a piece ended with signal %1.").arg(WTERMSIG(wstatus)));
+        return exit_failed;
+    }
+    return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : exit_failed;
+}
+
+} // namespace
+
 int render_pieces(const QStringList& args) {
     ignore_interrupts(); // Ctrl-C reaches the whole process group; the parent decides
-#ifdef F_SETPIPE_SZ
-    fcntl(STDOUT_FILENO, F_SETPIPE_SZ, 1 << 20); // fewer wake-ups of the parent
-#endif
     std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
     const std::optional<WorkerOptions> options = parse(args);
     if (!options) {
         print_error(QStringLiteral("render-pieces is run by the program itself."));
         return exit_usage;
     }
-    speech::Status status;
-    const std::unique_ptr<speech::Voice> voice = make_voice(*options, status);
-    if (!voice) {
-        report_failure(PieceLine::Kind::speech_failed, status.message);
-        return exit_failed;
+    if (options->format_type == 0) {
+        print_error(QStringLiteral("render-pieces: --format takes a WAV format type, %1 to %2.")
+                        .arg(speech::first_pcm_format_type)
+                        .arg(speech::last_pcm_format_type));
+        return exit_usage;
     }
-    char header[64];
+    // The engines load once, here, on this thread: no thread runs yet when a piece's process
+    // is forked.
+    {
+        const std::unique_ptr<speech::Synthesizer> engines = speech::make_speech_synthesizer();
+        const speech::Status loaded = engines->open();
+        if (!loaded) {
+            report_failure(PieceLine::Kind::speech_failed, loaded.message);
+            return exit_failed;
+        }
+    }
+    char header[1 << 14]; // a file name of PATH_MAX bytes, in hexadecimal
     while (std::fgets(header, sizeof header, stdin)) {
-        const std::optional<qint64> bytes = decode_piece_header(QByteArray(header));
-        if (!bytes)
+        const std::optional<PieceHeader> piece = decode_piece_header(QByteArray(header));
+        if (!piece || piece->file.isEmpty()) {
+            print_error(QStringLiteral("render-pieces: a piece header is not understood."));
             return exit_usage;
-        QByteArray utf8(qsizetype(*bytes), Qt::Uninitialized);
-        if (std::fread(utf8.data(), 1, size_t(*bytes), stdin) != size_t(*bytes))
+        }
+        const std::optional<QByteArray> utf8 = read_text(piece->bytes);
+        if (!utf8) {
+            print_error(QStringLiteral("render-pieces: a piece ended early."));
             return exit_usage;
-        speech::ExportTarget target;
-        auto stream = std::make_shared<PieceStream>(options->format_type);
-        target.stream = stream;
-        status = speech::render_to_file(*voice, QString::fromUtf8(utf8), target);
-        const speech::Status handed_on = stream->finish();
-        if (!status) {
-            report_failure(PieceLine::Kind::speech_failed, status.message);
-            return exit_failed;
         }
-        if (!handed_on) {
-            report_failure(PieceLine::Kind::hand_on_failed, handed_on.message);
-            return exit_failed;
-        }
+        const int rendered = render_in_child(*options, QString::fromUtf8(*utf8), piece->file);
+        if (rendered != exit_ok)
+            return rendered;
         report(PieceLine{});
     }
     return exit_ok;

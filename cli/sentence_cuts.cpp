@@ -40,12 +40,9 @@ QList<qsizetype> sentence_cuts(const QString& text, int pieces) {
     return cuts;
 }
 
-int piece_count(qsizetype characters, int jobs) {
-    const qsizetype most = characters / min_piece_characters;
-    const qsizetype wanted =
-        std::max(qsizetype(std::max(jobs, 1)) * pieces_per_worker,
-                 (characters + max_piece_characters - 1) / max_piece_characters);
-    return int(std::clamp<qsizetype>(std::min(most, wanted), 1, 1 << 20));
+int piece_count(qsizetype characters) {
+    const qsizetype pieces = (characters + piece_characters / 2) / piece_characters;
+    return int(std::clamp<qsizetype>(pieces, 1, 1 << 20));
 }
 
 } // namespace cli

@@ -64,13 +64,15 @@ Status choose_voice(speech::Voice& voice, const QString& name, speech::VoiceToke
 
 // The one-process path: the voice renders the whole text into the file or the device.
 int speak_plain(speech::Voice& voice, const QString& text, const SpeakSettings& settings) {
+    std::shared_ptr<speech::DeviceStream> device;
     speech::ExportTarget target;
     target.path = settings.output;
     target.format_type = settings.format_type;
     target.kind = settings.kind;
     if (settings.output.isEmpty()) {
-        target.stream = std::make_shared<speech::DeviceStream>();
-        target.stream->Format().setType(settings.format_type);
+        device = std::make_shared<speech::DeviceStream>();
+        device->Format().setType(settings.format_type);
+        target.stream = device;
     }
     ProgressBar bar(text.size(), stderr);
     bool interrupted = false;
@@ -88,6 +90,11 @@ int speak_plain(speech::Voice& voice, const QString& text, const SpeakSettings& 
         return report_failure(status);
     if (interrupted || interrupt_signal() != 0)
         return exit_interrupted;
+    // Paced on the clock without a sound server: played, but not heard.
+    if (device && device->ended_unheard()) {
+        print_error(QStringLiteral("no sound device: nothing was heard"));
+        return exit_failed;
+    }
     return exit_ok;
 }
 

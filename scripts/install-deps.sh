@@ -9,7 +9,7 @@ group=${1:-all}
 program=(
     # build
     cmake g++ make pkgconf
-    qt6-base-dev qt6-multimedia-dev
+    qt6-base-dev libpulse-dev
     # lrelease builds the Chinese messages; lupdate collects them (LinguistTools for CMake)
     qt6-l10n-tools qt6-tools-dev
     # the toolkit's own texts (buttons of the message boxes, file dialogs) in Chinese

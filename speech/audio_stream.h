@@ -8,6 +8,7 @@
 #include "speech/audio_format.h"
 #include "speech/status.h"
 
+#include <QString>
 #include <QtGlobal>
 
 #include <atomic>
@@ -49,6 +50,9 @@ public:
     virtual void end(bool purged) = 0;
     // The cancelled flag of the current speech stream was set: stop waiting.
     virtual void wake() {}
+    // The text of the next speech stream, just before its begin (a device names its stream
+    // after it).
+    virtual void describe(const QString& /*text*/) {}
 
 protected:
     explicit AudioStream(AudioFormat format = AudioFormat()) : m_format(format) {}

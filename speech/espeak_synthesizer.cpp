@@ -13,6 +13,14 @@
 #include <cmath>
 #include <mutex>
 
+// espeak-ng 1.51 sets up an audio device whenever its output is initialised, in every mode,
+// by opening a client of the sound server (which blocks for half a minute on a server that
+// accepts and never answers). Its audio is only ever retrieved here, never played: the
+// library is given no device at all.
+extern "C" struct audio_object* create_audio_device_object(const char*, const char*, const char*) {
+    return nullptr;
+}
+
 namespace speech {
 namespace {
 
@@ -21,6 +29,7 @@ bool engine_ready = false;
 QString engine_voice;
 int engine_wpm = 0;
 int engine_gap = -1;
+std::vector<VoiceToken> engine_tokens;
 SynthesisSink* current_sink = nullptr; // set while a synthesize() runs, under engine_mutex
 bool current_stopped = false;
 int current_offset = 0; // code points of the text before the piece being spoken
@@ -117,7 +126,10 @@ public:
             engine_ready = true;
         }
         m_rate = espeak_ng_GetSampleRate();
-        m_voices = list_voices();
+        // Listed once: the engine reads every voice file to list them.
+        if (engine_tokens.empty())
+            engine_tokens = list_voices();
+        m_voices = engine_tokens;
         if (m_voices.empty())
             return Status::failure(
                 QCoreApplication::translate("speech", "The speech engine has no English voice."));

@@ -19,6 +19,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
+#include <sys/mman.h>
+#include <sys/stat.h>
+
 namespace speech {
 namespace {
 
@@ -127,7 +133,6 @@ SNDFILE* open_for_write(QFile& file, const AudioFormat& format, FileKind kind, b
         set_encoder(handle, kind, format);
     return handle;
 }
-
 
 // A new empty file beside target, open for writing, made with the usual permissions (a
 // temporary-file class makes it private to its owner, and the rename would keep that).
@@ -315,6 +320,38 @@ Status FileStream::write_locked(const char* data, qint64 bytes) {
     if (written != bytes)
         return io_failure(QCoreApplication::translate("speech", "Writing %1 failed: %2")
                               .arg(m_file->path, sndfile_reason(error, m_file->handle)));
+    return Status::success();
+}
+
+Status FileStream::append_from(int fd, qint64 bytes) {
+    std::lock_guard lock(m_mutex);
+    Status appended = append_locked(fd, bytes);
+    if (!appended)
+        note_write_error(appended);
+    return appended;
+}
+
+// libsndfile counts the data it writes itself, and sizes the data chunk by that count: audio
+// copied in behind its back would be left out of the header. So each stretch of the piece is
+// mapped and handed to its write: the kernel copies it from the page cache into the file, and
+// the audio passes through no buffer of this process.
+Status FileStream::append_locked(int fd, qint64 bytes) {
+    constexpr qint64 stretch = qint64(8) << 20; // mapped at a time: the memory stays small
+    const QString path = m_file ? m_file->path : QString();
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || info.st_size < bytes) // a mapping past the end would fault
+        return not_written(path, QCoreApplication::translate("speech", "a part of it is missing"));
+    for (qint64 at = 0; at < bytes;) {
+        const qint64 n = std::min(stretch, bytes - at);
+        void* mapped = mmap(nullptr, size_t(n), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, at);
+        if (mapped == MAP_FAILED)
+            return not_written(path, system_error_text(errno));
+        Status written = write_locked(static_cast<const char*>(mapped), n);
+        munmap(mapped, size_t(n));
+        if (!written)
+            return written;
+        at += n;
+    }
     return Status::success();
 }
 

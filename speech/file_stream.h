@@ -51,10 +51,15 @@ public:
     Status write(const char* data, qint64 bytes) override;
     void word(qint64 frame, int character_position, int length) override;
     void end(bool purged) override;
+    // Appends `bytes` of audio in the open format from the start of the file `fd`, mapped and
+    // copied by the kernel (no buffer of this process holds it). Fails as write() does; a file
+    // shorter than `bytes` is a failure.
+    Status append_from(int fd, qint64 bytes);
 
 private:
     struct File;
     Status write_locked(const char* data, qint64 bytes);
+    Status append_locked(int fd, qint64 bytes);
     Status switch_to_rf64();
     Status write_encoded(const char* data, qint64 bytes);
     void note_write_error(Status failed);

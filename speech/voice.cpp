@@ -333,6 +333,7 @@ struct Voice::Engine {
                 events = std::make_unique<PostedEvents>(*queue, job->stream_number);
                 AudioFormat actual = job->format;
                 live = true;
+                job->stream->describe(job->text);
                 if (!job->stream->begin(job->format, *events, job->cancelled, actual)) {
                     stop(job, true);
                     break;

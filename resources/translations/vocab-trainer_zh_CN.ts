@@ -85,6 +85,10 @@ This folder does not exist. Check the path.</source>
         <translation>正在写入 WAV 文件……</translation>
     </message>
     <message>
+        <source>No sound device: nothing is heard</source>
+        <translation>无声音设备，听不到</translation>
+    </message>
+    <message>
         <source>Writing the %1 file...</source>
         <translation>正在写入 %1 文件……</translation>
     </message>
@@ -310,6 +314,10 @@ This folder does not exist. Check the path.</source>
     <message>
         <source>The Mandarin voice cannot be joined to this voice.</source>
         <translation>普通话语音无法与此语音衔接。</translation>
+    </message>
+    <message>
+        <source>a part of it is missing</source>
+        <translation>其中一部分缺失</translation>
     </message>
 </context>
 <context>

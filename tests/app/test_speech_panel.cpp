@@ -67,20 +67,25 @@ struct PanelFixture {
     FormFixture f;
     std::vector<Seen> seen;
 
+    // device: the default audio device instead of the null one (no sound server here).
     explicit PanelFixture(std::optional<QStringList> voices = QStringList{QStringLiteral("A")},
-                          Pace pace = Pace::Fast)
+                          Pace pace = Pace::Fast, bool device = false)
         : f(true, [&](Services& s) {
               auto p = std::make_unique<ScriptedProgress>();
               progress = p.get();
               s.Progress = std::move(p);
-              s.create_voice = [this, voices, pace](speech::Status* status) {
+              s.create_voice = [this, voices, pace, device](speech::Status* status) {
                   std::unique_ptr<speech::Synthesizer> synth;
                   if (voices)
                       synth = std::make_unique<ScriptedSynthesizer>(*voices, log, pace);
                   else
                       synth = speech::make_speech_synthesizer();
-                  return speech::Voice::create(std::move(synth), status,
-                                               std::make_shared<speech::NullStream>());
+                  std::shared_ptr<speech::AudioStream> stream;
+                  if (device)
+                      stream = std::make_shared<speech::DeviceStream>();
+                  else
+                      stream = std::make_shared<speech::NullStream>();
+                  return speech::Voice::create(std::move(synth), status, stream);
               };
           }) {
         c().Timer1->setEnabled(false);
@@ -149,7 +154,11 @@ const QString all_and_text = QStringLiteral("All Files (*.*)|*.*|Text Files (*.t
 class TestSpeechPanel final : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { std::signal(SIGXFSZ, SIG_IGN); } // a full "disk" fails the write
+    void initTestCase() {
+        std::signal(SIGXFSZ, SIG_IGN); // a full "disk" fails the write
+        // No sound server for the device stream, and none started.
+        qputenv("PULSE_SERVER", QByteArrayLiteral("unix:/nonexistent/vocab-trainer-test"));
+    }
 
     void start_up_data();
     void start_up();
@@ -172,6 +181,8 @@ private slots:
     void speak_button_data();
     void speak_button();
     void word_stays_in_view();
+    void silent_device_noted_once_data();
+    void silent_device_noted_once();
     void openfile_data();
     void openfile();
     void export_formats_data();
@@ -678,6 +689,36 @@ void TestSpeechPanel::word_stays_in_view() {
     const QScrollBar* bar = p.c().MainTxtBox->verticalScrollBar();
     QVERIFY(bar->value() > 0);
     QCOMPARE(bar->value(), bar->maximum());
+}
+
+void TestSpeechPanel::silent_device_noted_once_data() {
+    QTest::addColumn<bool>("device");
+    QTest::newRow("no sound device") << true;
+    QTest::newRow("null device") << false;
+}
+
+// Without a sound device the reader goes on at its pace, silently: the panel's heading says so
+// in one line, the first time only. The null device, meant to be silent, says nothing.
+void TestSpeechPanel::silent_device_noted_once() {
+    QFETCH(bool, device);
+    PanelFixture p(QStringList{QStringLiteral("A")}, Pace::Fast, device);
+    QVERIFY(p.voice());
+    const QString heading = p.c().Label1->text();
+    p.c().MainTxtBox->setText(QStringLiteral("one two"));
+    p.panel()->SpeakBtn_Click();
+    QVERIFY(p.wait_ends(1));
+    const QString note = p.c().Label1->text();
+    if (!device) {
+        QCOMPARE(note, heading);
+        return;
+    }
+    QVERIFY(note != heading);
+    QVERIFY(!note.contains(u'\n'));
+    QCOMPARE(p.c().Label1->toolTip(), note);
+    p.c().Label1->setText(heading);
+    p.panel()->SpeakBtn_Click();
+    QVERIFY(p.wait_ends(2));
+    QCOMPARE(p.c().Label1->text(), heading);
 }
 
 void TestSpeechPanel::openfile_data() {

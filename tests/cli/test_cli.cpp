@@ -136,8 +136,9 @@ void CliTest::command_lines_data() {
          "%D/hello.txt"},
         "f.wav", 8000, 8, 2);
 
-    none(row("play on the real-time clock when there is no device",
-             {"speak", "--play", "%D/hello.txt"}, 0));
+    // Paced on the real-time clock, but nothing reached a device: a failure, said in one line.
+    none(row("play with no device fails", {"speak", "--play", "%D/hello.txt"}, 1,
+             "^vocab-trainer: no sound device: nothing was heard$"));
     none(row("voices mark A and B", {"voices"}, 0, {}, "\\bA\\b.*\\n?.*\\bB\\b|\\bA B\\b"));
     none(row("version", {"--version"}, 0, {}, "^vocab-trainer \\d+\\.\\d+\\.\\d+\\n$"));
     none(row("clean book", {"check-book", "%D/book.txt"}, 0, {},

@@ -105,9 +105,8 @@ void ParallelTest::joined_file_is_the_pieces_in_order_data() {
     QTest::newRow("engine rate") << espeak << "22" << QStringList{};
     QTest::newRow("resampled up, stereo") << espeak << "35" << QStringList{};
     QTest::newRow("resampled down, 8-bit") << espeak << "4" << QStringList{};
-    // Pieces that wait go through the disk when the memory for them is used up.
-    QTest::newRow("waiting pieces on disk")
-        << espeak << "35" << QStringList{"VT_HOLD_BUDGET_KIB=64"};
+    // Every piece goes through a file beside the output, the file's whole frames only.
+    QTest::newRow("48 kHz 8-bit stereo") << espeak << "37" << QStringList{};
     // The other engine, the default voice A.
     QTest::newRow("default voice") << "A"
                                    << "16" << QStringList{};
@@ -130,7 +129,7 @@ void ParallelTest::joined_file_is_the_pieces_in_order() {
     QVERIFY2(r.status == 0, r.err.constData());
     QVERIFY(r.err.isEmpty());
 
-    const QList<qsizetype> cuts = cli::sentence_cuts(text, cli::piece_count(text.size(), 3));
+    const QList<qsizetype> cuts = cli::sentence_cuts(text, cli::piece_count(text.size()));
     QVERIFY(cuts.size() >= 2);
     QByteArray pieces;
     qsizetype start = 0;

@@ -103,19 +103,38 @@ void PieceProtocolTest::malformed() {
 void PieceProtocolTest::piece_header_data() {
     QTest::addColumn<QByteArray>("header");
     QTest::addColumn<qint64>("bytes"); // -1: refused
-    QTest::newRow("as encoded") << cli::encode_piece_header(8123) << qint64(8123);
-    QTest::newRow("empty piece") << cli::encode_piece_header(0) << qint64(0);
-    QTest::newRow("without its line end") << QByteArray("piece 17") << qint64(17);
-    QTest::newRow("negative") << QByteArray("piece -1\n") << qint64(-1);
-    QTest::newRow("not a number") << QByteArray("piece many\n") << qint64(-1);
-    QTest::newRow("a worker's line") << QByteArray("a 10\n") << qint64(-1);
+    QTest::addColumn<QString>("file");
+    const QString odd = QStringLiteral("/tmp/a b\nc/片段 .vocab-trainer-x");
+    QTest::newRow("as encoded") << cli::encode_piece_header(8123) << qint64(8123) << QString();
+    QTest::newRow("empty piece") << cli::encode_piece_header(0) << qint64(0) << QString();
+    QTest::newRow("without its line end") << QByteArray("piece 17") << qint64(17) << QString();
+    QTest::newRow("negative") << QByteArray("piece -1\n") << qint64(-1) << QString();
+    QTest::newRow("not a number") << QByteArray("piece many\n") << qint64(-1) << QString();
+    QTest::newRow("a worker's line") << QByteArray("a 10\n") << qint64(-1) << QString();
+    // The file's name crosses as hexadecimal: spaces and line breaks in it stay on one line.
+    QTest::newRow("with its file") << cli::encode_piece_header(5, odd) << qint64(5) << odd;
+    QTest::newRow("file name not hexadecimal")
+        << QByteArray("piece 5 /tmp/x\n") << qint64(-1) << QString();
+    QTest::newRow("more fields") << QByteArray("piece 5 61 62\n") << qint64(-1) << QString();
+    // A length no text of the program reaches is refused before anything is allocated.
+    QTest::newRow("the longest piece")
+        << cli::encode_piece_header(cli::max_piece_bytes) << cli::max_piece_bytes << QString();
+    QTest::newRow("past the longest piece")
+        << cli::encode_piece_header(cli::max_piece_bytes + 1) << qint64(-1) << QString();
+    QTest::newRow("past 64 bits") << QByteArray("piece 99999999999999999999 61\n") << qint64(-1)
+                                  << QString();
 }
 
 void PieceProtocolTest::piece_header() {
     QFETCH(QByteArray, header);
     QFETCH(qint64, bytes);
-    const std::optional<qint64> decoded = cli::decode_piece_header(header);
-    QCOMPARE(decoded.value_or(-1), bytes);
+    QFETCH(QString, file);
+    const std::optional<cli::PieceHeader> decoded = cli::decode_piece_header(header);
+    QCOMPARE(decoded ? decoded->bytes : -1, bytes);
+    if (decoded) {
+        QCOMPARE(decoded->file, file);
+        QCOMPARE(cli::encode_piece_header(decoded->bytes, decoded->file).count('\n'), 1);
+    }
 }
 
 QTEST_GUILESS_MAIN(PieceProtocolTest)

@@ -18,7 +18,7 @@ deb=$(ls "$tmp"/out/*.deb)
 # links and the voice data it reads.
 depends=$(dpkg-deb -f "$deb" Depends)
 [ -n "$depends" ] || fail "no Depends"
-for needed in libqt6core6 libqt6widgets6 libqt6multimedia6 libespeak-ng1 libflite1 libsndfile1 \
+for needed in libqt6core6 libqt6widgets6 libpulse0 libespeak-ng1 libflite1 libsndfile1 \
     libsoxr0 espeak-ng-data; do
     grep -Eq "(^|, )$needed( |,|$)" <<<"$depends" || fail "Depends lacks $needed: $depends"
 done

@@ -1,8 +1,10 @@
-// A program that ends through speech::end_process, which skips the exit handlers, still gets
-// the sanitizers' verdict: a leak fails it under the address sanitizer, a race under the race
-// detector. What it printed before is written out either way.
+// A program that ends as the real one does, by returning from main while the sound output's
+// thread runs, still gets the sanitizers' verdict: a leak fails it under the address sanitizer,
+// a race under the race detector. What it printed before is written out either way.
 
 #include "speech/device_stream.h"
+
+#include <QByteArray>
 
 #include <cstdio>
 #include <cstring>
@@ -12,6 +14,12 @@ namespace {
 
 int* volatile kept;
 volatile int shared_value = 0;
+
+struct Quiet final : speech::StreamEvents {
+    void start(qint64) override {}
+    void word(qint64, int, int) override {}
+    void end(qint64) override {}
+};
 
 } // namespace
 
@@ -29,6 +37,17 @@ int main(int argc, char** argv) {
     } else if (std::strcmp(mode, "clean") != 0) {
         return 2;
     }
+    // A short stream on the device (or the clock, without a sound server) leaves the output's
+    // threads running into the exit.
+    static speech::DeviceStream device;
+    Quiet quiet;
+    std::atomic<bool> cancelled{false};
+    speech::AudioFormat actual;
+    if (device.begin(device.Format(), quiet, cancelled, actual)) {
+        const QByteArray silence(actual.block_align() * actual.sample_rate() / 100, '\0');
+        (void)device.write(silence.constData(), silence.size());
+        device.end(true);
+    }
     std::printf("ended\n"); // buffered: stdout is a pipe under the test
-    speech::end_process(0);
+    return 0;
 }

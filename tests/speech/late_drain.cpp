@@ -1,12 +1,9 @@
-// Built into the device tests, which export their symbols: Qt Multimedia's calls of
+// Built into the device tests, which export their symbols: the sound output's calls of
 // pa_stream_drain come here first, and go on to the sound library's own function.
 #include "late_drain.h"
 
-#include <QObject>
-
 #include <dlfcn.h>
 
-#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -22,11 +19,10 @@ namespace {
 
 struct Held {
     pa_stream_success_cb_t cb = nullptr;
-    void* sink = nullptr;
+    void* userdata = nullptr;
     pa_stream* stream = nullptr;
     int success = 0;
     bool answered = false;
-    std::shared_ptr<std::atomic<bool>> deleted;
 };
 
 std::mutex m;
@@ -63,22 +59,14 @@ bool held() {
     return held_answer && held_answer->answered;
 }
 
-bool sink_deleted() {
-    std::lock_guard lock(m);
-    return held_answer && held_answer->deleted->load();
-}
-
-bool deliver() {
+void deliver() {
     std::unique_lock lock(m);
     if (!held_answer || !held_answer->answered)
-        return true;
+        return;
     const std::unique_ptr<Held> h = std::move(held_answer);
     armed = false;
     lock.unlock();
-    if (h->deleted->load())
-        return false;
-    h->cb(h->stream, h->success, h->sink);
-    return true;
+    h->cb(h->stream, h->success, h->userdata);
 }
 
 } // namespace late_drain
@@ -88,15 +76,11 @@ extern "C" pa_operation* pa_stream_drain(pa_stream* s, pa_stream_success_cb_t cb
     static const auto real =
         reinterpret_cast<decltype(&pa_stream_drain)>(dlsym(RTLD_NEXT, "pa_stream_drain"));
     std::unique_lock lock(m);
-    if (!armed || held_answer || cb == nullptr || userdata == nullptr)
+    if (!armed || held_answer || cb == nullptr)
         return real(s, cb, userdata);
-    // The sink is alive here: its stream's callbacks run only while it is open.
     held_answer = std::make_unique<Held>();
     held_answer->cb = cb;
-    held_answer->sink = userdata;
-    held_answer->deleted = std::make_shared<std::atomic<bool>>(false);
-    QObject::connect(static_cast<QObject*>(userdata), &QObject::destroyed,
-                     [deleted = held_answer->deleted] { *deleted = true; });
+    held_answer->userdata = userdata;
     Held* h = held_answer.get();
     lock.unlock();
     return real(s, &hold, h);

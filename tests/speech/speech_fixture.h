@@ -57,6 +57,7 @@ public:
         return ends(stream) > 0;
     }
     qint64 now() const { return m_clock.elapsed(); }
+    const QElapsedTimer& clock() const { return m_clock; }
 
     std::vector<Event> events;
 

@@ -8,7 +8,10 @@
 // PULSE_SERVER, and the checks that need another process are left out.
 
 #include "late_drain.h"
+#include "monitor.h"
 #include "speech_fixture.h"
+
+#include "speech/pulse_output.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -18,6 +21,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <functional>
 #include <thread>
 
 using namespace speech;
@@ -204,8 +208,9 @@ class TestDevice final : public QObject {
         // An idle null sink is suspended and delays a new stream by seconds: keep it playing.
         m_keep_alive.setStandardInputFile(QStringLiteral("/dev/zero"));
         start_helper(m_keep_alive, QStandardPaths::findExecutable(QStringLiteral("pacat")),
-                     {QStringLiteral("--playback"), QStringLiteral("--format=s16le"),
-                      QStringLiteral("--rate=44100"), QStringLiteral("--channels=2")});
+                     {QStringLiteral("--playback"), QStringLiteral("--latency-msec=20"),
+                      QStringLiteral("--format=s16le"), QStringLiteral("--rate=44100"),
+                      QStringLiteral("--channels=2")});
         m_keep_alive_inputs.clear();
         while (m_keep_alive_inputs.isEmpty() && t.elapsed() < 10000) {
             for (const QString& line : sink_inputs())
@@ -214,14 +219,17 @@ class TestDevice final : public QObject {
         }
         return !m_keep_alive_inputs.isEmpty();
     }
-    // SIGKILL for the server itself, not the timeout command that runs it.
-    void kill_server() {
+    // The server itself, not the timeout command that runs it.
+    void signal_server(int signal) const {
         const qint64 pid = m_server.processId();
         QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(pid));
         if (children.open(QIODevice::ReadOnly))
             for (const QByteArray& child : children.readAll().split(' '))
                 if (child.toInt() > 0)
-                    ::kill(pid_t(child.toInt()), SIGKILL);
+                    ::kill(pid_t(child.toInt()), signal);
+    }
+    void kill_server() {
+        signal_server(SIGKILL);
         if (!m_server.waitForFinished(3000)) {
             m_server.kill();
             m_server.waitForFinished(3000);
@@ -461,28 +469,33 @@ private slots:
         verify_paired(log.events);
     }
 
-    // A stream that ran dry on the sound server is purged. The server's answer to the drain that
-    // Qt's sink asked for when it ran dry comes only then: the sink must still be there for it.
-    void late_drain_answer_finds_its_sink() {
-        Status status;
-        auto v = Voice::create(std::make_unique<StallingSynthesizer>(), &status);
+    // A word plays to its end; the server's answer to its drain is held back until the stream
+    // was closed and the voice destroyed. Given then, the answer finds nothing to call.
+    void late_drain_answer_finds_nothing() {
+        FakeSynthesizer* fake = nullptr;
+        auto v = voice_on(QStringLiteral("device"), &fake);
         QVERIFY(v);
         Recorder log(*v);
         late_drain::arm();
         int n = 0;
         QVERIFY(v->Speak(QStringLiteral("tone"), SVSFlagsAsync, &n));
+        QVERIFY(log.wait_end(n, 10000));
         QTRY_VERIFY_WITH_TIMEOUT(late_drain::held(), 10000);
-        QVERIFY(v->Speak(QString(), SVSFPurgeBeforeSpeak));
-        QVERIFY(log.wait_end(n, 5000));
         QVERIFY(v->WaitUntilDone(5000));
-        // Time for the sink to be closed and deleted, if it would be.
-        QElapsedTimer t;
-        t.start();
-        while (!late_drain::sink_deleted() && t.elapsed() < 1000)
-            QTest::qWait(20);
-        const bool found = late_drain::deliver();
+        v.reset();
+        // The stream that waits for its drain is closed after a bounded wait.
+        QTRY_COMPARE_WITH_TIMEOUT(ServerStream::open_count(), 0, 10000);
+        late_drain::deliver();
         late_drain::disarm();
-        QVERIFY2(found, "the drain's answer came after its sink was deleted");
+        QCOMPARE(ServerStream::open_count(), 0);
+        // The output goes on: the next voice plays on the device.
+        auto again = voice_on(QStringLiteral("device"));
+        QVERIFY(again);
+        Recorder again_log(*again);
+        QVERIFY(again->Speak(QStringLiteral("still here"), SVSFlagsAsync, &n));
+        QVERIFY(again_log.wait_end(n, 10000));
+        auto device = std::dynamic_pointer_cast<DeviceStream>(again->AudioOutputStream());
+        QVERIFY(device && device->heard_on_device());
     }
 
     void voice_destroyed_while_speaking_data() {
@@ -562,13 +575,123 @@ private slots:
         }
     }
 
+private:
+    struct ProgramRun {
+        bool finished = false;
+        int status = -1;
+        QString err;
+        qint64 ms = 0;
+    };
+    // The real program's command line, with fresh folders, on the private server; each_tick
+    // runs every 50 ms while it runs.
+    ProgramRun run_program(const QStringList& args, const std::function<void()>& each_tick = {}) {
+        ProgramRun r;
+        const QString program = qEnvironmentVariable("VT_PROGRAM");
+        QTemporaryDir home;
+        QProcess app;
+        QProcessEnvironment env = helper_environment();
+        env.insert(QStringLiteral("HOME"), home.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+        app.setProcessEnvironment(env);
+        app.setWorkingDirectory(home.path());
+        QFile text(home.filePath(QStringLiteral("small.txt")));
+        if (!text.open(QIODevice::WriteOnly) ||
+            text.write("One two three four five six seven eight nine ten.\n") < 0)
+            return r;
+        text.close();
+        QElapsedTimer t;
+        t.start();
+        app.start(program, args);
+        if (!app.waitForStarted(5000))
+            return r;
+        while (app.state() == QProcess::Running && t.elapsed() < 60000) {
+            if (each_tick)
+                each_tick();
+            app.waitForFinished(50);
+        }
+        r.ms = t.elapsed();
+        r.finished = app.state() == QProcess::NotRunning;
+        if (!r.finished) {
+            app.kill();
+            app.waitForFinished(3000);
+            return r;
+        }
+        r.status = app.exitStatus() == QProcess::NormalExit ? app.exitCode() : -1;
+        r.err = QString::fromLocal8Bit(app.readAllStandardError());
+        return r;
+    }
+private slots:
+    // The program speaking through espeak-ng only is one client of the server: the engine
+    // opens none of its own, not even for a moment at its start.
+    void espeak_opens_no_client() {
+        if (!may_fork || qEnvironmentVariableIsEmpty("VT_PROGRAM"))
+            QSKIP("runs the program");
+        QProcess watch;
+        watch.setProcessEnvironment(helper_environment());
+        watch.start(QStringLiteral("timeout"),
+                    {QString::number(helper_seconds), QStringLiteral("pactl"),
+                     QStringLiteral("subscribe")});
+        QVERIFY(watch.waitForStarted(5000));
+        QTest::qWait(500); // subscribed
+        const ProgramRun r = run_program({QStringLiteral("speak"), QStringLiteral("--voice"),
+                                          QStringLiteral("espeak-ng:gmw/en-US"),
+                                          QStringLiteral("--play"), QStringLiteral("small.txt")});
+        QTest::qWait(500); // the last events
+        stop(watch);
+        QVERIFY(r.finished);
+        QCOMPARE(r.status, 0);
+        const QString events = QString::fromLocal8Bit(watch.readAllStandardOutput());
+        QCOMPARE(events.count(QStringLiteral("'new' on client")), 1);
+    }
+
+    void stopped_server_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<int>("limit_ms");
+        QTest::newRow("file export is quick") << QStringList{QStringLiteral("speak"),
+                                                             QStringLiteral("--voice"),
+                                                             QStringLiteral("espeak-ng:gmw/en-US"),
+                                                             QStringLiteral("--format"),
+                                                             QStringLiteral("4"),
+                                                             QStringLiteral("-o"),
+                                                             QStringLiteral("y.wav"),
+                                                             QStringLiteral("small.txt")}
+                                              << 0 << QString() << 2000;
+        QTest::newRow("playing is not heard")
+            << QStringList{QStringLiteral("speak"), QStringLiteral("--play"),
+                           QStringLiteral("small.txt")}
+            << 1 << QStringLiteral("vocab-trainer: no sound device: nothing was heard\n") << 20000;
+    }
+
+    // A server that was stopped accepts connections and never answers: an export does not
+    // wait for it, and speech that cannot reach it says so.
+    void stopped_server() {
+        QFETCH(QStringList, args);
+        QFETCH(int, status);
+        QFETCH(QString, error);
+        QFETCH(int, limit_ms);
+        if (!may_fork || qEnvironmentVariableIsEmpty("VT_PROGRAM"))
+            QSKIP("runs the program");
+        signal_server(SIGSTOP);
+        const ProgramRun r = run_program(args);
+        signal_server(SIGCONT);
+        QVERIFY(r.finished);
+        QCOMPARE(r.status, status);
+        QCOMPARE(r.err, error);
+        QVERIFY2(r.ms < limit_ms, qPrintable(QStringLiteral("%1 ms").arg(r.ms)));
+    }
+
     // The server goes away mid-speech: the text goes on at the real-time pace to its end, the
-    // next text is spoken, and once the server is back the next stream plays on it again.
-    // Stays the last test: after the long outage this process finds no server any more.
+    // next text is spoken, and once the server is back, after an outage of any length, the next
+    // stream plays on it again and is heard on its sink.
     void server_killed_mid_speech_data() {
         QTest::addColumn<int>("outage_ms");
         QTest::newRow("back at once") << 300;
+        QTest::newRow("back after a second") << 1000;
         QTest::newRow("back after five seconds") << 5000;
+        QTest::newRow("back after twenty seconds") << 20000;
     }
 
     void server_killed_mid_speech() {
@@ -597,35 +720,30 @@ private slots:
         QCOMPARE(log.count(Event::Word, next), 3);
         QVERIFY(v->WaitUntilDone(0));
 
-        // Qt 6.4's link to the sound server tries to connect again once, 3 s after it broke:
-        // a server that is back later is not found again until the program starts anew.
-        const bool found_again = outage_ms < 3000;
+        // The connection is tried again at most five seconds apart.
+        speech_test::Monitor monitor(log.clock(), helper_environment());
+        QVERIFY(monitor.start());
         bool on_device = false;
         QElapsedTimer t;
         t.start();
-        while (!on_device && t.elapsed() < (found_again ? 20000 : 5000)) {
+        while (!on_device && t.elapsed() < 20000) {
             int again = 0;
             QVERIFY(v->Speak(QStringLiteral("back"), SVSFlagsAsync, &again));
             QVERIFY(log.wait_end(again, 10000));
-            on_device = device->played_on_device();
+            on_device = device->played_on_device() && device->heard_on_device();
             if (!on_device)
                 QTest::qWait(500);
         }
         verify_paired(log.events);
-        if (!found_again)
-            QEXPECT_FAIL("", "Qt 6.4 does not connect to a sound server that came back late",
-                         Continue);
         QVERIFY2(on_device, "the stream did not find the server again");
+        QTest::qWait(300); // the monitor's last pieces
+        QVERIFY2(monitor.heard_anything(), "nothing was heard on the sink");
     }
 };
 
 int main(int argc, char** argv) {
-    int status = 0;
-    {
-        QCoreApplication app(argc, argv);
-        TestDevice test;
-        status = QTest::qExec(&test, argc, argv);
-    }
-    speech::end_process(status); // as the program ends: the application's teardown first
+    QCoreApplication app(argc, argv);
+    TestDevice test;
+    return QTest::qExec(&test, argc, argv);
 }
 #include "test_device.moc"

@@ -28,7 +28,7 @@ for _ in $(seq 100); do
 done
 [ -S "$dir/native" ] || { echo "the private sound server did not start"; exit 77; }
 # An idle null sink is suspended and delays a new stream by seconds: keep it playing.
-timeout 3600 pacat --playback --format=s16le --rate=44100 --channels=2 </dev/zero &
+timeout 3600 pacat --latency-msec=20 --playback --format=s16le --rate=44100 --channels=2 </dev/zero &
 keep_pid=$!
 sleep 0.2
 "$@"
