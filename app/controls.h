@@ -114,6 +114,7 @@ void popup_menu(QMenu* menu);
 struct Controls : FormGeometry, DisplayStrip, WindowMenu, SpeechPanelControls, Dialogs {
     // Display strip
     Label* Label15 = nullptr;
+    Label* judged = nullptr; // ✓ or ✗ beside the score
     Label* Label17 = nullptr;
     Label* bookname = nullptr;
     ProgressBar* ProgressBar1 = nullptr;

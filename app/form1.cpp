@@ -1,5 +1,6 @@
 #include "app/form1.h"
 
+#include "app/accessibility.h"
 #include "app/answer_keys.h"
 #include "app/book_menu.h"
 #include "app/layout_table.h"
@@ -146,6 +147,7 @@ Form1::Form1(Services services) : m_services(std::move(services)) {
          .setup = c.setup,
          .MainTxtBox = c.MainTxtBox,
          .Label15 = c.Label15,
+         .judged = c.judged,
          .ProgressBar1 = c.ProgressBar1,
          .menu1 = c.menu1,
          .MsgBox = c.MsgBox},
@@ -221,6 +223,10 @@ Form1::Form1(Services services) : m_services(std::move(services)) {
                        .win_trans = c.win_trans,
                        .transparency = {c.win_NTM, c.win_TM1, c.win_TM2, c.win_TM3, c.win_TM4}},
                       this);
+    // What assistive technology reads: names and descriptions, each quiz mode by its caption.
+    name_controls(this);
+    for (std::size_t i = 0; i < c.mode_options.size(); ++i)
+        c.mode_options[i]->setAccessibleName(c.mode_captions[i]->text());
     bind_events();
 }
 
@@ -229,6 +235,7 @@ Form1::~Form1() {
 }
 
 void Form1::build_controls() {
+    install_accessibility();
     setObjectName(QStringLiteral("form1"));
     setWindowIcon(heart_icon());
     setGeometry(twips_rect(form1_left, form1_top, form1_width, form1_design_height));
@@ -250,6 +257,7 @@ void Form1::build_controls() {
     m_c.disp_en = child<Label>(this, "disp_en");
     m_c.disp_cn = child<Label>(this, "disp_cn");
     m_c.Label15 = child<Label>(this, "Label15");
+    m_c.judged = child<Label>(this, "judged");
     m_c.Label17 = child<Label>(this, "Label17");
     m_c.bookname = child<Label>(this, "bookname");
     m_c.ProgressBar1 = child<ProgressBar>(this, "ProgressBar1");

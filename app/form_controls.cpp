@@ -1,5 +1,7 @@
 #include "app/form_controls.h"
 
+#include <QAccessible>
+
 #include "app/units.h"
 
 #include <QAbstractItemView>
@@ -62,6 +64,17 @@ float ty(QMouseEvent* e) {
 
 Label::Label(QWidget* parent) : QLabel(parent) {
     setTextFormat(Qt::PlainText); // meanings may hold "<" and must never turn into markup
+}
+
+void Label::setText(const QString& text) {
+    if (text == this->text())
+        return;
+    QLabel::setText(text);
+    // Named by its caption (no name of its own): the new caption is the new name.
+    if (accessibleName().isEmpty()) {
+        QAccessibleEvent event(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void Label::setTextBox(const QRect& box) {
@@ -253,6 +266,8 @@ void ProgressBar::mousePressEvent(QMouseEvent* e) {
 }
 
 TextBox::TextBox(QWidget* parent) : QPlainTextEdit(parent) {
+    // Tab moves on, as from every other control, so that the keyboard reaches the panel.
+    setTabChangesFocus(true);
     connect(document(), &QTextDocument::contentsChanged, this, [this] { m_breaks_valid = false; });
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     QPalette p = palette();

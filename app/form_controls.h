@@ -39,6 +39,8 @@ public:
     explicit Label(QWidget* parent = nullptr);
     // The box, in the label's own coordinates, that the caption keeps inside; an empty rectangle
     // gives back the whole label.
+    // The caption; assistive technology hears of a new one as a name change.
+    void setText(const QString& text);
     void setTextBox(const QRect& box);
     QRect textBox() const;
     // The font the caption is drawn in now: font() where the caption fits, else smaller.

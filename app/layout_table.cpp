@@ -37,6 +37,8 @@ constexpr std::array below_captions{
     ControlSpec{"disp_en", K::Label,     0,    360,  4365, 525,  "",          {"BatangChe", 20.25, true}, 0x80C0FF,     black,      centre, -1, false, {"Batang", 20, true}},
     ControlSpec{"disp_cn", K::Label,     0,    840,  4365, 915,  "",          {"宋体", 15.75},            0xC0FFFF,     black,      centre, -1, false, {"仿宋体", 14}},
     ControlSpec{"Label15", K::Label,     0,    0,    735,  255,  "",          toolkit,                   0x008000,     none,       left,   -1, false},
+    // Beside the score: ✓ or ✗ for the last answer, so that it is not told by colour alone.
+    ControlSpec{"judged",  K::Label,     735,  0,    300,  255,  "",          toolkit,                   0x008000,     none,       left,   -1, false},
     ControlSpec{"Label17", K::Label,     3600, 0,    615,  255,  "",          toolkit,                   0x004040,     none,       right,  -1, false},
     ControlSpec{"bookname", K::Label,    1800, 1440, 2535, 255,  "",          toolkit,                   system_color(16), none,   right,  -1, false},
     ControlSpec{"Shape1",  K::Shape,     0,    1920, 4365, 1815, "",          toolkit,                   none,         none,       left,   -1, false},

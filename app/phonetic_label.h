@@ -27,6 +27,8 @@ public:
     // The face the line is drawn in, at the size the label asks for.
     QFont display_font() const;
     QString display_text() const;
+    // The caption as IPA, whatever font draws it: what assistive technology reads.
+    QString ipa_text() const { return m_map ? m_map(text()) : text(); }
     // display_font() at the size the caption is drawn in, and where its baseline starts.
     QFont drawnFont() const override;
     QPointF baseline_origin() const;

@@ -73,6 +73,19 @@ void StudyLoop::reset_score() {
     m_quiz.right_count = 0;
     m_quiz.wrong_count = 0;
     m_c.Label15->setText(score_text(0));
+    show_mark(std::nullopt);
+}
+
+void StudyLoop::show_mark(std::optional<bool> right) {
+    if (!m_c.judged)
+        return;
+    // Told by the sign and its name, not by the colour alone.
+    m_c.judged->setText(!right ? QString() : *right ? QStringLiteral("✓") : QStringLiteral("✗"));
+    constexpr quint32 green = 0x00C000;
+    set_fore_color(m_c.judged, right.value_or(true) ? green : study::wrong_mark_colour);
+    m_c.judged->setAccessibleName(!right   ? tr("No answer yet")
+                                  : *right ? tr("Right")
+                                           : tr("Wrong"));
 }
 
 void StudyLoop::start_over() {
@@ -91,6 +104,7 @@ void StudyLoop::Timer1_Timer() {
         return;
     }
     set_back_color(m_c.display.disp_en, black); // the red mark of a wrong answer goes
+    show_mark(std::nullopt);
     const quint8 k = ask_question();
     if (m_nothing_asked && m_typed_question) {
         leave_dictation();
@@ -302,6 +316,7 @@ void StudyLoop::show_judgement(const study::Judgement& j) {
     m_c.display.disp_en->setText(j.reveal_en);
     m_c.display.disp_cn->setText(j.reveal_cn);
     m_c.Label15->setText(j.score);
+    show_mark(j.right);
     m_c.ProgressBar1->setValue(j.progress);
     restart(j.interval_ms);
     emit answered(j.right, m_quiz.cur_word);

@@ -22,7 +22,9 @@
 #include "study/random_source.h"
 
 #include <QObject>
+
 #include <QString>
+#include <optional>
 
 #include <functional>
 #include <memory>
@@ -36,6 +38,7 @@ struct StudyLoopControls {
     CommandButton* setup = nullptr; // takes the focus away from the buttons
     TextBox* MainTxtBox = nullptr;  // the log of asked words
     Label* Label15 = nullptr;       // the score
+    Label* judged = nullptr;        // ✓ or ✗ for the last answer, beside the score
     ProgressBar* ProgressBar1 = nullptr;
     QMenu* menu1 = nullptr;
     MessageBox* MsgBox = nullptr; // says when dictation finds no word to ask
@@ -122,6 +125,8 @@ signals:
     void answered(bool right, int word);
 
 private:
+    // ✓ after a right answer, ✗ after a wrong one, nothing while a question waits.
+    void show_mark(std::optional<bool> right);
     study::Records records() const { return {m_book, m_toggles, m_quiz}; }
     void apply(const study::Question& q);
     // A book of fewer than four words repeats its words on the buttons: the repeats give way

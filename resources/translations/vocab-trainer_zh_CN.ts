@@ -158,6 +158,129 @@ This folder does not exist. Check the path.</source>
         <source>Dictation</source>
         <translation>听写</translation>
     </message>
+    <message>
+        <source>No answer yet</source>
+        <translation>尚未作答</translation>
+    </message>
+    <message>
+        <source>Right</source>
+        <translation>答对</translation>
+    </message>
+    <message>
+        <source>Wrong</source>
+        <translation>答错</translation>
+    </message>
+</context>
+<context>
+    <name>accessibility</name>
+    <message>
+        <source>Phonetic transcription of the word</source>
+        <translation>单词的音标</translation>
+    </message>
+    <message>
+        <source>The English word</source>
+        <translation>英文单词</translation>
+    </message>
+    <message>
+        <source>The Chinese meaning</source>
+        <translation>中文释义</translation>
+    </message>
+    <message>
+        <source>Score: the share of right answers</source>
+        <translation>得分：答对的比例</translation>
+    </message>
+    <message>
+        <source>Words in the book</source>
+        <translation>单词库的单词数</translation>
+    </message>
+    <message>
+        <source>The book in use</source>
+        <translation>当前单词库</translation>
+    </message>
+    <message>
+        <source>Progress through the book</source>
+        <translation>学习进度</translation>
+    </message>
+    <message>
+        <source>Answer 1 (key 1)</source>
+        <translation>答案 1（按键 1）</translation>
+    </message>
+    <message>
+        <source>Answer 2 (key 2)</source>
+        <translation>答案 2（按键 2）</translation>
+    </message>
+    <message>
+        <source>Answer 3 (key 3)</source>
+        <translation>答案 3（按键 3）</translation>
+    </message>
+    <message>
+        <source>Answer 4 (key 4)</source>
+        <translation>答案 4（按键 4）</translation>
+    </message>
+    <message>
+        <source>The word as you heard it</source>
+        <translation>听到的单词</translation>
+    </message>
+    <message>
+        <source>Your spelling, letter by letter</source>
+        <translation>你的拼写，逐个字母</translation>
+    </message>
+    <message>
+        <source>Speech panel</source>
+        <translation>朗读面板</translation>
+    </message>
+    <message>
+        <source>Opens or closes the reader (Space)</source>
+        <translation>打开或关闭朗读面板（空格键）</translation>
+    </message>
+    <message>
+        <source>Back to the window</source>
+        <translation>回到窗口</translation>
+    </message>
+    <message>
+        <source>Text to read aloud</source>
+        <translation>要朗读的文本</translation>
+    </message>
+    <message>
+        <source>Voice A</source>
+        <translation>语音A</translation>
+    </message>
+    <message>
+        <source>Voice B</source>
+        <translation>语音B</translation>
+    </message>
+    <message>
+        <source>Speed</source>
+        <translation>速度</translation>
+    </message>
+    <message>
+        <source>Volume</source>
+        <translation>音量</translation>
+    </message>
+    <message>
+        <source>WAV format of the export</source>
+        <translation>导出 WAV 的格式</translation>
+    </message>
+    <message>
+        <source>Opens a text file in the reader</source>
+        <translation>在朗读面板中打开文本文件</translation>
+    </message>
+    <message>
+        <source>Reads the text aloud, or stops</source>
+        <translation>朗读文本，或停止朗读</translation>
+    </message>
+    <message>
+        <source>Exports the text to a WAV file</source>
+        <translation>把文本导出为 WAV 文件</translation>
+    </message>
+    <message>
+        <source>Times each sentence is read</source>
+        <translation>每句朗读的遍数</translation>
+    </message>
+    <message>
+        <source>Pause after each sentence, in seconds</source>
+        <translation>每句之后的停顿（秒）</translation>
+    </message>
 </context>
 <context>
     <name>progress</name>

@@ -1,0 +1,191 @@
+// What assistive technology finds in the window, asked through QAccessible offscreen: a name on
+// every control, the word lines telling of a new word, the answer judged by a sign as well as a
+// colour, and every control of the quiz and the reader reached by Tab with its focus seen.
+
+#include "app/phonetic_label.h"
+#include "app/study_loop.h"
+#include "tests/app/form_fixture.h"
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QComboBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTest>
+
+#include <set>
+
+class TestAccessibility : public QObject {
+    Q_OBJECT
+private slots:
+    void every_control_has_a_name();
+    void word_lines_announce_a_new_word();
+    void answer_told_by_a_sign_data();
+    void answer_told_by_a_sign();
+    void keyboard_reaches_every_control_with_visible_focus();
+};
+
+namespace {
+
+QString accessible(QWidget* w, QAccessible::Text t = QAccessible::Name) {
+    QAccessibleInterface* i = QAccessible::queryAccessibleInterface(w);
+    return i ? i->text(t) : QString();
+}
+
+// The quiz with a question asked, and the reader open below it.
+std::unique_ptr<FormFixture> quiz_with_reader() {
+    auto f = std::make_unique<FormFixture>(true);
+    f->c().win_mini->trigger();
+    f->form->study_loop().Timer1_Timer();
+    emit f->c().setup->Click();
+    return f;
+}
+
+std::vector<QWidget*> controls(QWidget* form) {
+    std::vector<QWidget*> found;
+    for (QWidget* w : form->findChildren<QWidget*>()) {
+        const bool control = qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w) ||
+                             qobject_cast<QSlider*>(w) || qobject_cast<QPlainTextEdit*>(w) ||
+                             qobject_cast<QProgressBar*>(w) || qobject_cast<QSpinBox*>(w) ||
+                             qobject_cast<QLabel*>(w);
+        if (control && w->isVisibleTo(form) && w->parentWidget() == form)
+            found.push_back(w);
+    }
+    return found;
+}
+
+std::vector<std::pair<QObject*, QAccessible::Event>>* events = nullptr;
+void record(QAccessibleEvent* e) {
+    if (events)
+        events->emplace_back(e->object(), e->type());
+}
+
+} // namespace
+
+void TestAccessibility::every_control_has_a_name() {
+    auto f = quiz_with_reader();
+    QVERIFY(f->loaded);
+    for (QWidget* w : controls(f->form.get())) {
+        // A label without a caption shows nothing, so there is nothing to read.
+        if (auto* label = qobject_cast<QLabel*>(w); label && label->text().isEmpty())
+            continue;
+        QVERIFY2(!accessible(w).isEmpty(), qPrintable(w->objectName()));
+    }
+    // The ones whose captions say little are named and described.
+    // A list is read by its choice, and named by its caption beside it.
+    QCOMPARE(f->c().VoiceCB1->accessibleName(), QStringLiteral("Voice A"));
+    QCOMPARE(accessible(f->c().VoiceCB1), f->c().VoiceCB1->currentText());
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(f->c().VoiceCB1);
+    const auto labels = list->relations(QAccessible::Label);
+    QVERIFY(!labels.isEmpty());
+    QCOMPARE(labels.first().first->text(QAccessible::Name), QStringLiteral("语音A"));
+    QCOMPARE(accessible(f->c().RateSldr), QStringLiteral("Speed"));
+    QCOMPARE(accessible(f->c().MainTxtBox), QStringLiteral("Text to read aloud"));
+    QCOMPARE(accessible(f->c().answer2, QAccessible::Description),
+             QStringLiteral("Answer 2 (key 2)"));
+    QCOMPARE(accessible(f->c().mode_options[1]), f->c().mode_captions[1]->text());
+    // An answer is named by the meaning it shows.
+    QCOMPARE(accessible(f->c().answer1), f->c().answer1->text());
+}
+
+void TestAccessibility::word_lines_announce_a_new_word() {
+    FormFixture f(true);
+    QVERIFY(f.loaded);
+    const Controls& c = f.c();
+    std::vector<std::pair<QObject*, QAccessible::Event>> seen;
+    events = &seen;
+    QAccessible::setActive(true); // as when a screen reader listens
+    QAccessible::installUpdateHandler(record);
+    QStringList words;
+    for (int i = 0; i < 5; ++i) {
+        f.form->study_loop().Timer1_Timer(); // a browse word
+        // Each line is named by what it shows now; the phonetic line as IPA.
+        QCOMPARE(accessible(c.disp_en), c.disp_en->text());
+        QCOMPARE(accessible(c.disp_cn), c.disp_cn->text());
+        QCOMPARE(accessible(c.disp_yb), c.disp_yb->ipa_text());
+        if (!c.disp_yb->text().isEmpty())
+            QVERIFY(accessible(c.disp_yb) != c.disp_yb->text());
+        words << accessible(c.disp_en);
+    }
+    const bool active = QAccessible::isActive();
+    QAccessible::installUpdateHandler(nullptr);
+    QAccessible::setActive(false);
+    events = nullptr;
+    words.removeDuplicates();
+    QVERIFY(words.size() > 1);
+    // Qt passes events on only where the platform has an accessibility bridge.
+    if (!active)
+        QSKIP("no accessibility bridge on this platform: the name change events go nowhere");
+    for (QWidget* line : {static_cast<QWidget*>(c.disp_en), static_cast<QWidget*>(c.disp_cn),
+                          static_cast<QWidget*>(c.disp_yb)}) {
+        const bool told = std::any_of(seen.begin(), seen.end(), [&](const auto& e) {
+            return e.first == line && e.second == QAccessible::NameChanged;
+        });
+        QVERIFY2(told, qPrintable(line->objectName()));
+    }
+}
+
+void TestAccessibility::answer_told_by_a_sign_data() {
+    QTest::addColumn<bool>("right");
+    QTest::newRow("right") << true;
+    QTest::newRow("wrong") << false;
+}
+
+void TestAccessibility::answer_told_by_a_sign() {
+    QFETCH(bool, right);
+    FormFixture f(true);
+    QVERIFY(f.loaded);
+    const Controls& c = f.c();
+    c.win_mini->trigger();
+    f.form->study_loop().Timer1_Timer();
+    QVERIFY(c.judged->text().isEmpty()); // nothing while the question waits
+    const int slot = f.quiz().answer_slot;
+    const int index = right ? 3 - slot : (3 - slot + 1) % 4; // answer1 has code 3
+    c.answers()[std::size_t(index)]->click();
+    QCOMPARE(c.judged->text(), right ? QStringLiteral("✓") : QStringLiteral("✗"));
+    QCOMPARE(accessible(c.judged), right ? QStringLiteral("Right") : QStringLiteral("Wrong"));
+    // Beside the score, and gone with the next question.
+    QVERIFY(c.judged->geometry().left() >= c.Label15->geometry().left());
+    QVERIFY(!c.judged->geometry().intersects(c.Label17->geometry()));
+    f.form->study_loop().Timer1_Timer();
+    QVERIFY(c.judged->text().isEmpty());
+}
+
+void TestAccessibility::keyboard_reaches_every_control_with_visible_focus() {
+    auto f = quiz_with_reader();
+    QVERIFY(f->loaded);
+    f->form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f->form.get()));
+    const Controls& c = f->c();
+    c.MainTxtBox->setFocus();
+    std::set<QWidget*> reached;
+    for (int i = 0; i < 60; ++i) {
+        QWidget* now = QApplication::focusWidget();
+        QVERIFY(now);
+        reached.insert(now);
+        QTest::keyClick(now, Qt::Key_Tab);
+    }
+    std::vector<QWidget*> wanted{c.MainTxtBox, c.SpeakBtn, c.VoiceCB1, c.VoiceCB2,   c.openfile,
+                                 c.txt2wav,    c.FormatCB, c.RateSldr, c.VolumeSldr, c.setup};
+    for (CommandButton* a : c.answers())
+        wanted.push_back(a);
+    wanted.push_back(c.mode_options[0]); // of the modes, the chosen one
+    for (QWidget* w : wanted) {
+        QVERIFY2(reached.count(w), qPrintable(w->objectName() + " is not reached by Tab"));
+        // Focus is seen: the control looks different with it.
+        w->setFocus(Qt::TabFocusReason);
+        QVERIFY(w->hasFocus());
+        const QImage focused = w->grab().toImage();
+        c.form1->setFocus();
+        f->form->setFocus();
+        w->clearFocus();
+        const QImage plain = w->grab().toImage();
+        QVERIFY2(focused != plain, qPrintable(w->objectName() + " shows no focus"));
+    }
+}
+
+QTEST_MAIN(TestAccessibility)
+#include "test_accessibility.moc"
