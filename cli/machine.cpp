@@ -129,26 +129,22 @@ int usable_cores() {
     return std::min(cores, most_workers);
 }
 
-std::optional<qint64> memory_limit() {
-    std::optional<qint64> limit;
-    auto take = [&](std::optional<qint64> n) {
-        if (n && (!limit || *n < *limit))
-            limit = n;
-    };
+std::optional<qint64> cgroup_memory_room() {
     const QByteArray cgroups = proc_self_cgroup();
-    take(smallest_up_the_tree(cgroup_root, cgroup_path(cgroups, {}), [](const QString& dir) {
-        return memory_room(dir + QLatin1String("/memory.max"),
-                           dir + QLatin1String("/memory.current"));
-    }));
-    take(smallest_up_the_tree(cgroup_root + QLatin1String("/memory"),
-                              cgroup_path(cgroups, "memory"), [](const QString& dir) {
-                                  return memory_room(dir + QLatin1String("/memory.limit_in_bytes"),
-                                                     dir + QLatin1String("/memory.usage_in_bytes"));
-                              }));
-    rlimit as{};
-    if (getrlimit(RLIMIT_AS, &as) == 0 && as.rlim_cur != RLIM_INFINITY)
-        take(qint64(std::min<rlim_t>(as.rlim_cur, rlim_t(1) << 62)));
-    return limit;
+    const std::optional<qint64> v2 =
+        smallest_up_the_tree(cgroup_root, cgroup_path(cgroups, {}), [](const QString& dir) {
+            return memory_room(dir + QLatin1String("/memory.max"),
+                               dir + QLatin1String("/memory.current"));
+        });
+    const std::optional<qint64> v1 =
+        smallest_up_the_tree(cgroup_root + QLatin1String("/memory"), cgroup_path(cgroups, "memory"),
+                             [](const QString& dir) {
+                                 return memory_room(dir + QLatin1String("/memory.limit_in_bytes"),
+                                                    dir + QLatin1String("/memory.usage_in_bytes"));
+                             });
+    if (v1 && (!v2 || *v1 < *v2))
+        return v1;
+    return v2;
 }
 
 int free_descriptors() {
@@ -159,6 +155,17 @@ int free_descriptors() {
                                .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
                                .size();
     return int(std::max<qint64>(qint64(std::min<rlim_t>(files.rlim_cur, 1 << 20)) - open, 0));
+}
+
+int workers_that_fit(int jobs, int free_descriptors, std::optional<qint64> memory_room) {
+    int workers = std::min(jobs, (free_descriptors - descriptors_kept) / descriptors_per_worker);
+    if (memory_room)
+        workers = int(std::min<qint64>(workers, *memory_room / memory_per_worker));
+    return workers >= 2 ? workers : 1;
+}
+
+int workers_that_fit(int jobs) {
+    return workers_that_fit(jobs, free_descriptors(), cgroup_memory_room());
 }
 
 } // namespace cli

@@ -24,11 +24,23 @@ std::optional<int> cpu_limit_v1(const QByteArray& quota, const QByteArray& perio
 // text of /proc/self/cgroup: the v2 line ("0::PATH"), or the v1 line naming `controller`.
 QString cgroup_path(const QByteArray& proc_self_cgroup, const QByteArray& controller);
 
-// The memory the export may use: the smallest of the cgroup's memory limit (less what it
-// uses already) and ulimit -v; nothing when neither is set.
-std::optional<qint64> memory_limit();
+// The memory this process's cgroup (v2 or v1, and those above it) may still take: its limit
+// less what it uses; nothing without a limit.
+std::optional<qint64> cgroup_memory_room();
 
 // Descriptors this process may still open (soft limit less those open).
 int free_descriptors();
+
+// What a worker takes: memory (the worker and the piece's process beside it, at their peak)
+// and descriptors in this process (its two pipes, and two more while it starts).
+inline constexpr qint64 memory_per_worker = qint64(80) << 20;
+inline constexpr int descriptors_per_worker = 4;
+// Kept for the rest of the export: the output, a piece being joined, the libraries' own.
+inline constexpr int descriptors_kept = 16;
+
+// How many of `jobs` workers fit in the descriptors left and the cgroup's memory; 1 (the
+// one-process path) when fewer than two do.
+int workers_that_fit(int jobs);
+int workers_that_fit(int jobs, int free_descriptors, std::optional<qint64> memory_room);
 
 } // namespace cli

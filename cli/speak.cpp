@@ -2,6 +2,7 @@
 
 #include "cli/cli.h"
 #include "cli/interrupt.h"
+#include "cli/machine.h"
 #include "cli/parallel.h"
 #include "cli/progress.h"
 #include "cli/report.h"
@@ -155,8 +156,12 @@ int speak(const SpeakSettings& settings) {
     catch_interrupts();
     if (!settings.output.isEmpty() && settings.jobs > 1 &&
         input.text.size() >= parallel_min_characters) {
-        voice.reset(); // the workers have engines of their own
-        return speak_parallel(input.text, token.Id(), settings);
+        SpeakSettings parallel = settings;
+        parallel.jobs = workers_that_fit(settings.jobs);
+        if (parallel.jobs > 1) {
+            voice.reset(); // the workers have engines of their own
+            return speak_parallel(input.text, token.Id(), parallel);
+        }
     }
     return speak_plain(*voice, input.text, settings);
 }

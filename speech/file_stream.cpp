@@ -357,6 +357,8 @@ Status FileStream::append_locked(int fd, qint64 bytes) {
 
 // The encoders take samples, not bytes: 16-bit as they are, 8-bit unsigned moved to signed.
 Status FileStream::write_encoded(const char* data, qint64 bytes) {
+    if (bytes <= 0)
+        return Status::success();
     const bool eight = m_open_format.bits() == 8;
     const qint64 count = eight ? bytes : bytes / 2;
     m_samples.resize(size_t(count));

@@ -130,6 +130,20 @@ struct PanelFixture {
     speech::Voice* voice() const { return f.form->voice(); }
 };
 
+// Clicks with files limited to that many bytes (0: no limit), as a full disk would stop them.
+bool click_within_file_size(CommandButton* button, qint64 limit) {
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    if (limit > 0) {
+        rlimit limited = old;
+        limited.rlim_cur = rlim_t(limit);
+        if (setrlimit(RLIMIT_FSIZE, &limited) != 0)
+            return false;
+    }
+    button->click();
+    return setrlimit(RLIMIT_FSIZE, &old) == 0;
+}
+
 QStringList list_entries(const ComboBox* list) {
     QStringList out;
     for (int i = 0; i < list->ListCount(); ++i)
@@ -901,6 +915,8 @@ void TestSpeechPanel::compressed_export() {
     QFETCH(QString, file);
     QFETCH(QString, codec);
     QFETCH(QString, caption);
+    if (!speech_test::can_run_programs())
+        QSKIP("ffprobe cannot be started under the race detector");
     QTemporaryDir dir;
     PanelFixture p(std::nullopt);
     QVERIFY2(p.f.loaded, qPrintable(p.f.load_error));
@@ -937,6 +953,8 @@ void TestSpeechPanel::compressed_export_cancelled_or_on_a_full_disk_data() {
 void TestSpeechPanel::compressed_export_cancelled_or_on_a_full_disk() {
     QFETCH(QString, name);
     QFETCH(bool, cancel);
+    if (!speech_test::can_run_programs())
+        QSKIP("ffprobe cannot be started under the race detector");
     QTemporaryDir dir;
     const QString path = dir.filePath(name);
     PanelFixture p(QStringList{QStringLiteral("A")}, cancel ? Pace::Endless : Pace::Fast);
@@ -947,15 +965,7 @@ void TestSpeechPanel::compressed_export_cancelled_or_on_a_full_disk() {
         p.progress->on_update = [&] { QThread::msleep(300); }; // some audio first
     }
     p.f.dialog->pick(path);
-    rlimit old{};
-    getrlimit(RLIMIT_FSIZE, &old);
-    if (!cancel) {
-        rlimit limited = old;
-        limited.rlim_cur = 30000;
-        QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    }
-    p.c().txt2wav->click();
-    setrlimit(RLIMIT_FSIZE, &old);
+    QVERIFY(click_within_file_size(p.c().txt2wav, cancel ? 0 : 30000));
     if (cancel) {
         QVERIFY(p.f.msgbox->shown.empty());
         const speech_test::AudioProbe probe = speech_test::probe_audio(path);
@@ -1035,15 +1045,7 @@ void TestSpeechPanel::export_failures() {
         };
     p.f.dialog->pick(path);
 
-    rlimit old{};
-    getrlimit(RLIMIT_FSIZE, &old);
-    if (file_size_limit > 0) {
-        rlimit limited = old;
-        limited.rlim_cur = rlim_t(file_size_limit);
-        QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    }
-    p.c().txt2wav->click();
-    setrlimit(RLIMIT_FSIZE, &old);
+    QVERIFY(click_within_file_size(p.c().txt2wav, file_size_limit));
 
     if (reason.isEmpty()) {
         QVERIFY(p.f.msgbox->shown.empty());

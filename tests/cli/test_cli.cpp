@@ -187,10 +187,10 @@ void CliTest::command_lines_data() {
              "\"name\": \"SAFT8kHz8BitMono\",\\n        \"rate\": 8000,\\n        \"type\": 4\\n"));
     none(row("voices as JSON", {"voices", "--json"}, 0, {},
              "\"defaults\": \\[\\n\\s+\"A\"\\n\\s+\\],\\n\\s+\"id\": \"\\S+\",\\n\\s+\"name\": "));
-    none(row(
-        "books as JSON", {"books", "--json"}, 0, {},
-        "\"entry\": \"CET_6\",\\n\\s+\"title\": \"大学英语六级词汇\",\\n\\s+\"words\": 2089\\n[\\s\\S]*"
-        "\"external_folder\": \".*wordlib\""));
+    none(row("books as JSON", {"books", "--json"}, 0, {},
+             "\"entry\": \"CET_6\",\\n\\s+\"title\": \"大学英语六级词汇\",\\n\\s+\"words\": "
+             "2089\\n[\\s\\S]*"
+             "\"external_folder\": \".*wordlib\""));
     none(row("book as JSON", {"check-book", "--json", "%D/book.txt"}, 0, {},
              "\"encoding\": \"GBK/GB18030\",\\n\\s+\"left_out\": \\[\\n\\s*\\],\\n\\s+"
              "\"lines_left_out\": 0,\\n\\s+\"words\": 2\\n"));
@@ -367,8 +367,7 @@ void CliTest::compressed_output() {
     QFETCH(int, rate);
     const QString reference = QStringLiteral("reference-") + text + QStringLiteral(".wav");
     if (!QFileInfo::exists(path(reference))) {
-        const Run r =
-            run_program(m_dir.path(), {"speak", "-o", path(reference), path(text)});
+        const Run r = run_program(m_dir.path(), {"speak", "-o", path(reference), path(text)});
         QVERIFY2(r.status == 0, r.err.constData());
     }
     const Run r = run_program(m_dir.path(), QStringList{"speak"} + options +

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+
 using namespace cli_test;
 
 namespace {
@@ -53,6 +55,12 @@ private slots:
     void words_as_from_one_process();
     void failing_worker_is_an_error_data();
     void failing_worker_is_an_error();
+    void jobs_past_the_cores_are_capped_with_a_note();
+    void stopped_worker_ends_the_export();
+    void low_descriptor_limit_takes_fewer_workers_data();
+    void low_descriptor_limit_takes_fewer_workers();
+    void worker_command_refuses_bad_input_data();
+    void worker_command_refuses_bad_input();
 
 private:
     QTemporaryDir m_dir;
@@ -253,6 +261,149 @@ void ParallelTest::failing_worker_is_an_error() {
     QCOMPARE(run.run(request), cli::exit_failed);
     QCOMPARE(run.error(), error);
     QVERIFY(read_wav_header(request.output).ok);
+}
+
+// More workers than cores only share them: the count stops at the cores, and says so.
+void ParallelTest::jobs_past_the_cores_are_capped_with_a_note() {
+    const QString text_path = m_dir.filePath("capped.txt");
+    QVERIFY(write_file(text_path, long_text().toUtf8()));
+    const QString out = m_dir.filePath("capped.wav");
+    const Run r = run_program(m_dir.path(), {"speak", "--voice", "espeak-ng:gmw/en-US", "--jobs",
+                                             "10000", "--format", "22", "-o", out, text_path});
+    QVERIFY(r.finished);
+    QVERIFY2(r.status == 0, r.err.constData());
+    QVERIFY2(r.err.contains("--jobs 10000 is more than the ") &&
+                 r.err.contains(" workers are used"),
+             r.err.constData());
+    QCOMPARE(r.err.count('\n'), 1);
+    QVERIFY(read_wav_header(out).ok);
+}
+
+namespace {
+
+// The processes whose parent is `parent` and whose command line holds `word`.
+QList<qint64> children_running(qint64 parent, const QByteArray& word) {
+    QList<qint64> found;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (!number)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly) || !cmdline.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray fields = stat.readAll();
+        const QList<QByteArray> after = fields.mid(fields.lastIndexOf(')') + 2).split(' ');
+        if (after.size() > 1 && after[1].toLongLong() == parent && cmdline.readAll().contains(word))
+            found << pid;
+    }
+    return found;
+}
+
+} // namespace
+
+// A worker that stops (SIGSTOP) and sends nothing is ended after the silence limit (short
+// here), and the export fails with a line that says so instead of waiting for ever.
+void ParallelTest::stopped_worker_ends_the_export() {
+    QString text;
+    for (int i = 0; i < 6; ++i)
+        text += long_text();
+    const QString text_path = m_dir.filePath("stopped.txt");
+    QVERIFY(write_file(text_path, text.toUtf8()));
+    QProcess p;
+    QProcessEnvironment env = isolated_environment(m_dir.path());
+    env.insert("VT_WORKER_SILENCE_MS", "1500");
+    p.setProcessEnvironment(env);
+    p.start(program(), {"speak", "--voice", "espeak-ng:gmw/en-US", "--jobs", "2", "--format", "22",
+                        "-o", m_dir.filePath("stopped.wav"), text_path});
+    QVERIFY(p.waitForStarted(10000));
+    QList<qint64> workers;
+    QElapsedTimer clock;
+    clock.start();
+    while (workers.isEmpty() && clock.elapsed() < 30000 && p.state() == QProcess::Running) {
+        QTest::qWait(20);
+        workers = children_running(p.processId(), "render-pieces");
+    }
+    QVERIFY2(!workers.isEmpty(), "no worker seen");
+    QCOMPARE(::kill(pid_t(workers.first()), SIGSTOP), 0);
+    const bool finished = p.waitForFinished(60000);
+    if (!finished) {
+        ::kill(pid_t(workers.first()), SIGCONT);
+        p.kill();
+        p.waitForFinished(5000);
+    }
+    QVERIFY2(finished, "the export waited on the stopped worker");
+    const QByteArray err = p.readAllStandardError();
+    QCOMPARE(p.exitCode(), 1);
+    QVERIFY2(err.contains("A worker process sent nothing for 1.5 s"), err.constData());
+    QVERIFY(read_wav_header(m_dir.filePath("stopped.wav")).ok);
+    // The stopped worker was ended, not left behind.
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(QStringLiteral("/proc/%1").arg(workers.first())),
+                             10000);
+}
+
+void ParallelTest::low_descriptor_limit_takes_fewer_workers_data() {
+    QTest::addColumn<int>("limit"); // ulimit -n
+    QTest::newRow("room for a few workers") << 24;
+    QTest::newRow("room for about one: one process") << 20;
+}
+
+// Descriptors too few for every worker: fewer workers, down to one process, and a whole file.
+void ParallelTest::low_descriptor_limit_takes_fewer_workers() {
+    QFETCH(int, limit);
+    const QString text_path = m_dir.filePath("fds.txt");
+    QVERIFY(write_file(text_path, long_text().toUtf8()));
+    const QString out = m_dir.filePath(QStringLiteral("fds-%1.wav").arg(limit));
+    QProcess p;
+    p.setProcessEnvironment(isolated_environment(m_dir.path()));
+    p.start("/bin/sh", {"-c", QStringLiteral("ulimit -n %1; exec \"$0\" \"$@\"").arg(limit),
+                        program(), "speak", "--voice", "espeak-ng:gmw/en-US", "--jobs", "4",
+                        "--format", "22", "-o", out, text_path});
+    QVERIFY(p.waitForStarted(10000));
+    QVERIFY(p.waitForFinished(120000));
+    const QByteArray err = p.readAllStandardError();
+    QVERIFY2(p.exitCode() == 0, err.constData());
+    QVERIFY2(err.isEmpty(), err.constData());
+    const WavHeader h = read_wav_header(out);
+    QVERIFY2(h.ok, qPrintable(h.problem));
+    QVERIFY(h.seconds() > 60);
+}
+
+void ParallelTest::worker_command_refuses_bad_input_data() {
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QByteArray>("error");
+    const QByteArray file = m_dir.filePath("worker-piece.raw").toUtf8().toHex();
+    QTest::newRow("format past the WAV types") << "99" << QByteArray() << QByteArray("--format");
+    QTest::newRow("format not a number") << "lots" << QByteArray() << QByteArray("--format");
+    QTest::newRow("piece length past 64 bits") << "22"
+                                               << "piece 99999999999999999999999 " + file + "\n"
+                                               << QByteArray("not understood");
+    QTest::newRow("piece length past any text") << "22"
+                                                << "piece 999999999999 " + file + "\n"
+                                                << QByteArray("not understood");
+    // The longest a piece may be, with nothing after the header: nothing is allocated for it.
+    QTest::newRow("longest piece, no text") << "22"
+                                            << "piece 1073741824 " + file + "\n"
+                                            << QByteArray("ended early");
+    QTest::newRow("piece without its file")
+        << "22" << QByteArray("piece 5\nhello") << QByteArray("not understood");
+}
+
+// The hidden worker command checks what it is given: a usage error, never a crash.
+void ParallelTest::worker_command_refuses_bad_input() {
+    QFETCH(QString, format);
+    QFETCH(QByteArray, input);
+    QFETCH(QByteArray, error);
+    QFile::remove(m_dir.filePath("worker-piece.raw"));
+    QVERIFY(write_file(m_dir.filePath("worker-piece.raw"), {}));
+    const Run r = run_program(
+        m_dir.path(), {"render-pieces", "--voice-id", "espeak-ng:gmw/en-US", "--format", format},
+        input);
+    QVERIFY(r.finished);
+    QCOMPARE(r.status, 2);
+    QVERIFY2(r.err.contains(error), r.err.constData());
 }
 
 QTEST_GUILESS_MAIN(ParallelTest)

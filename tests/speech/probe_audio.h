@@ -7,6 +7,15 @@
 
 namespace speech_test {
 
+// The race detector cannot follow a fork from a process with threads, as ffprobe's start is.
+inline constexpr bool can_run_programs() {
+#if defined(__SANITIZE_THREAD__)
+    return false;
+#else
+    return true;
+#endif
+}
+
 struct AudioProbe {
     bool ok = false; // ffprobe read the file
     QString codec;   // "mp3", "vorbis", "opus", "flac", "pcm_s16le", ...
