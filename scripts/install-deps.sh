@@ -30,6 +30,8 @@ tests=(
     sqlite3
     # a private X server with a window manager and compositor, a private sound server
     xvfb xauth xdotool x11-utils openbox xcompmgr imagemagick pulseaudio pulseaudio-utils
+    # the private PipeWire the heard-time tests also run on, with a session bus of its own
+    pipewire pipewire-pulse wireplumber dbus-daemon
     # a Wayland session: headless Weston with XWayland, and Qt's Wayland platform
     weston xwayland qt6-wayland
     # the progress bar on a terminal (script)

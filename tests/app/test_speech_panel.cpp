@@ -1006,7 +1006,8 @@ void TestSpeechPanel::export_failures_data() {
     // export's own test has the other ways a file fails.
     QTest::newRow("a folder") << QStringLiteral(".") << qint64(0) << QString() << false
                               << QStringLiteral("it is a folder");
-    QTest::newRow("disk full") << QStringLiteral("out.wav") << qint64(16384) << QString() << true
+    // A failure leaves nothing where nothing was (the partial file goes with its temporary).
+    QTest::newRow("disk full") << QStringLiteral("out.wav") << qint64(16384) << QString() << false
                                << QStringLiteral("File too large");
     QTest::newRow("cancel in progress")
         << QStringLiteral("out.wav") << qint64(0) << QStringLiteral("cancel") << true << QString();

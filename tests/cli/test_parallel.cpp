@@ -260,7 +260,10 @@ void ParallelTest::failing_worker_is_an_error() {
     cli::ParallelExport run;
     QCOMPARE(run.run(request), cli::exit_failed);
     QCOMPARE(run.error(), error);
-    QVERIFY(read_wav_header(request.output).ok);
+    // Nothing was there, and nothing is left: no partial file, no temporary one.
+    QVERIFY(!QFileInfo::exists(request.output));
+    QCOMPARE(QDir(m_dir.path()).entryList({"failed.wav*"}, QDir::Files | QDir::Hidden),
+             QStringList());
 }
 
 // More workers than cores only share them: the count stops at the cores, and says so.

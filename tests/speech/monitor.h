@@ -66,7 +66,8 @@ public:
     // The samples so far.
     std::vector<qint16> samples() const {
         std::vector<qint16> s(size_t(m_bytes.size() / 2));
-        std::memcpy(s.data(), m_bytes.constData(), s.size() * 2);
+        if (!s.empty())
+            std::memcpy(s.data(), m_bytes.constData(), s.size() * 2);
         return s;
     }
     double time_ms(qint64 sample) const { return m_start_ms + sample * 1000.0 / rate; }

@@ -96,7 +96,8 @@ void TestExport::failures_data() {
     QTest::newRow("folder deleted during the export")
         << QStringLiteral("sub/out.wav") << qint64(0) << QStringLiteral("vanish") << false
         << no_folder << Kind::engine;
-    QTest::newRow("disk full") << QStringLiteral("out.wav") << qint64(16384) << QString() << true
+    // A failure leaves nothing where nothing was (the partial file goes with its temporary).
+    QTest::newRow("disk full") << QStringLiteral("out.wav") << qint64(16384) << QString() << false
                                << QStringLiteral("File too large") << Kind::engine;
     QTest::newRow("cancel in progress")
         << QStringLiteral("out.wav") << qint64(0) << QStringLiteral("cancel") << true << QString()
