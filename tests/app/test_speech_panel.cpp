@@ -35,18 +35,6 @@ using Pace = ScriptedSynthesizer::Pace;
 
 namespace {
 
-// Delivers events until pred holds; false if it never did (a generous guard, not a timing).
-bool wait_for(const std::function<bool()>& pred, int guard_ms = 60000) {
-    QElapsedTimer t;
-    t.start();
-    while (!pred()) {
-        if (t.elapsed() > guard_ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
 // What the panel showed right after it handled each voice event.
 struct Seen {
     enum Kind { Start, Word, End } kind;

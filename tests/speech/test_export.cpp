@@ -45,18 +45,6 @@ struct ExportFixture {
     }
 };
 
-// Delivers events until pred holds; false if it never did (a generous guard, not a timing).
-bool wait_for(const std::function<bool()>& pred, int guard_ms = 60000) {
-    QElapsedTimer t;
-    t.start();
-    while (!pred()) {
-        if (t.elapsed() > guard_ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
 QStringList files_left(const QString& folder) {
     QStringList left;
     for (QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
