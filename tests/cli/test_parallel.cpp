@@ -340,9 +340,10 @@ void ParallelTest::stopped_worker_ends_the_export() {
     const QByteArray err = p.readAllStandardError();
     QCOMPARE(p.exitCode(), 1);
     QVERIFY2(err.contains("A worker process sent nothing for 1.5 s"), err.constData());
-    // A failed export leaves nothing where nothing was: no partial file, no temporary one.
+    // A failure leaves nothing where nothing was: no partial file, no piece beside it.
     QVERIFY(!QFileInfo::exists(m_dir.filePath("stopped.wav")));
-    QCOMPARE(QDir(m_dir.path()).entryList({"stopped.wav*"}, QDir::Files | QDir::Hidden),
+    QCOMPARE(QDir(m_dir.path()).entryList({"stopped.wav*", ".vocab-trainer-*"},
+                                          QDir::Files | QDir::Hidden),
              QStringList());
     // The stopped worker was ended, not left behind.
     QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(QStringLiteral("/proc/%1").arg(workers.first())),
