@@ -334,19 +334,17 @@ void CliTest::through_targets() {
             }
         }
     }
-    QElapsedTimer clock;
-    clock.start();
+    // A run left waiting on the FIFO is ended at the bound and fails here.
     const Run r = run_program(
         m_dir.path(),
         {"speak", "-o", kind == u"stdout" ? QStringLiteral("-") : out, path("hello.txt")}, {}, 0,
-        {}, 60000);
+        {}, 30000);
     QVERIFY(r.finished);
     QVERIFY2(r.status == status, qPrintable(QString::number(r.status) + u' ' + r.err));
     if (error.isEmpty())
         QVERIFY2(r.err.isEmpty(), r.err.constData());
     else
         QVERIFY2(r.first_error_line().contains(error), r.err.constData());
-    QVERIFY(clock.elapsed() < 30000);
     if (kind == u"stdout") {
         heard = dir + QStringLiteral("/stdout.wav");
         QVERIFY(write_file(heard, r.out));
