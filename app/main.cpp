@@ -3,6 +3,7 @@
 
 #include "app/font_aliases.h"
 #include "app/form1.h"
+#include "app/memory_trim.h"
 #include "app/pictures.h"
 #include "app/session_platform.h"
 #include "app/translations.h"
@@ -48,6 +49,8 @@ int start_app(int argc, char** argv) {
     if (form1.unloaded())
         return 0; // a signal ended it while a box of the start-up waited
     form1.show();
+    // The window runs all day: once a minute what it no longer uses goes back.
+    release_unused_memory_every(&app, 60000);
     return app.exec();
 }
 

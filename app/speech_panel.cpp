@@ -543,6 +543,8 @@ void SpeechPanel::txt2wav_Click() {
         return; // the window unloads: no box
     if (!exported)
         report_export_failure(exported.message);
+    else if (wait.cancelled() && !exported.message.isEmpty())
+        report_export_failure(exported.message); // where the part rendered was kept
     else if (!wait.cancelled())
         m_dialogs.MsgBox->show(
             QStringLiteral("%1 file successfully written!").arg(kind_caption(kind)),

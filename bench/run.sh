@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Runs every benchmark binary of a build folder, then the whole-program comparisons, the
-# stress runs and the browse soak (an hour; SOAK_MINUTES sets it).
+# Runs every benchmark binary of a build folder, then the whole-program comparisons, the MP3
+# size check, the stress runs and the browse soak (an hour; SOAK_MINUTES sets it).
 set -euo pipefail
 build=${1:-build}
 here=$(dirname "$0")
@@ -9,7 +9,7 @@ for b in "$build"/bench/*/bench_*; do
     echo "== $(basename "$b")"
     "$b" --benchmark_min_time=0.2
 done
-for s in "$here"/*/compare.sh "$here"/*/stress.sh "$here"/*/soak.sh; do
+for s in "$here"/*/compare.sh "$here"/*/stress.sh "$here"/*/soak.sh "$here"/*/*_size.sh; do
     [ -x "$s" ] || continue
     echo "== $s"
     "$s" "$build"

@@ -352,6 +352,7 @@ bool wants_command_line(int argc, char** argv) {
 }
 
 int run(int argc, char** argv) {
+    guard_standard_streams();
     qInstallMessageHandler(quiet_messages);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("vocab-trainer"));

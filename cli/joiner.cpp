@@ -6,6 +6,7 @@
 #include "cli/sentence_cuts.h"
 #include "state/system_error.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QTimer>
@@ -157,10 +158,18 @@ int Joiner::run() {
 
     stop_workers();
     m_file->end(m_result != exit_ok);
-    // Closed on every path, stopped or failed too, so that what was joined is a whole file.
-    const speech::Status closed = m_file->Close();
+    // Closed on every path, stopped or failed too, so that what was joined is a whole file
+    // where it is kept; a failure leaves what was at the path as it was.
+    using Ending = speech::FileStream::Ending;
+    const speech::Status closed = m_file->Close(m_result == exit_ok            ? Ending::Whole
+                                                : m_result == exit_interrupted ? Ending::Stopped
+                                                                               : Ending::Failed);
     if (!closed)
         fail(closed.message);
+    if (m_result == exit_interrupted && !m_file->kept_beside().isEmpty())
+        m_error = QCoreApplication::translate(
+                      "speech", "Stopped: %1 was left as it was; what was spoken is in %2.")
+                      .arg(m_request.output, m_file->kept_beside());
     m_pieces.clear(); // their files with them
     if (m_result == exit_ok && m_callbacks.on_progress)
         m_callbacks.on_progress(m_request.text.size());

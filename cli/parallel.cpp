@@ -36,8 +36,8 @@ int speak_parallel(const QString& text, const QString& voice_id, const SpeakSett
     run.should_stop = [] { return interrupt_signal() != 0; };
     const int result = run.run(request);
     bar.finish();
-    if (result != exit_ok && result != exit_interrupted)
-        print_error(run.error());
+    if (result != exit_ok && (result != exit_interrupted || !run.error().isEmpty()))
+        print_error(run.error()); // for a stop: where what was spoken was kept
     if (result == exit_ok && interrupt_signal() != 0)
         return exit_interrupted;
     return result;

@@ -30,9 +30,28 @@ inline void print_line(const QString& text) {
     std::fputs(text.toLocal8Bit().append('\n').constData(), stdout);
 }
 
+// Control characters a message took from the command line (a voice name, a file name) would
+// reach the terminal as commands: they are shown escaped, as \xNN (\u{NNNN} past Latin-1).
+inline QString escape_controls(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u == 0x7F || (u >= 0x80 && u < 0xA0))
+            out += QStringLiteral("\\x%1").arg(int(u), 2, 16, QChar(u'0'));
+        else if (u == 0x2028 || u == 0x2029 || (u >= 0x202A && u <= 0x202E) ||
+                 (u >= 0x2066 && u <= 0x2069))
+            out += QStringLiteral("\\u{%1}").arg(int(u), 4, 16, QChar(u'0'));
+        else
+            out += c;
+    }
+    return out;
+}
+
 inline void print_error(const QString& text) {
     std::fflush(stdout);
-    QString line = text.simplified(); // one line, whatever the message held
+    // One line, whatever the message held; what is left of control characters is escaped.
+    QString line = escape_controls(text.simplified());
     std::fputs(QStringLiteral("vocab-trainer: %1\n").arg(line).toLocal8Bit().constData(), stderr);
 }
 

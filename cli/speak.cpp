@@ -8,6 +8,7 @@
 #include "cli/report.h"
 #include "speech/default_voices.h"
 #include "speech/export.h"
+#include "state/system_error.h"
 #include "text/text_file.h"
 
 #include <QCoreApplication>
@@ -15,19 +16,53 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace cli {
 namespace {
+
+bool standard_input_closed = false;
+
+// Standard input in pieces, so that a read error is told with its reason instead of passing
+// as an empty text.
+text::TextResult read_standard_input() {
+    if (standard_input_closed)
+        return text::TextResult::failure(QStringLiteral("Standard input is closed."));
+    QByteArray bytes;
+    std::vector<char> buffer(1 << 16);
+    for (;;) {
+        const ssize_t got = ::read(STDIN_FILENO, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return text::TextResult::failure(QStringLiteral("Standard input could not be read: %1.")
+                                                 .arg(system_error_text(errno)));
+        if (got == 0)
+            break;
+        bytes.append(buffer.data(), got);
+        if (bytes.size() > text::max_text_file_bytes)
+            return text::TextResult::failure(
+                QStringLiteral("Standard input is larger than 256 MB."));
+    }
+    return text::TextResult::success(text::decode_text(bytes));
+}
 
 text::TextResult read_input(const QString& name) {
     if (!name.isEmpty() && name != QLatin1String("-"))
         return text::read_text_file(name);
-    QFile in;
-    if (!in.open(stdin, QIODevice::ReadOnly))
-        return text::TextResult::failure(QStringLiteral("Standard input could not be read."));
-    const QByteArray bytes = in.read(text::max_text_file_bytes + 1);
-    if (bytes.size() > text::max_text_file_bytes)
-        return text::TextResult::failure(QStringLiteral("Standard input is larger than 256 MB."));
-    return text::TextResult::success(text::decode_text(bytes));
+    return read_standard_input();
+}
+
+// Standard output, a FIFO or a device is written through by this process alone, as one stream.
+bool written_through(const QString& output) {
+    if (output == QLatin1String("-"))
+        return true;
+    const QFileInfo info(output);
+    return info.exists() && !info.isFile() && !info.isDir();
 }
 
 // Where the file would go must be a folder this process may write into.
@@ -70,6 +105,10 @@ int speak_plain(speech::Voice& voice, const QString& text, const SpeakSettings& 
     target.path = settings.output;
     target.format_type = settings.format_type;
     target.kind = settings.kind;
+    if (settings.output == QLatin1String("-")) {
+        target.path = QStringLiteral("standard output");
+        target.descriptor = STDOUT_FILENO;
+    }
     if (settings.output.isEmpty()) {
         device = std::make_shared<speech::DeviceStream>();
         device->Format().setType(settings.format_type);
@@ -89,8 +128,11 @@ int speak_plain(speech::Voice& voice, const QString& text, const SpeakSettings& 
     bar.finish();
     if (!status)
         return report_failure(status);
-    if (interrupted || interrupt_signal() != 0)
+    if (interrupted || interrupt_signal() != 0) {
+        if (!status.message.isEmpty())
+            print_error(status.message); // where what was spoken was kept
         return exit_interrupted;
+    }
     // Paced on the clock without a sound server: played, but not heard.
     if (device && device->ended_unheard()) {
         print_error(QStringLiteral("no sound device: nothing was heard"));
@@ -131,8 +173,19 @@ std::optional<int> find_voice(const speech::VoiceTokens& voices, const QString& 
     return std::nullopt;
 }
 
+void guard_standard_streams() {
+    // A closed descriptor 0 would be taken by the next file the process opens, and read as the
+    // text; /dev/null holds its place, and the reading says it was closed.
+    if (::fcntl(STDIN_FILENO, F_GETFD) == -1 && errno == EBADF) {
+        standard_input_closed = true;
+        const int null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (null > STDIN_FILENO)
+            ::close(null);
+    }
+}
+
 int speak(const SpeakSettings& settings) {
-    if (!settings.output.isEmpty()) {
+    if (!settings.output.isEmpty() && !written_through(settings.output)) {
         if (const Status folder = output_folder_ok(settings.output); !folder)
             return report_failure(folder);
     }
@@ -154,7 +207,7 @@ int speak(const SpeakSettings& settings) {
     voice->setMandarinForChinese(settings.mandarin);
 
     catch_interrupts();
-    if (!settings.output.isEmpty() && settings.jobs > 1 &&
+    if (!settings.output.isEmpty() && settings.jobs > 1 && !written_through(settings.output) &&
         input.text.size() >= parallel_min_characters) {
         SpeakSettings parallel = settings;
         parallel.jobs = workers_that_fit(settings.jobs);

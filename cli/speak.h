@@ -29,6 +29,10 @@ std::optional<int> find_format(const QString& type_or_name);
 // panel's default voice "A" or "B".
 std::optional<int> find_voice(const speech::VoiceTokens& voices, const QString& name);
 
+// First thing in a run: notes whether standard input was closed before the process opened
+// anything, and keeps its descriptor from being reused.
+void guard_standard_streams();
+
 // Speaks as asked; returns the exit status and has printed any error.
 int speak(const SpeakSettings& settings);
 

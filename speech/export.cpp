@@ -16,8 +16,8 @@ constexpr int stop_wait_ms = 10000;
 
 // Closing may wait for the file system, which can write out all of a large file's data when
 // it replaces another; the caller's window repaints meanwhile.
-Status close_live(FileStream& file) {
-    auto closed = std::async(std::launch::async, [&file] { return file.Close(); });
+Status close_live(FileStream& file, FileStream::Ending ending) {
+    auto closed = std::async(std::launch::async, [&file, ending] { return file.Close(ending); });
     while (closed.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
     return closed.get();
@@ -36,7 +36,8 @@ Status write_silence(AudioStream& stream, int ms) {
 // Swaps the output for stream, speaks and waits; the voice is back on its own stream after.
 Status render(Voice& voice, const std::vector<SpokenPart>& parts,
               const std::shared_ptr<AudioStream>& stream, const Progress& progress,
-              const ShouldStop& should_stop) {
+              const ShouldStop& should_stop, bool* was_stopped = nullptr,
+              FileStream* file = nullptr) {
     int stream_number = 0;
     int before = 0; // characters of the parts already spoken
     int done = 0;
@@ -58,6 +59,8 @@ Status render(Voice& voice, const std::vector<SpokenPart>& parts,
             if (progress)
                 progress(done);
             if (should_stop && should_stop()) {
+                if (file)
+                    file->abandon(); // a write waiting on a slow reader gives up
                 // Stopping cannot fail in a way the caller would answer differently.
                 voice.Speak(QString(), SVSFPurgeBeforeSpeak).ignore_failure();
                 voice.WaitUntilDone(stop_wait_ms);
@@ -76,6 +79,8 @@ Status render(Voice& voice, const std::vector<SpokenPart>& parts,
     // the format list go on reaching it.
     voice.setAllowAudioOutputFormatChangesOnNextSet(false);
     voice.setAudioOutputStream(previous).ignore_failure(); // taking a stream cannot fail
+    if (was_stopped)
+        *was_stopped = stopped;
     return status;
 }
 
@@ -94,12 +99,17 @@ Status render_to_file(Voice& voice, const std::vector<SpokenPart>& parts,
     auto file = std::make_shared<FileStream>();
     file->setKind(target.kind);
     file->Format().setType(render_format_type(target.kind, target.format_type));
-    const Status opened = file->Open(target.path);
+    const Status opened = target.descriptor >= 0
+                              ? file->OpenDescriptor(target.descriptor, target.path)
+                              : file->Open(target.path);
     if (!opened)
         return opened;
-    const Status spoken = render(voice, parts, file, progress, should_stop);
-    // Closed in every case, so what was rendered is a whole WAV file.
-    const Status closed = close_live(*file);
+    bool stopped = false;
+    const Status spoken = render(voice, parts, file, progress, should_stop, &stopped, file.get());
+    // Closed in every case, so what was rendered is a whole file where it is kept.
+    const Status closed = close_live(*file, !spoken   ? FileStream::Ending::Failed
+                                            : stopped ? FileStream::Ending::Stopped
+                                                      : FileStream::Ending::Whole);
     // Once the file is open, a failure is the rendering's, whatever its cause (a full disk
     // included).
     if (!spoken)
@@ -109,6 +119,13 @@ Status render_to_file(Voice& voice, const std::vector<SpokenPart>& parts,
             Status::Kind::engine);
     if (!closed)
         return Status::failure(closed.message, Status::Kind::engine);
+    if (const QString kept = file->kept_beside(); !kept.isEmpty()) {
+        Status told = Status::success();
+        told.message = QCoreApplication::translate(
+                           "speech", "Stopped: %1 was left as it was; what was spoken is in %2.")
+                           .arg(target.path, kept);
+        return told;
+    }
     return closed;
 }
 

@@ -28,6 +28,9 @@ struct ExportTarget {
     int format_type = default_format_type;
     // WAV, or a compressed kind, encoded once from the PCM the voice renders.
     FileKind kind = FileKind::wav;
+    // Instead of a path: this open descriptor (standard output), written through as a WAV
+    // stream; path then only names it in messages. The caller keeps it open.
+    int descriptor = -1;
     // Instead of a file: this stream, set up and finished by the caller (the sound device, a
     // worker's pipe). path and format_type are then not used.
     std::shared_ptr<AudioStream> stream;
@@ -45,9 +48,12 @@ inline constexpr int export_slice_ms = 20;
 
 // Opens the target, renders text into it through voice, and closes it in every case; the
 // voice then speaks to the stream it had, in the format it had. A stop is not a failure (the
-// caller's ShouldStop knows it stopped). Fails with kind io when the file cannot be opened;
-// once it is open, a failure is the rendering's (kind engine): the speech could not start
-// (naming the file), or the file could not be written or closed (its own reason).
+// caller's ShouldStop knows it stopped): what was rendered is at the path where nothing was
+// there before; where a file was, that file stays and the rendering is kept beside it, which
+// the success's message says. On a failure what was at the path stays as it was. Fails with kind io
+// when the file cannot be opened; once it is open, a failure is the rendering's (kind engine): the
+// speech could not start (naming the file), or the file could not be written or closed (its own
+// reason).
 Status render_to_file(Voice& voice, const QString& text, const ExportTarget& target,
                       const Progress& progress = {}, const ShouldStop& should_stop = {});
 

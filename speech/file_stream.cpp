@@ -4,18 +4,25 @@
 #include "state/system_error.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QtEndian>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sndfile.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -134,18 +141,31 @@ SNDFILE* open_for_write(QFile& file, const AudioFormat& format, FileKind kind, b
     return handle;
 }
 
-// A new empty file beside target, open for writing, made with the usual permissions (a
-// temporary-file class makes it private to its owner, and the rename would keep that).
+// A temporary file's name: the target's name, eight hex digits and ".part". Each is locked
+// while it is written, so one without a lock was left by a run that was killed.
+QString temp_name(const QFileInfo& target, quint32 tag) {
+    return QStringLiteral("%1/%2.%3.part")
+        .arg(target.absolutePath(), target.fileName().left(200))
+        .arg(tag, 8, 16, QChar(u'0'));
+}
+
+// A new empty file beside target, open for writing and locked, made with the usual
+// permissions (a temporary-file class makes it private to its owner, and the rename would
+// keep that).
 std::unique_ptr<QFile> reserve_beside(const QString& target, QString& why) {
     const QFileInfo info(target);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString name = QStringLiteral("%1/%2.%3.part")
-                                 .arg(info.absolutePath(), info.fileName().left(200))
-                                 .arg(QRandomGenerator::global()->generate(), 8, 16, QChar(u'0'));
+        const QString name = temp_name(info, QRandomGenerator::global()->generate());
         auto file = std::make_unique<QFile>(name);
         errno = 0;
-        if (file->open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
+        if (file->open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
+            if (::flock(file->handle(), LOCK_EX | LOCK_NB) != 0) {
+                why = system_error_text(errno);
+                file->remove();
+                return nullptr;
+            }
             return file;
+        }
         const int error = errno;
         if (!QFileInfo::exists(name)) {
             why = error != 0 ? system_error_text(error) : file->errorString();
@@ -154,6 +174,51 @@ std::unique_ptr<QFile> reserve_beside(const QString& target, QString& why) {
     }
     why = QCoreApplication::translate("speech", "no free temporary name");
     return nullptr;
+}
+
+// The temporary files beside target that no running export holds.
+void remove_stale_beside(const QString& target) {
+    const QFileInfo info(target);
+    const QString stem = info.fileName().left(200);
+    const QRegularExpression ours(
+        QStringLiteral("^%1\\.[0-9a-f]{8}\\.part$").arg(QRegularExpression::escape(stem)));
+    const QDir folder(info.absolutePath());
+    for (const QString& name : folder.entryList({stem + QStringLiteral(".*.part")},
+                                                QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!ours.match(name).hasMatch())
+            continue;
+        const QByteArray path = QFile::encodeName(folder.filePath(name));
+        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0)
+            continue;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlink(path.constData());
+        ::close(fd);
+    }
+}
+
+// The 44-byte header of a PCM WAV file with data_bytes of audio; past what 32 bits hold the
+// sizes say "unknown", as a stream's do.
+QByteArray wav_header(const AudioFormat& format, qint64 data_bytes) {
+    const quint32 data = data_bytes > 0xFFFFFFFFll - 36 ? 0xFFFFFFFFu : quint32(data_bytes);
+    const quint32 riff = data == 0xFFFFFFFFu ? 0xFFFFFFFFu : data + 36 + (data & 1);
+    QByteArray h(44, '\0');
+    auto put32 = [&](int at, quint32 v) { qToLittleEndian(v, h.data() + at); };
+    auto put16 = [&](int at, quint16 v) { qToLittleEndian(v, h.data() + at); };
+    std::memcpy(h.data(), "RIFF", 4);
+    put32(4, riff);
+    std::memcpy(h.data() + 8, "WAVEfmt ", 8);
+    put32(16, 16);
+    put16(20, 1); // PCM
+    put16(22, quint16(format.channels()));
+    put32(24, quint32(format.sample_rate()));
+    put32(28, quint32(format.sample_rate() * format.block_align()));
+    put16(32, quint16(format.block_align()));
+    put16(34, quint16(format.bits()));
+    std::memcpy(h.data() + 36, "data", 4);
+    put32(40, data);
+    return h;
 }
 
 void discard(std::unique_ptr<QFile> file) {
@@ -196,6 +261,12 @@ struct FileStream::File {
     bool rf64 = false;
     FileKind kind = FileKind::wav;
     std::unique_ptr<EncoderOutput> output; // a compressed kind's writes
+    bool target_existed = false;           // a file was at path when the rendering began
+    // Written through a descriptor (a FIFO, a device, standard output): no temporary file.
+    int through = -1;
+    bool owned = false;       // the descriptor is closed by Close
+    qint64 header_at = -1;    // where its header lies, when it can be written again
+    qint64 through_bytes = 0; // audio written through it
 };
 
 FileStream::FileStream(qint64 plain_wav_data_limit) : m_plain_limit(plain_wav_data_limit) {}
@@ -209,47 +280,160 @@ bool FileStream::is_open() const {
     return m_file != nullptr;
 }
 
-Status FileStream::Open(const QString& path) {
+Status FileStream::Open(const QString& wanted) {
     Status closed = Close();
     if (!closed)
         return closed;
+    // A link is followed: what it points at is written, and the link stays.
+    QString path = wanted;
+    const QFileInfo link(wanted);
+    if (link.isSymLink()) {
+        const QString canonical = link.canonicalFilePath();
+        path = canonical.isEmpty() ? link.symLinkTarget() : canonical;
+    }
     const QFileInfo target(path);
     if (target.isDir())
-        return not_written(path, QCoreApplication::translate("speech", "it is a folder"));
+        return not_written(wanted, QCoreApplication::translate("speech", "it is a folder"));
+    if (target.exists() && !target.isFile()) {
+        if (m_kind != FileKind::wav)
+            return not_written(
+                wanted, QCoreApplication::translate("speech",
+                                                    "only a WAV stream can be written through it"));
+        // A FIFO, a device: written through, never waited on to open.
+        const int fd = ::open(QFile::encodeName(path).constData(),
+                              O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0) {
+            return not_written(wanted, errno == ENXIO ? QCoreApplication::translate(
+                                                            "speech", "no program reads from it")
+                                                      : system_error_text(errno));
+        }
+        return open_through(fd, wanted, true);
+    }
     // The rename would replace a file that may not be written (opened to append, it stays
     // as it is).
     if (target.exists()) {
         QFile existing(path);
         if (!existing.open(QIODevice::Append | QIODevice::ExistingOnly))
-            return not_written(path, QCoreApplication::translate("speech", "it is read-only"));
+            return not_written(wanted, QCoreApplication::translate("speech", "it is read-only"));
     }
+    remove_stale_beside(path);
     QString why;
     std::unique_ptr<QFile> temp = reserve_beside(path, why);
     if (!temp)
-        return not_written(path, why);
+        return not_written(wanted, why);
     auto output = std::make_unique<EncoderOutput>();
     errno = 0;
     SNDFILE* handle = open_for_write(*temp, Format(), m_kind, false, output.get());
     if (handle == nullptr) {
         why = sndfile_reason(errno, nullptr);
         discard(std::move(temp));
-        return not_written(path, why);
+        return not_written(wanted, why);
     }
     std::lock_guard lock(m_mutex);
     m_file = std::make_unique<File>(
-        File{handle, path, std::move(temp), false, m_kind, std::move(output)});
+        File{handle, path, std::move(temp), false, m_kind, std::move(output), target.exists()});
     m_open_format = Format();
     m_frames = 0;
     m_write_error = Status::success();
+    m_kept.clear();
+    m_abandoned = false;
     return Status::success();
 }
 
-Status FileStream::Close() {
+Status FileStream::OpenDescriptor(int descriptor, const QString& name) {
+    Status closed = Close();
+    if (!closed)
+        return closed;
+    if (m_kind != FileKind::wav)
+        return not_written(name, QCoreApplication::translate(
+                                     "speech", "only a WAV stream can be written through it"));
+    return open_through(descriptor, name, false);
+}
+
+Status FileStream::open_through(int descriptor, const QString& name, bool owned) {
+    // A reader that goes away is a failed write, not the end of the process.
+    std::signal(SIGPIPE, SIG_IGN);
+    auto file = std::make_unique<File>();
+    file->path = name;
+    file->through = descriptor;
+    file->owned = owned;
+    struct stat st {};
+    // A regular file behind the descriptor (standard output sent to a file) gets its sizes
+    // written at the end.
+    if (::fstat(descriptor, &st) == 0 && S_ISREG(st.st_mode))
+        file->header_at = ::lseek(descriptor, 0, SEEK_CUR);
+    std::lock_guard lock(m_mutex);
+    m_file = std::move(file);
+    m_open_format = Format();
+    m_frames = 0;
+    m_write_error = Status::success();
+    m_kept.clear();
+    m_abandoned = false;
+    const QByteArray header = wav_header(m_open_format, 0xFFFFFFFFll);
+    Status written = write_through(header.constData(), header.size());
+    if (!written) {
+        if (owned)
+            ::close(descriptor);
+        m_file.reset();
+        return written;
+    }
+    return Status::success();
+}
+
+void FileStream::abandon() {
+    m_abandoned = true;
+}
+
+QString FileStream::kept_beside() const {
+    std::lock_guard lock(m_mutex);
+    return m_kept;
+}
+
+// Waits for a slow reader in short polls, so that a stop is heard.
+Status FileStream::write_through(const char* data, qint64 bytes) {
+    File& file = *m_file;
+    while (bytes > 0) {
+        const ssize_t n = ::write(file.through, data, size_t(bytes));
+        if (n > 0) {
+            data += n;
+            bytes -= n;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (m_abandoned)
+                return Status::success(); // stopped: the rest is not wanted
+            pollfd wait{file.through, POLLOUT, 0};
+            ::poll(&wait, 1, 100);
+            continue;
+        }
+        return io_failure(QCoreApplication::translate("speech", "Writing %1 failed: %2")
+                              .arg(file.path, system_error_text(errno)));
+    }
+    return Status::success();
+}
+
+Status FileStream::Close(Ending ending) {
     std::lock_guard lock(m_mutex);
     if (!m_file)
         return Status::success();
     const std::unique_ptr<File> file = std::move(m_file);
     Status result = std::exchange(m_write_error, Status::success());
+    if (file->through >= 0) {
+        if (file->header_at >= 0) {
+            const QByteArray header = wav_header(m_open_format, file->through_bytes);
+            if (::pwrite(file->through, header.constData(), size_t(header.size()),
+                         file->header_at) != header.size() &&
+                result)
+                result = io_failure(
+                    QCoreApplication::translate("speech", "The file %1 could not be finished: %2")
+                        .arg(file->path, system_error_text(errno)));
+        }
+        if (file->owned)
+            ::close(file->through);
+        return result;
+    }
     if (file->handle != nullptr) {
         const int error = sf_close(file->handle);
         if (error != 0 && result)
@@ -259,21 +443,39 @@ Status FileStream::Close() {
     }
     if (file->output && file->output->error != 0 && result)
         result = not_written(file->path, system_error_text(file->output->error));
-    file->temp->close();
-    // An encoder that could not write its stream leaves a file no player can be sure of.
-    if (!result && file->kind != FileKind::wav) {
+    // A write that failed leaves what was there as it was, and no partial file.
+    if (!result && ending == Ending::Whole)
+        ending = Ending::Failed;
+    // An encoder stopped mid-stream leaves a file no player can be sure of either.
+    if (!result && file->kind != FileKind::wav)
+        ending = Ending::Failed;
+    if (ending == Ending::Failed) {
+        file->temp->close();
         file->temp->remove();
         return result;
     }
+    QString where = file->path;
+    if (ending == Ending::Stopped && file->target_existed) {
+        // What was there stays; the part rendered is kept beside it, under a name the next
+        // export's clean-up leaves alone.
+        where = file->temp->fileName();
+        where.replace(where.size() - 5, 5,
+                      QStringLiteral(".stopped.") +
+                          QString::fromLatin1(file_kind_info(file->kind).extension));
+    }
+    // Renamed while still open and locked, so that no other export takes it for a stale one.
     std::error_code error;
-    std::filesystem::rename(fs_path(file->temp->fileName()), fs_path(file->path), error);
+    std::filesystem::rename(fs_path(file->temp->fileName()), fs_path(where), error);
+    file->temp->close();
     if (error) {
         file->temp->remove();
         // What was not put where it was wanted is the failure the user needs to hear of.
         return io_failure(
             QCoreApplication::translate("speech", "The file %1 could not be saved: %2")
-                .arg(file->path, error_text(error)));
+                .arg(where, error_text(error)));
     }
+    if (where != file->path)
+        m_kept = where;
     return result;
 }
 
@@ -302,6 +504,14 @@ Status FileStream::write(const char* data, qint64 bytes) {
 Status FileStream::write_locked(const char* data, qint64 bytes) {
     if (!m_file)
         return io_failure(QCoreApplication::translate("speech", "The file stream was closed."));
+    if (m_file->through >= 0) {
+        Status written = write_through(data, bytes);
+        if (written) {
+            m_file->through_bytes += bytes;
+            m_frames += bytes / m_open_format.block_align();
+        }
+        return written;
+    }
     if (m_file->kind != FileKind::wav)
         return write_encoded(data, bytes);
     if (!m_file->rf64 && m_file->handle != nullptr &&

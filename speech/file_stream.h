@@ -16,6 +16,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -37,12 +38,30 @@ public:
     void setKind(FileKind kind) { m_kind = kind; }
 
     // Starts the file for path in the current Format(), created for writing. Fails, naming the
-    // file and the reason, when path is a folder or nothing can be written beside it.
+    // file and the reason, when path is a folder or nothing can be written beside it. A path
+    // that names something other than a regular file (a FIFO, a device) is written through as
+    // a WAV stream, with no temporary file and no rename; it is never waited on to open (a FIFO
+    // without a reader fails at once). A symbolic link is followed: what it points at is
+    // written. Temporary files of an earlier run that was killed, left beside path, are removed.
     Status Open(const QString& path);
-    // Finishes the header and puts the file at its path, replacing what was there; closing a
-    // closed stream succeeds. Fails, naming the file and the reason, when the file could not be
-    // finished or put there, or a write since Open failed (the file then holds what fitted).
-    Status Close();
+    // Writes a WAV stream through an open descriptor (standard output), named `name` in
+    // messages; the caller keeps the descriptor open.
+    Status OpenDescriptor(int descriptor, const QString& name);
+
+    // How the rendering ended, which decides what Close leaves at the path.
+    enum class Ending {
+        Whole,   // put at the path, replacing what was there
+        Failed,  // the temporary file goes; what was at the path stays as it was
+        Stopped, // put at the path only where nothing was there; else kept beside it
+    };
+    // Finishes the header and ends the file as `ending` says; closing a closed stream
+    // succeeds. Fails, naming the file and the reason, when the file could not be finished or
+    // put there, or a write since Open failed (then, too, what was at the path stays).
+    Status Close(Ending ending = Ending::Whole);
+    // Where Close(Stopped) kept what was rendered when the path already held a file.
+    QString kept_beside() const;
+    // Writes waiting on a slow reader (a FIFO, a device) give up: the rendering is stopped.
+    void abandon();
     bool is_open() const;
 
     bool accepts_format_change() const override { return !is_open(); }
@@ -62,11 +81,15 @@ private:
     Status append_locked(int fd, qint64 bytes);
     Status switch_to_rf64();
     Status write_encoded(const char* data, qint64 bytes);
+    Status write_through(const char* data, qint64 bytes);
+    Status open_through(int descriptor, const QString& name, bool owned);
     void note_write_error(Status failed);
 
     const qint64 m_plain_limit;
     FileKind m_kind = FileKind::wav;
     std::vector<short> m_samples; // a compressed file's samples, as the encoder takes them
+    QString m_kept;               // where the last stopped rendering was kept beside its path
+    std::atomic<bool> m_abandoned{false};
     mutable std::mutex m_mutex;
     std::unique_ptr<File> m_file;
     AudioFormat m_open_format;

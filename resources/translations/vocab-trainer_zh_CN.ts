@@ -439,6 +439,18 @@ This folder does not exist. Check the path.</source>
         <translation>普通话语音无法与此语音衔接。</translation>
     </message>
     <message>
+        <source>Stopped: %1 was left as it was; what was spoken is in %2.</source>
+        <translation>已停止：%1 保持原样，已朗读的部分保存在 %2。</translation>
+    </message>
+    <message>
+        <source>no program reads from it</source>
+        <translation>没有程序在读取它</translation>
+    </message>
+    <message>
+        <source>only a WAV stream can be written through it</source>
+        <translation>只能以 WAV 流写入它</translation>
+    </message>
+    <message>
         <source>a part of it is missing</source>
         <translation>其中一部分缺失</translation>
     </message>

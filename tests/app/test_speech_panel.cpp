@@ -35,18 +35,6 @@ using Pace = ScriptedSynthesizer::Pace;
 
 namespace {
 
-// Delivers events until pred holds; false if it never did (a generous guard, not a timing).
-bool wait_for(const std::function<bool()>& pred, int guard_ms = 60000) {
-    QElapsedTimer t;
-    t.start();
-    while (!pred()) {
-        if (t.elapsed() > guard_ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
 // What the panel showed right after it handled each voice event.
 struct Seen {
     enum Kind { Start, Word, End } kind;
@@ -1006,7 +994,8 @@ void TestSpeechPanel::export_failures_data() {
     // export's own test has the other ways a file fails.
     QTest::newRow("a folder") << QStringLiteral(".") << qint64(0) << QString() << false
                               << QStringLiteral("it is a folder");
-    QTest::newRow("disk full") << QStringLiteral("out.wav") << qint64(16384) << QString() << true
+    // A failure leaves nothing where nothing was (the partial file goes with its temporary).
+    QTest::newRow("disk full") << QStringLiteral("out.wav") << qint64(16384) << QString() << false
                                << QStringLiteral("File too large");
     QTest::newRow("cancel in progress")
         << QStringLiteral("out.wav") << qint64(0) << QStringLiteral("cancel") << true << QString();

@@ -42,7 +42,7 @@ inline QProcessEnvironment isolated_environment(const QString& dir) {
 // that many KiB, which it sees as a full disk.
 inline Run run_program(const QString& dir, const QStringList& args, const QByteArray& input = {},
                        int file_blocks = 0, const QStringList& environment = {},
-                       int timeout_ms = 120000) {
+                       int timeout_ms = 120000, const QString& runner = {}) {
     QProcess p;
     p.setWorkingDirectory(dir);
     QProcessEnvironment env = isolated_environment(dir);
@@ -58,7 +58,8 @@ inline Run run_program(const QString& dir, const QStringList& args, const QByteA
                 program()} +
             args);
     } else {
-        p.setProgram(program());
+        // A runner (a shell) takes the arguments instead, to arrange what the program gets.
+        p.setProgram(runner.isEmpty() ? program() : runner);
         p.setArguments(args);
     }
     p.start();

@@ -19,6 +19,10 @@
 
 #include <csignal>
 
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 using namespace cli_test;
 
 namespace {
@@ -45,6 +49,13 @@ private slots:
     void initTestCase();
     void command_lines_data();
     void command_lines();
+    void through_targets_data();
+    void through_targets();
+    void failure_keeps_the_old_file();
+    void stale_temporary_files_go();
+    void voice_name_escaped();
+    void standard_input_errors_data();
+    void standard_input_errors();
     void encodings_give_the_same_audio_data();
     void rate_changes_the_length();
     void mandarin_reads_the_chinese();
@@ -213,8 +224,8 @@ void CliTest::command_lines_data() {
     // 100 KiB of room: the file fills it within the first second of speech.
     QTest::newRow("full disk is a failure")
         << QStringList{"speak", "--jobs", "1", "-o", "%D/full.wav", "%D/hello.txt"} << QByteArray()
-        << 100 << 1 << "^vocab-trainer: Writing .*full.wav failed" << QString() << QString() << 0
-        << 0 << 0 << 0.0 << 0.0;
+        << 100 << 1 << "^vocab-trainer: Writing .*full.wav failed: File too large" << QString()
+        << QString() << 0 << 0 << 0 << 0.0 << 0.0;
     QTest::newRow("full disk is a failure with worker processes")
         << QStringList{"speak", "--jobs", "3", "-o", "%D/fullp.wav", "%D/long.txt"} << QByteArray()
         << 1000 << 1 << "^vocab-trainer: Writing .*fullp.wav failed" << QString() << QString() << 0
@@ -269,6 +280,167 @@ void CliTest::command_lines() {
     QCOMPARE(h.channels, channels);
     QVERIFY2(h.seconds() >= min_seconds && h.seconds() <= max_seconds,
              qPrintable(QString::number(h.seconds())));
+}
+
+void CliTest::through_targets_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("standard output") << "stdout" << 0 << QString();
+    QTest::newRow("a link to /dev/null") << "link" << 0 << QString();
+    QTest::newRow("a character device") << "device" << 0 << QString();
+    QTest::newRow("a FIFO with a reader") << "fifo" << 0 << QString();
+    QTest::newRow("a FIFO without a reader")
+        << "lonely fifo" << 2 << "could not be written: no program reads from it";
+}
+
+// What is not a regular file is written through, never replaced by one; nothing waits on a
+// FIFO that no program reads.
+void CliTest::through_targets() {
+    QFETCH(QString, kind);
+    QFETCH(int, status);
+    QFETCH(QString, error);
+    const QString dir = path(QStringLiteral("through-") + kind.section(u' ', -1) +
+                             (kind.startsWith(u"lonely") ? "-lonely" : ""));
+    QVERIFY(QDir().mkpath(dir));
+    const QString out = dir + QStringLiteral("/out.wav");
+    const QByteArray out_bytes = QFile::encodeName(out);
+    QProcess reader;
+    QString heard; // where the audio should arrive, for a WAV check
+    if (kind == u"link") {
+        QVERIFY(QFile::link(QStringLiteral("/dev/null"), out));
+    } else if (kind == u"device") {
+        if (::mknod(out_bytes.constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+            QSKIP("no right to make a device node here");
+    } else if (kind.endsWith(u"fifo")) {
+        QCOMPARE(::mkfifo(out_bytes.constData(), 0600), 0);
+        if (kind == u"fifo") {
+            heard = dir + QStringLiteral("/heard.wav");
+            // The shell opens the FIFO: an open by this process would wait for the writer.
+            reader.start(
+                QStringLiteral("/bin/sh"),
+                {QStringLiteral("-c"), QStringLiteral("exec cat <\"$0\" >\"$1\""), out, heard});
+            QVERIFY(reader.waitForStarted(5000));
+            // Until the reader waits in its open, a writer would find nobody reading.
+            QFile wchan(QStringLiteral("/proc/%1/wchan").arg(reader.processId()));
+            QElapsedTimer waited;
+            waited.start();
+            while (waited.elapsed() < 5000 &&
+                   !(wchan.open(QIODevice::ReadOnly) && wchan.readAll().contains("fifo"))) {
+                wchan.close();
+                QThread::msleep(10);
+            }
+        }
+    }
+    QElapsedTimer clock;
+    clock.start();
+    const Run r = run_program(
+        m_dir.path(),
+        {"speak", "-o", kind == u"stdout" ? QStringLiteral("-") : out, path("hello.txt")}, {}, 0,
+        {}, 60000);
+    QVERIFY(r.finished);
+    QVERIFY2(r.status == status, qPrintable(QString::number(r.status) + u' ' + r.err));
+    if (error.isEmpty())
+        QVERIFY2(r.err.isEmpty(), r.err.constData());
+    else
+        QVERIFY2(r.first_error_line().contains(error), r.err.constData());
+    QVERIFY(clock.elapsed() < 30000);
+    if (kind == u"stdout") {
+        heard = dir + QStringLiteral("/stdout.wav");
+        QVERIFY(write_file(heard, r.out));
+    }
+    if (reader.state() != QProcess::NotRunning)
+        QVERIFY(reader.waitForFinished(10000));
+    if (!heard.isEmpty()) {
+        QFile f(heard);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        QVERIFY2(bytes.startsWith("RIFF") && bytes.mid(8, 8) == "WAVEfmt ",
+                 bytes.left(16).constData());
+        QVERIFY(bytes.size() > 44100 * 4); // more than a second of 44.1 kHz 16-bit stereo
+    }
+    // Nothing was put in the target's place, and no temporary file is left.
+    const QFileInfo after(out);
+    if (kind == u"link")
+        QVERIFY(after.isSymLink() && QFileInfo(QStringLiteral("/dev/null")).exists());
+    else if (kind != u"stdout")
+        QVERIFY(after.exists() && !after.isFile());
+    QCOMPARE(QDir(dir).entryList({"*.part"}, QDir::Files | QDir::Hidden), QStringList());
+}
+
+// A failed export leaves the file that was there, and no temporary file.
+void CliTest::failure_keeps_the_old_file() {
+    const QString dir = path(QStringLiteral("keep"));
+    QVERIFY(QDir().mkpath(dir));
+    const QString keep = dir + QStringLiteral("/keep.wav");
+    const Run first = run_program(m_dir.path(), {"speak", "-o", keep, path("hello.txt")});
+    QVERIFY2(first.status == 0, first.err.constData());
+    QFile f(keep);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+    // 100 KiB of room: the long text does not fit.
+    const Run r =
+        run_program(m_dir.path(), {"speak", "--jobs", "1", "-o", keep, path("long.txt")}, {}, 100);
+    QCOMPARE(r.status, 1);
+    QVERIFY2(r.first_error_line().contains(u"File too large"), r.err.constData());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), before);
+    QCOMPARE(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{"keep.wav"});
+}
+
+// A temporary file that a killed run left beside the target goes with the next export there;
+// one a running export holds stays.
+void CliTest::stale_temporary_files_go() {
+    const QString dir = path(QStringLiteral("stale"));
+    QVERIFY(QDir().mkpath(dir));
+    QVERIFY(write_file(dir + "/out.wav.0123abcd.part", "left by a killed run"));
+    QVERIFY(write_file(dir + "/out.wav.4567cdef.part", "held by a running export"));
+    QFile held(dir + "/out.wav.4567cdef.part");
+    QVERIFY(held.open(QIODevice::ReadOnly));
+    QCOMPARE(::flock(held.handle(), LOCK_EX | LOCK_NB), 0);
+    QVERIFY(write_file(dir + "/other.wav.89abcdef.part", "another target's"));
+    const Run r = run_program(m_dir.path(), {"speak", "-o", dir + "/out.wav", path("hello.txt")});
+    QVERIFY2(r.status == 0, r.err.constData());
+    QStringList left = QDir(dir).entryList(QDir::Files | QDir::Hidden);
+    left.sort();
+    QCOMPARE(left, (QStringList{"other.wav.89abcdef.part", "out.wav", "out.wav.4567cdef.part"}));
+}
+
+// A voice name's control characters do not reach the terminal as they are.
+void CliTest::voice_name_escaped() {
+    const Run r = run_program(m_dir.path(), {"speak", "--voice", "\x1b]0;title\x07\x1b[31mred",
+                                             "-o", path("x.wav"), path("hello.txt")});
+    QCOMPARE(r.status, 2);
+    QVERIFY2(!r.err.contains('\x1b') && !r.err.contains('\x07'), r.err.constData());
+    QVERIFY2(r.err.contains("\\x1b]0;title\\x07\\x1b[31mred"), r.err.constData());
+}
+
+void CliTest::standard_input_errors_data() {
+    QTest::addColumn<QString>("redirect"); // of the shell that starts the program
+    QTest::addColumn<QString>("error");
+    QTest::newRow("a folder") << "< \"$D/folder\""
+                              << "Standard input could not be read: .+";
+    QTest::newRow("closed") << "<&-"
+                            << "Standard input is closed\\.";
+}
+
+// A standard input that cannot be read is an error with its reason, not an empty text.
+void CliTest::standard_input_errors() {
+    QFETCH(QString, redirect);
+    QFETCH(QString, error);
+    const Run r = run_program(
+        m_dir.path(),
+        {QStringLiteral("-c"),
+         QStringLiteral("exec \"$P\" speak -o \"$D/stdin.wav\" - ") + redirect},
+        {}, 0, {"P=" + program(), "D=" + m_dir.path()}, 120000, QStringLiteral("/bin/sh"));
+    QVERIFY(r.finished);
+    QVERIFY2(r.status == 2, qPrintable(QString::number(r.status) + r.err));
+    QVERIFY2(QRegularExpression(QStringLiteral("^vocab-trainer: ") + error + u'$')
+                 .match(r.first_error_line())
+                 .hasMatch(),
+             r.err.constData());
+    QVERIFY(!QFileInfo::exists(path(QStringLiteral("stdin.wav"))));
 }
 
 // Every way the reader decodes a file gives the very same speech.
@@ -568,27 +740,35 @@ void CliTest::play_reaches_a_sound_server() {
 
 void CliTest::interrupt_keeps_a_valid_file_data() {
     QTest::addColumn<QString>("jobs");
-    QTest::newRow("one process") << "1";
-    QTest::newRow("worker processes") << "4";
+    QTest::addColumn<bool>("existing"); // a file is at the path already
+    QTest::newRow("one process") << "1" << false;
+    QTest::newRow("worker processes") << "4" << false;
+    QTest::newRow("one process, over a file") << "1" << true;
+    QTest::newRow("worker processes, over a file") << "4" << true;
 }
 
 // Ctrl-C in the middle of a long text: exit status 130 and a WAV file of what was rendered.
 void CliTest::interrupt_keeps_a_valid_file() {
     QFETCH(QString, jobs);
+    QFETCH(bool, existing);
     QFile gpl(QStringLiteral("/usr/share/common-licenses/GPL-3"));
     if (!gpl.open(QIODevice::ReadOnly))
         QSKIP("no GPL-3 text to speak");
-    QVERIFY(write_file(path("long.txt"), gpl.readAll().repeated(4)));
-    const QString out = path(QStringLiteral("interrupted-%1.wav").arg(jobs));
+    QVERIFY(write_file(path("gpl.txt"), gpl.readAll().repeated(4)));
+    const QString out =
+        path(QStringLiteral("interrupted-%1%2.wav").arg(jobs, existing ? "-over" : ""));
+    const QByteArray before = "an older file that a stop leaves alone";
+    if (existing)
+        QVERIFY(write_file(out, before));
     QProcess p;
     p.setProcessEnvironment(isolated_environment(m_dir.path()));
-    p.start(program(), {"speak", "--jobs", jobs, "-o", out, path("long.txt")});
+    p.start(program(), {"speak", "--jobs", jobs, "-o", out, path("gpl.txt")});
     QVERIFY(p.waitForStarted(10000));
     // Once speech is being written (into the file's stand-in until it is closed), stop it.
     const QString name = QFileInfo(out).fileName();
     auto written = [&] {
         qint64 bytes = 0;
-        for (const QFileInfo& f : QDir(m_dir.path()).entryInfoList({name + "*"}, QDir::Files))
+        for (const QFileInfo& f : QDir(m_dir.path()).entryInfoList({name + ".*"}, QDir::Files))
             bytes += f.size();
         return bytes;
     };
@@ -599,12 +779,28 @@ void CliTest::interrupt_keeps_a_valid_file() {
     QVERIFY(p.state() == QProcess::Running);
     ::kill(pid_t(p.processId()), SIGINT);
     QVERIFY(p.waitForFinished(30000));
+    const QString err = QString::fromLocal8Bit(p.readAllStandardError());
     QVERIFY2(p.exitStatus() == QProcess::NormalExit,
-             qPrintable(QStringLiteral("ended by a signal; stderr: ") + p.readAllStandardError()));
+             qPrintable(QStringLiteral("ended by a signal; stderr: ") + err));
     QCOMPARE(p.exitCode(), 130);
-    const WavHeader h = read_wav_header(out);
+    QString kept = out;
+    if (existing) {
+        // The older file stays; what was spoken is beside it, and the message says where.
+        QFile older(out);
+        QVERIFY(older.open(QIODevice::ReadOnly));
+        QCOMPARE(older.readAll(), before);
+        const QStringList beside =
+            QDir(m_dir.path()).entryList({name + ".*.stopped.wav"}, QDir::Files);
+        QCOMPARE(beside.size(), 1);
+        kept = path(beside[0]);
+        QVERIFY2(err.contains(beside[0]), qPrintable(err));
+    } else {
+        QVERIFY2(err.isEmpty(), qPrintable(err));
+    }
+    const WavHeader h = read_wav_header(kept);
     QVERIFY2(h.ok, qPrintable(h.problem));
     QVERIFY(h.data_bytes > 0);
+    QCOMPARE(QDir(m_dir.path()).entryList({name + "*.part"}, QDir::Files), QStringList());
 }
 
 QTEST_GUILESS_MAIN(CliTest)

@@ -260,7 +260,10 @@ void ParallelTest::failing_worker_is_an_error() {
     cli::ParallelExport run;
     QCOMPARE(run.run(request), cli::exit_failed);
     QCOMPARE(run.error(), error);
-    QVERIFY(read_wav_header(request.output).ok);
+    // Nothing was there, and nothing is left: no partial file, no temporary one.
+    QVERIFY(!QFileInfo::exists(request.output));
+    QCOMPARE(QDir(m_dir.path()).entryList({"failed.wav*"}, QDir::Files | QDir::Hidden),
+             QStringList());
 }
 
 // More workers than cores only share them: the count stops at the cores, and says so.
@@ -337,7 +340,11 @@ void ParallelTest::stopped_worker_ends_the_export() {
     const QByteArray err = p.readAllStandardError();
     QCOMPARE(p.exitCode(), 1);
     QVERIFY2(err.contains("A worker process sent nothing for 1.5 s"), err.constData());
-    QVERIFY(read_wav_header(m_dir.filePath("stopped.wav")).ok);
+    // A failure leaves nothing where nothing was: no partial file, no piece beside it.
+    QVERIFY(!QFileInfo::exists(m_dir.filePath("stopped.wav")));
+    QCOMPARE(QDir(m_dir.path()).entryList({"stopped.wav*", ".vocab-trainer-*"},
+                                          QDir::Files | QDir::Hidden),
+             QStringList());
     // The stopped worker was ended, not left behind.
     QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(QStringLiteral("/proc/%1").arg(workers.first())),
                              10000);

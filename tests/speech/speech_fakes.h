@@ -1,19 +1,34 @@
 #pragma once
-// A synthesizer with a scripted voice list that records what it was asked to speak, and WAV
-// header reading for the export tests.
+// A synthesizer with a scripted voice list that records what it was asked to speak, WAV
+// header reading for the export tests, and a bounded wait for events.
 
 #include "speech/synthesizer.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QtEndian>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+// Delivers events until pred holds; false if it never did (a generous guard, not a timing).
+inline bool wait_for(const std::function<bool()>& pred, int guard_ms = 60000) {
+    QElapsedTimer t;
+    t.start();
+    while (!pred()) {
+        if (t.elapsed() > guard_ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
 
 // Shared between the synthesis thread and the test.
 struct SynthesisLog {

@@ -45,18 +45,6 @@ struct ExportFixture {
     }
 };
 
-// Delivers events until pred holds; false if it never did (a generous guard, not a timing).
-bool wait_for(const std::function<bool()>& pred, int guard_ms = 60000) {
-    QElapsedTimer t;
-    t.start();
-    while (!pred()) {
-        if (t.elapsed() > guard_ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
 QStringList files_left(const QString& folder) {
     QStringList left;
     for (QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
@@ -96,7 +84,8 @@ void TestExport::failures_data() {
     QTest::newRow("folder deleted during the export")
         << QStringLiteral("sub/out.wav") << qint64(0) << QStringLiteral("vanish") << false
         << no_folder << Kind::engine;
-    QTest::newRow("disk full") << QStringLiteral("out.wav") << qint64(16384) << QString() << true
+    // A failure leaves nothing where nothing was (the partial file goes with its temporary).
+    QTest::newRow("disk full") << QStringLiteral("out.wav") << qint64(16384) << QString() << false
                                << QStringLiteral("File too large") << Kind::engine;
     QTest::newRow("cancel in progress")
         << QStringLiteral("out.wav") << qint64(0) << QStringLiteral("cancel") << true << QString()
