@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <string>
 
 extern "C" {
 // Defined by the voice libraries; they ship no header.
@@ -32,6 +33,10 @@ const QString engine_name = QStringLiteral("flite");
 constexpr int chunk_samples = 800; // 50 ms at 16 kHz: how soon a purge takes hold
 constexpr int clause_tokens = 20;  // a sentence this long is split at its next clause mark
 constexpr int max_tokens = 60;     // and one without any at this many tokens
+// flite's analysis of one token slows sharply with its length (4,000 letters take 25 s), and
+// holds the engine meanwhile: a longer token is spoken in pieces of this many letters, each
+// an utterance of its own, so that a purge takes hold between them.
+constexpr int max_token_letters = 64;
 
 struct Known {
     const char* id;
@@ -318,22 +323,54 @@ private:
                     break;
                 continue;
             }
-            cst_item* t = relation_append(tokens, nullptr);
-            item_set_string(t, "name", token);
-            item_set_string(t, "whitespace", ts->whitespace);
-            item_set_string(t, "prepunctuation", ts->prepunctuation);
-            item_set_string(t, "punc", ts->postpunctuation);
             // The stream has read one character past the token.
-            item_set_int(t, "file_pos",
-                         ts->file_pos -
-                             int(1 + std::strlen(token) + std::strlen(ts->prepunctuation) +
-                                 std::strlen(ts->postpunctuation)));
-            item_set_int(t, "line_number", ts->line_number);
-            ++count;
+            const int token_length = int(std::strlen(token));
+            const int pre_length = int(std::strlen(ts->prepunctuation));
+            const int file_pos = ts->file_pos - int(1 + token_length + pre_length +
+                                                    std::strlen(ts->postpunctuation));
+            if (token_length <= max_token_letters) {
+                append_token(tokens, token, ts->whitespace, ts->prepunctuation, ts->postpunctuation,
+                             file_pos, ts->line_number);
+                ++count;
+                continue;
+            }
+            // Each piece at its own place in the text, so that its word mark is there.
+            if (count > 0) {
+                if (!say())
+                    break;
+                fresh();
+            }
+            bool go_on = true;
+            for (int at = 0; go_on && at < token_length; at += max_token_letters) {
+                const std::string piece(token + at,
+                                        size_t(std::min(max_token_letters, token_length - at)));
+                const bool first = at == 0;
+                const bool last = at + max_token_letters >= token_length;
+                append_token(tokens, piece.c_str(), first ? ts->whitespace : "",
+                             first ? ts->prepunctuation : "", last ? ts->postpunctuation : "",
+                             first ? file_pos : file_pos + pre_length + at, ts->line_number);
+                count = 1;
+                go_on = say();
+                fresh();
+            }
+            if (!go_on)
+                break;
         }
         if (utt)
             delete_utterance(utt);
         ts_close(ts);
+    }
+
+    static void append_token(cst_relation* tokens, const char* name, const char* whitespace,
+                             const char* prepunctuation, const char* punc, int file_pos,
+                             int line_number) {
+        cst_item* t = relation_append(tokens, nullptr);
+        item_set_string(t, "name", name);
+        item_set_string(t, "whitespace", whitespace);
+        item_set_string(t, "prepunctuation", prepunctuation);
+        item_set_string(t, "punc", punc);
+        item_set_int(t, "file_pos", file_pos);
+        item_set_int(t, "line_number", line_number);
     }
 
     // A long sentence is cut after a clause, so that its first words come out sooner.

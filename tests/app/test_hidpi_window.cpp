@@ -10,10 +10,14 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QProcess>
 #include <QScreen>
 #include <QTest>
 #include <QWindow>
+
+#include <cstdlib>
+#include <cstring>
+
+#include <xcb/xcb.h>
 
 class TestHidpiWindow : public QObject {
     Q_OBJECT
@@ -55,6 +59,39 @@ public:
         setStyleSheet(QStringLiteral("background: black"));
     }
 };
+
+// The window's _NET_WM_STATE atoms by name, read from the X server (no child process: the race
+// detector cannot follow a fork).
+QList<QByteArray> net_wm_states(WId window) {
+    QList<QByteArray> names;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11)
+        return names;
+    xcb_connection_t* c = x11->connection();
+    auto atom = [c](const char* name) {
+        xcb_intern_atom_reply_t* r =
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr);
+        const xcb_atom_t a = r ? r->atom : XCB_ATOM_NONE;
+        free(r);
+        return a;
+    };
+    xcb_get_property_reply_t* p = xcb_get_property_reply(
+        c,
+        xcb_get_property(c, 0, xcb_window_t(window), atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 64),
+        nullptr);
+    if (!p)
+        return names;
+    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(p));
+    for (int i = 0; i < xcb_get_property_value_length(p) / 4; ++i) {
+        xcb_get_atom_name_reply_t* n =
+            xcb_get_atom_name_reply(c, xcb_get_atom_name(c, atoms[i]), nullptr);
+        if (n)
+            names << QByteArray(xcb_get_atom_name_name(n), xcb_get_atom_name_name_length(n));
+        free(n);
+    }
+    free(p);
+    return names;
+}
 
 std::unique_ptr<FormFixture> shown_form(const QByteArray& settings = {}) {
     auto home = std::make_shared<QTemporaryDir>();
@@ -99,11 +136,8 @@ void TestHidpiWindow::opens_on_screen() {
     const qreal ratio = w.windowHandle()->devicePixelRatio();
     QCOMPARE(ratio, qEnvironmentVariable("QT_SCALE_FACTOR").toDouble());
     // Kept above the others, as the window manager sees it.
-    QProcess xprop;
-    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(w.winId()),
-                                          QStringLiteral("_NET_WM_STATE")});
-    QVERIFY(xprop.waitForFinished(10000));
-    QVERIFY2(xprop.readAllStandardOutput().contains("_NET_WM_STATE_ABOVE"), "not kept above");
+    QVERIFY2(net_wm_states(w.winId()).contains(QByteArrayLiteral("_NET_WM_STATE_ABOVE")),
+             "not kept above");
 }
 
 void TestHidpiWindow::saved_place_comes_onto_the_screen() {

@@ -741,22 +741,26 @@ void CliTest::play_reaches_a_sound_server() {
 void CliTest::interrupt_keeps_a_valid_file_data() {
     QTest::addColumn<QString>("jobs");
     QTest::addColumn<bool>("existing"); // a file is at the path already
-    QTest::newRow("one process") << "1" << false;
-    QTest::newRow("worker processes") << "4" << false;
-    QTest::newRow("one process, over a file") << "1" << true;
-    QTest::newRow("worker processes, over a file") << "4" << true;
+    QTest::addColumn<QString>("kind");  // the extension
+    QTest::newRow("one process") << "1" << false << "wav";
+    QTest::newRow("worker processes") << "4" << false << "wav";
+    QTest::newRow("one process, over a file") << "1" << true << "wav";
+    QTest::newRow("worker processes, over a file") << "4" << true << "wav";
+    QTest::newRow("MP3, one process") << "1" << false << "mp3";
+    QTest::newRow("Opus, worker processes, over a file") << "4" << true << "opus";
 }
 
 // Ctrl-C in the middle of a long text: exit status 130 and a WAV file of what was rendered.
 void CliTest::interrupt_keeps_a_valid_file() {
     QFETCH(QString, jobs);
     QFETCH(bool, existing);
+    QFETCH(QString, kind);
     QFile gpl(QStringLiteral("/usr/share/common-licenses/GPL-3"));
     if (!gpl.open(QIODevice::ReadOnly))
         QSKIP("no GPL-3 text to speak");
     QVERIFY(write_file(path("gpl.txt"), gpl.readAll().repeated(4)));
     const QString out =
-        path(QStringLiteral("interrupted-%1%2.wav").arg(jobs, existing ? "-over" : ""));
+        path(QStringLiteral("interrupted-%1%2.%3").arg(jobs, existing ? "-over" : "", kind));
     const QByteArray before = "an older file that a stop leaves alone";
     if (existing)
         QVERIFY(write_file(out, before));
@@ -774,7 +778,9 @@ void CliTest::interrupt_keeps_a_valid_file() {
     };
     QElapsedTimer clock;
     clock.start();
-    while (written() < 1000000 && clock.elapsed() < 60000 && p.state() == QProcess::Running)
+    // A compressed file grows some fifty times slower.
+    const qint64 enough = kind == QLatin1String("wav") ? 1000000 : 20000;
+    while (written() < enough && clock.elapsed() < 60000 && p.state() == QProcess::Running)
         QThread::msleep(20);
     QVERIFY(p.state() == QProcess::Running);
     ::kill(pid_t(p.processId()), SIGINT);
@@ -790,16 +796,22 @@ void CliTest::interrupt_keeps_a_valid_file() {
         QVERIFY(older.open(QIODevice::ReadOnly));
         QCOMPARE(older.readAll(), before);
         const QStringList beside =
-            QDir(m_dir.path()).entryList({name + ".*.stopped.wav"}, QDir::Files);
+            QDir(m_dir.path()).entryList({name + ".*.stopped." + kind}, QDir::Files);
         QCOMPARE(beside.size(), 1);
         kept = path(beside[0]);
         QVERIFY2(err.contains(beside[0]), qPrintable(err));
     } else {
         QVERIFY2(err.isEmpty(), qPrintable(err));
     }
-    const WavHeader h = read_wav_header(kept);
-    QVERIFY2(h.ok, qPrintable(h.problem));
-    QVERIFY(h.data_bytes > 0);
+    if (kind == QLatin1String("wav")) {
+        const WavHeader h = read_wav_header(kept);
+        QVERIFY2(h.ok, qPrintable(h.problem));
+        QVERIFY(h.data_bytes > 0);
+    } else { // what was spoken plays
+        const speech_test::AudioProbe probe = speech_test::probe_audio(kept);
+        QVERIFY2(probe.ok && probe.seconds > 1, qPrintable(kept));
+        QCOMPARE(probe.codec, kind); // "mp3", "opus"
+    }
     QCOMPARE(QDir(m_dir.path()).entryList({name + "*.part"}, QDir::Files), QStringList());
 }
 

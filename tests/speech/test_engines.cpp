@@ -127,6 +127,7 @@ private slots:
     void engines_export_the_same_sentence();
     void engines_switch_between_texts();
     void purge_stops_inside_a_long_flite_sentence();
+    void long_flite_word_in_pieces();
     void default_pair_is_two_voices_data();
     void default_pair_is_two_voices();
     void every_rate_step_changes_the_speed_data();
@@ -262,6 +263,39 @@ void TestEngines::engines_switch_between_texts() {
         QCOMPARE(log.count(Event::Word, n), 5);
         QCOMPARE(log.ends(n), 1);
     }
+}
+
+// A "word" of 4,000 letters: flite hears it in pieces of 64, each marked where it stands in
+// the text, so speech starts at once and a purge ends it between pieces (whole, it took 25 s
+// in the engine before a sample came out, and a purge waited for all of it).
+void TestEngines::long_flite_word_in_pieces() {
+    QString word;
+    quint32 x = 1;
+    for (int i = 0; i < 4000; ++i) {
+        x = x * 1103515245u + 12345u;
+        word += QChar(u'a' + (x >> 16) % 26);
+    }
+    const QString text = QStringLiteral("Start ") + word + QStringLiteral(" end.");
+    // Stops the speech at its fifth mark, as a purge does.
+    struct Marks final : SynthesisSink {
+        std::vector<int> at; // 0-based characters
+        bool audio(std::span<const qint16>, std::span<const WordMark> marks) override {
+            for (const WordMark& m : marks)
+                at.push_back(m.code_point - 1);
+            return at.size() < 5;
+        }
+    } marks;
+    auto flite = make_flite_synthesizer();
+    QVERIFY(flite->open());
+    for (const VoiceToken& t : flite->voices()) {
+        if (t.GetDescription() == rms)
+            QVERIFY(flite->select_voice(t.Id()));
+    }
+    QVERIFY(flite->synthesize(text, marks));
+    QCOMPARE(marks.at.size(), size_t(5));
+    QCOMPARE(marks.at[0], 0);
+    for (size_t i = 1; i < marks.at.size(); ++i)
+        QCOMPARE(marks.at[i], 6 + int(i - 1) * 64);
 }
 
 // One sentence of about twenty seconds, purged after its second word: the stream ends once
