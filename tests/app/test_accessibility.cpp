@@ -160,6 +160,10 @@ void TestAccessibility::keyboard_reaches_every_control_with_visible_focus() {
     f->form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(f->form.get()));
     const Controls& c = f->c();
+    // The question's word is spoken in real time, and the reader's file buttons are off while
+    // it is: they are in the Tab order again once it is said.
+    QTRY_VERIFY_WITH_TIMEOUT(!f->speech_state().speaking, 30000);
+    QVERIFY(c.openfile->isEnabled() && c.txt2wav->isEnabled());
     c.MainTxtBox->setFocus();
     std::set<QWidget*> reached;
     for (int i = 0; i < 60; ++i) {

@@ -24,9 +24,12 @@ struct Run {
 };
 
 // An environment where the program finds no sound server and starts none: playing falls back
-// to the real-time clock, and nothing reaches another program's server.
+// to the real-time clock, and nothing reaches another program's server. Its settings and data
+// are kept under dir, never in the user's folders.
 inline QProcessEnvironment isolated_environment(const QString& dir) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir + QStringLiteral("/.home/config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), dir + QStringLiteral("/.home/data"));
     QFile conf(QDir(dir).filePath(QStringLiteral("client.conf")));
     if (conf.open(QIODevice::WriteOnly))
         conf.write("autospawn = no\nenable-shm = no\n");

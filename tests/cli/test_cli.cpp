@@ -686,6 +686,8 @@ void CliTest::play_reaches_a_sound_server() {
     const QString socket = dir.filePath(QStringLiteral("native"));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), dir.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path());
     env.insert(QStringLiteral("PULSE_RUNTIME_PATH"), dir.path());
     env.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + socket);

@@ -6,6 +6,9 @@ set -euo pipefail
 build=$(cd "$1" && pwd)
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
+# What the tools below leave in the temporary folder (lintian does) goes with it.
+export TMPDIR=$tmp/tmp
+mkdir "$TMPDIR"
 fail() { echo "package test: $*" >&2; exit 1; }
 
 # Its own output folder, so that a `make package` beside it does not collide.
@@ -94,8 +97,9 @@ if ls "$build"/app/translations/*.qm >/dev/null 2>&1; then
     done
 fi
 
-# Run from the fresh root, with no sound server to reach.
+# Run from the fresh root, with no sound server to reach and fresh settings and data folders.
 export XDG_RUNTIME_DIR="$tmp" PULSE_SERVER="unix:$tmp/no-server"
+export XDG_CONFIG_HOME="$tmp/config" XDG_DATA_HOME="$tmp/data"
 unset DISPLAY WAYLAND_DISPLAY
 "$program" formats >"$tmp/formats.txt" || fail "formats failed"
 [ "$(grep -c SAFT "$tmp/formats.txt")" -eq 36 ] || fail "formats lists $(grep -c SAFT "$tmp/formats.txt") formats"

@@ -513,6 +513,8 @@ private slots:
             env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
             QTemporaryDir home; // nothing a former run kept
             env.insert(QStringLiteral("HOME"), home.path());
+            env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+            env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
             app.setProcessEnvironment(env);
             app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
             app.setStandardOutputFile(QProcess::nullDevice());

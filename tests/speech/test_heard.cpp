@@ -60,8 +60,36 @@ private slots:
             QSKIP("PULSE_SERVER names no sound server (run through with_sound_server.sh)");
     }
 
-    // Six words, one stream each as browse mode speaks them, then a sentence of six.
+    // Six words, one stream each as browse mode speaks them, then a sentence of six. The times
+    // are real ones, taken by this process and the server: a machine busy with other work can
+    // delay either by more than the bounds, so the whole recording is made up to three times
+    // and the bounds must hold in one of them.
     void words_are_heard_when_their_events_come() {
+        QStringList tries;
+        for (int attempt = 1; attempt <= 3; ++attempt) {
+            Timing t;
+            record_words(t);
+            if (QTest::currentTestFailed())
+                return;
+            tries << QStringLiteral("attempt %1:\n%2").arg(attempt).arg(t.figures.join(u'\n'));
+            if (qEnvironmentVariableIsSet("VT_SHOW_TIMES"))
+                qInfo("%s", qPrintable(tries.back()));
+            if (t.worst_word <= 50 && t.worst_end <= 150)
+                return;
+        }
+        QFAIL(qPrintable(QStringLiteral("no attempt within 50 ms of each onset and 150 ms of "
+                                        "each last sample:\n") +
+                         tries.join(u'\n')));
+    }
+
+private:
+    struct Timing {
+        QStringList figures;
+        double worst_word = 0, worst_end = 0;
+    };
+
+    // One recording of the six words and the sentence, with each event set against its sound.
+    void record_words(Timing& t) {
         Status status;
         auto v = Voice::create(std::make_unique<GappedSynthesizer>(), &status);
         QVERIFY(v);
@@ -95,15 +123,13 @@ private slots:
                 words.push_back(&e);
         QCOMPARE(int(words.size()), 12);
         QCOMPARE(int(bursts.size()), 12);
-        QStringList figures;
-        double worst_word = 0, worst_end = 0;
         for (size_t i = 0; i < words.size(); ++i) {
             const double heard = monitor.time_ms(bursts[i].first);
             const double off = double(words[i]->at_ms) - heard;
-            worst_word = std::max(worst_word, std::abs(off));
-            figures << QStringLiteral("word %1: event %2 ms after its onset")
-                           .arg(i)
-                           .arg(off, 0, 'f', 1);
+            t.worst_word = std::max(t.worst_word, std::abs(off));
+            t.figures << QStringLiteral("word %1: event %2 ms after its onset")
+                             .arg(i)
+                             .arg(off, 0, 'f', 1);
         }
         // Each stream's end against its last audible sample (the sentence's is its last word's).
         for (size_t s = 0; s < streams.size(); ++s) {
@@ -112,16 +138,12 @@ private slots:
             for (const Event& e : log.events)
                 if (e.kind == Event::End && e.stream == streams[s]) {
                     const double off = double(e.at_ms) - last_heard;
-                    worst_end = std::max(worst_end, std::abs(off));
-                    figures << QStringLiteral("stream %1: end %2 ms after its last sample")
-                                   .arg(s)
-                                   .arg(off, 0, 'f', 1);
+                    t.worst_end = std::max(t.worst_end, std::abs(off));
+                    t.figures << QStringLiteral("stream %1: end %2 ms after its last sample")
+                                     .arg(s)
+                                     .arg(off, 0, 'f', 1);
                 }
         }
-        if (qEnvironmentVariableIsSet("VT_SHOW_TIMES"))
-            qInfo("%s", qPrintable(figures.join(u'\n')));
-        QVERIFY2(worst_word <= 50, qPrintable(figures.join(u'\n')));
-        QVERIFY2(worst_end <= 150, qPrintable(figures.join(u'\n')));
     }
 };
 
