@@ -4,9 +4,9 @@
 #include "cli/parallel.h"
 #include "cli/piece_worker.h"
 #include "cli/sentence_cuts.h"
+#include "speech/export.h"
 #include "state/system_error.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QTimer>
@@ -167,9 +167,7 @@ int Joiner::run() {
     if (!closed)
         fail(closed.message);
     if (m_result == exit_interrupted && !m_file->kept_beside().isEmpty())
-        m_error = QCoreApplication::translate(
-                      "speech", "Stopped: %1 was left as it was; what was spoken is in %2.")
-                      .arg(m_request.output, m_file->kept_beside());
+        m_error = speech::kept_beside_message(m_request.output, m_file->kept_beside());
     m_pieces.clear(); // their files with them
     if (m_result == exit_ok && m_callbacks.on_progress)
         m_callbacks.on_progress(m_request.text.size());

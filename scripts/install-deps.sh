@@ -45,6 +45,8 @@ tests=(
     ffmpeg
     # benchmarks: the benchmark library and the peers the speech engine is compared with
     libbenchmark-dev espeak-ng flite sox
+    # the export benchmark: CPU time (time), the export's process tree (pstree), pinning (taskset)
+    time psmisc util-linux
 )
 case "$group" in
 program) packages=("${program[@]}") ;;

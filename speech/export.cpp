@@ -121,12 +121,16 @@ Status render_to_file(Voice& voice, const std::vector<SpokenPart>& parts,
         return Status::failure(closed.message, Status::Kind::engine);
     if (const QString kept = file->kept_beside(); !kept.isEmpty()) {
         Status told = Status::success();
-        told.message = QCoreApplication::translate(
-                           "speech", "Stopped: %1 was left as it was; what was spoken is in %2.")
-                           .arg(target.path, kept);
+        told.message = kept_beside_message(target.path, kept);
         return told;
     }
     return closed;
+}
+
+QString kept_beside_message(const QString& path, const QString& kept) {
+    return QCoreApplication::translate("speech",
+                                       "Stopped: %1 was left as it was; what was spoken is in %2.")
+        .arg(path, kept);
 }
 
 } // namespace speech

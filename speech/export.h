@@ -57,6 +57,9 @@ inline constexpr int export_slice_ms = 20;
 Status render_to_file(Voice& voice, const QString& text, const ExportTarget& target,
                       const Progress& progress = {}, const ShouldStop& should_stop = {});
 
+// What a stop over an existing file says: that file stays, and where the part spoken went.
+QString kept_beside_message(const QString& path, const QString& kept);
+
 // A text spoken as parts, each its own speech stream and followed by that much silence, all
 // into one target: the reader's sentence repeats. The progress counts the characters of all
 // parts; the rest is as above.

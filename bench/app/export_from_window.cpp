@@ -36,11 +36,12 @@ int main(int argc, char** argv) {
     }
     const QString& text = *gpl;
 
-    // The run's settings and review book stay out of the user's folders.
+    // The run's settings, review book and progress stay out of the user's folders.
     QTemporaryDir home;
     Services services;
     services.settings_path = home.filePath(QStringLiteral("vocab-trainer.conf"));
     services.review_book_path = home.filePath(QStringLiteral("review.txt"));
+    services.progress_path = home.filePath(QStringLiteral("progress.sqlite"));
     services.reset_settings = true;
     auto dialog = std::make_unique<ScriptedFileDialog>();
     auto box = std::make_unique<RecordingMessageBox>();

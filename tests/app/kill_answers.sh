@@ -34,7 +34,8 @@ for run in 1 2 3 4 5; do
     "$exe" >"$home/app.log" 2>&1 &
     app=$!
     window=
-    for _ in $(seq 100); do
+    # A sanitized build on a busy machine takes seconds to show its window.
+    for _ in $(seq 600); do
         window=$(xdotool search --pid "$app" --class vocab-trainer 2>/dev/null | tail -n 1)
         [ -n "$window" ] && break
         sleep 0.1

@@ -290,9 +290,11 @@ void TestProgress::unwritable_folder_told_once() {
 namespace {
 QStringList warnings;
 void keep_warnings(QtMsgType type, const QMessageLogContext&, const QString& text) {
-    // The offscreen platform's notes on what it cannot do are not the window's.
+    // The offscreen platform's notes on what it cannot do, and the sound output finding no
+    // sound server (the words are spoken while the window shows), are not the window's.
     if (type != QtDebugMsg && type != QtInfoMsg &&
-        !text.startsWith(QLatin1String("This plugin does not support")))
+        !text.startsWith(QLatin1String("This plugin does not support")) &&
+        !text.startsWith(QLatin1String("PulseAudioService")))
         warnings << text;
 }
 } // namespace

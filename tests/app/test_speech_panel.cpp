@@ -198,6 +198,7 @@ private slots:
     void focus_after_export();
     void export_failures_data();
     void export_failures();
+    void cancel_over_a_file_keeps_it();
     void long_export_shows_progress();
     void export_before_the_progress_window();
     void unload_during_export();
@@ -1073,6 +1074,46 @@ void TestSpeechPanel::export_failures() {
     p.panel()->speak_word(QStringLiteral("still"));
     QVERIFY(p.wait_ends(ends + 1));
     QCOMPARE(p.log->calls().back().text, QStringLiteral("still"));
+}
+
+// Cancel over a file that was there: that file stays as it was, the part rendered is kept
+// beside it, and one box says where.
+void TestSpeechPanel::cancel_over_a_file_keeps_it() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out.wav"));
+    const QByteArray before = "the learner's older file";
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(before);
+    }
+    PanelFixture p(QStringList{QStringLiteral("A")}, Pace::Endless);
+    p.c().MainTxtBox->setText(numbered(100, QStringLiteral("word%1")).join(u' '));
+    p.panel()->set_progress_delay(0);
+    p.progress->cancel_at_update = 0;
+    p.progress->on_update = [&] { // some audio is rendered when Cancel comes
+        QElapsedTimer guard;
+        guard.start();
+        while (guard.elapsed() < 10000 &&
+               QDir(dir.path()).entryInfoList({"out.wav.*.part"}, QDir::Files).value(0).size() <=
+                   44)
+            QThread::msleep(2);
+    };
+    p.f.dialog->pick(path);
+    p.c().txt2wav->click();
+
+    QFile older(path);
+    QVERIFY(older.open(QIODevice::ReadOnly));
+    QCOMPARE(older.readAll(), before);
+    const QStringList kept = QDir(dir.path()).entryList({"out.wav.*.stopped.wav"}, QDir::Files);
+    QCOMPARE(kept.size(), 1);
+    const WavInfo wav = read_wav(dir.filePath(kept[0]));
+    QVERIFY(wav.whole && wav.data_bytes > 0);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 2);
+    QCOMPARE(p.f.msgbox->shown.size(), std::size_t(1));
+    QVERIFY2(p.f.msgbox->shown[0].prompt.contains(kept[0]),
+             qPrintable(p.f.msgbox->shown[0].prompt));
+    QVERIFY(p.settle());
 }
 
 // Past the delay the export shows its progress in a modal window; the study timer and the

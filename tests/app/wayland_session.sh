@@ -25,7 +25,7 @@ weston --backend=headless-backend.so --xwayland --socket=vt-wayland --width=1280
     --idle-time=0 --log="$home/weston.log" >/dev/null 2>&1 &
 pids+=($!)
 display=
-for _ in $(seq 100); do
+for _ in $(seq 300); do
     display=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$home/weston.log" 2>/dev/null)
     [ -n "$display" ] && [ -S "$XDG_RUNTIME_DIR/vt-wayland" ] && break
     sleep 0.1

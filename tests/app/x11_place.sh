@@ -4,7 +4,7 @@
 # window where the window manager shows it.
 set -u
 exe=$1
-for tool in Xvfb openbox xdotool; do
+for tool in Xvfb openbox xdotool xprop; do
     command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 0; }
 done
 home=$(mktemp -d)
@@ -28,7 +28,12 @@ export QT_QPA_PLATFORM=xcb
 unset WAYLAND_DISPLAY
 openbox >/dev/null 2>&1 &
 pids+=($!)
-sleep 1
+# Bounded waits that end once the window manager, then the window, is there: a busy machine
+# takes seconds.
+for _ in $(seq 300); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+done
 
 conf=$XDG_CONFIG_HOME/vocab-trainer/vocab-trainer.conf
 window=
@@ -40,7 +45,7 @@ start_at() {
     app=$!
     pids+=($app)
     window=
-    for _ in $(seq 100); do
+    for _ in $(seq 600); do
         window=$(xdotool search --class vocab-trainer 2>/dev/null | tail -n 1)
         [ -n "$window" ] && xdotool getwindowgeometry "$window" | grep -q 'Geometry: 291x272' && break
         sleep 0.1

@@ -130,9 +130,9 @@ void TestStats::figures() {
     const QString data = dir.filePath("data");
     if (!log.isEmpty())
         write_log(data, log);
-    const cli_test::Run r =
-        cli_test::run_program(dir.path(), {"stats", "--json", "--at", QString::number(now)}, {}, 0,
-                              {"XDG_DATA_HOME=" + data, "TZ=UTC"});
+    const cli_test::Run r = cli_test::run_program(
+        dir.path(), {"stats", "--json", "--at", QString::number(now)}, {}, 0,
+        {"XDG_DATA_HOME=" + data, "XDG_CONFIG_HOME=" + dir.filePath("config"), "TZ=UTC"});
     QCOMPARE(r.status, 0);
     QJsonParseError error;
     const QJsonObject o = QJsonDocument::fromJson(r.out, &error).object();
@@ -153,9 +153,9 @@ void TestStats::figures() {
     QCOMPARE(QFileInfo::exists(data + "/vocab-trainer/progress.sqlite"), !log.isEmpty());
 
     // The text form says the same.
-    const cli_test::Run text =
-        cli_test::run_program(dir.path(), {"stats", "--at", "2026-03-31T20:00:00Z"}, {}, 0,
-                              {"XDG_DATA_HOME=" + data, "TZ=UTC"});
+    const cli_test::Run text = cli_test::run_program(
+        dir.path(), {"stats", "--at", "2026-03-31T20:00:00Z"}, {}, 0,
+        {"XDG_DATA_HOME=" + data, "XDG_CONFIG_HOME=" + dir.filePath("config"), "TZ=UTC"});
     QCOMPARE(text.status, 0);
     QVERIFY(text.out.startsWith(
         QStringLiteral("Due now: %1   Streak: %2 days").arg(due_now).arg(streak).toUtf8()));
@@ -165,8 +165,9 @@ void TestStats::bad_usage() {
     QTemporaryDir dir;
     for (const QStringList& args : {QStringList{"stats", "--at", "yesterday"},
                                     QStringList{"stats", "extra"}, QStringList{"stats", "--csv"}}) {
-        const cli_test::Run r =
-            cli_test::run_program(dir.path(), args, {}, 0, {"XDG_DATA_HOME=" + dir.filePath("d")});
+        const cli_test::Run r = cli_test::run_program(
+            dir.path(), args, {}, 0,
+            {"XDG_DATA_HOME=" + dir.filePath("d"), "XDG_CONFIG_HOME=" + dir.filePath("c")});
         QCOMPARE(r.status, 2);
         QVERIFY(r.first_error_line().startsWith("vocab-trainer: "));
     }

@@ -40,7 +40,7 @@ export DBUS_SESSION_BUS_ADDRESS=unix:path=$dir/bus DBUS_SYSTEM_BUS_ADDRESS=unix:
 # Each ends by itself after an hour, even if this script dies.
 timeout 3600 pipewire >"$dir/pipewire.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 100); do
+for _ in $(seq 600); do
     [ -S "$dir/pipewire-0" ] && break
     sleep 0.05
 done
@@ -48,7 +48,7 @@ timeout 3600 wireplumber >"$dir/wireplumber.log" 2>&1 &
 pids+=($!)
 timeout 3600 pipewire-pulse >"$dir/pipewire-pulse.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 100); do
+for _ in $(seq 300); do
     pactl info 2>/dev/null | grep -q "^Default Sink: null$" && break
     sleep 0.1
 done

@@ -22,7 +22,7 @@ timeout 3600 pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no 
     --log-level=error -L "module-null-sink sink_name=null" \
     -L "module-native-protocol-unix socket=$dir/native auth-anonymous=1" &
 server_pid=$!
-for _ in $(seq 100); do
+for _ in $(seq 600); do
     [ -S "$dir/native" ] && break
     sleep 0.05
 done
