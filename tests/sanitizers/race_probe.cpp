@@ -6,9 +6,11 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <semaphore>
+#include <thread>
 
 int main(int argc, char** argv) {
     if (argc != 2)
@@ -38,14 +40,21 @@ int main(int argc, char** argv) {
             &home, [&] { value = 2; }, Qt::BlockingQueuedConnection);
         seen = value;
     } else if (std::strcmp(mode, "write-after-post") == 0) {
+        // The read waits for the write on a relaxed flag, which orders nothing for the
+        // detector: were the read first, the event loop's own wake-up could order the two and
+        // hide the race on a busy machine.
+        std::atomic<bool> written{false};
         QMetaObject::invokeMethod(
             &home,
             [&] {
+                while (!written.load(std::memory_order_relaxed))
+                    std::this_thread::yield();
                 seen = value;
                 ran.release();
             },
             Qt::QueuedConnection);
         value = 3; // not ordered with the read above: a race
+        written.store(true, std::memory_order_relaxed);
         ran.acquire();
     } else {
         return 2;
