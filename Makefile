@@ -31,10 +31,9 @@ package: build
 # The tests again under the sanitizers, each build in its own folder: the whole suite with
 # AddressSanitizer and UndefinedBehaviorSanitizer, the speech and window tests with
 # ThreadSanitizer (not the device test, which starts its sound server through fork, nor the file
-# dialog test, which lists /proc in a forked child to bound a hang, nor the scaled-window tests,
-# which read the window's X properties through xprop, nor the heard-time tests, which record the
-# sink through parec: the race detector cannot follow a fork),
-# then the fuzz targets.
+# dialog test, which lists /proc in a forked child to bound a hang, nor the heard-time tests,
+# which record the sink through parec: the race detector cannot follow a fork), then the fuzz
+# targets.
 SAN_TYPE ?= RelWithDebInfo
 check: deps
 	@cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=$(SAN_TYPE) "-DVT_SANITIZE=address;undefined" >/dev/null
@@ -43,7 +42,7 @@ check: deps
 	@cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=$(SAN_TYPE) -DVT_SANITIZE=thread \
 		"-DVT_TEST_MODULES=speech;app;sanitizers" >/dev/null
 	@cmake --build build-tsan -j $(JOBS)
-	@cd build-tsan && ctest --output-on-failure -j $(JOBS) -E '^(test_speech_device|test_file_dialogs|test_hidpi_window_.*|test_speech_heard.*)$$'
+	@cd build-tsan && ctest --output-on-failure -j $(JOBS) -E '^(test_speech_device|test_file_dialogs|test_speech_heard.*)$$'
 	@$(MAKE) --no-print-directory fuzz
 
 # libFuzzer targets (clang): each over its seeds in tests/fuzz/corpus, then 30 s of new inputs.

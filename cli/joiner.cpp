@@ -28,6 +28,7 @@ constexpr qint64 worker_silence_ms = 60000;
 // Pieces handed out ahead of the one going into the file, per worker: enough that no worker
 // waits for a slow piece before it, few enough that the words held for them stay small.
 constexpr size_t pieces_ahead_per_worker = 8;
+constexpr size_t pieces_queued_per_worker = 2;
 
 qint64 silence_limit_ms() {
     // Tests make it short to see a stuck worker ended.
@@ -118,7 +119,7 @@ bool Joiner::start_workers() {
                          [this, self] { receive(*self); });
         QObject::connect(p, &QProcess::finished, p, [this, self] {
             receive(*self);
-            if (!m_stopping && (self->piece || m_head < m_pieces.size()))
+            if (!m_stopping && (!self->pieces.empty() || m_head < m_pieces.size()))
                 fail(QStringLiteral("A worker process ended before its piece was done."));
         });
         m_workers.push_back(std::move(worker));
@@ -205,8 +206,7 @@ void Joiner::advance() {
     if (m_head == m_pieces.size())
         m_loop.quit();
     for (const auto& worker : m_workers) // room ahead again
-        if (!worker->piece)
-            hand_out(*worker);
+        hand_out(*worker);
 }
 
 // The piece's words and audio into the file; its own file is removed.
@@ -243,11 +243,11 @@ void Joiner::receive(Worker& worker) {
 void Joiner::take_line(Worker& worker, const QByteArray& text) {
     using Kind = PieceLine::Kind;
     const std::optional<PieceLine> line = decode(text);
-    if (!line || !worker.piece) {
+    if (!line || worker.pieces.empty()) {
         fail(QStringLiteral("A worker process sent a line that is not understood."));
         return;
     }
-    const size_t index = *worker.piece;
+    const size_t index = worker.pieces.front();
     Piece& piece = m_pieces[index];
     switch (line->kind) {
     case Kind::audio:
@@ -263,7 +263,7 @@ void Joiner::take_line(Worker& worker, const QByteArray& text) {
     case Kind::done:
         piece.done = true;
         piece.rendered = piece.length;
-        worker.piece.reset();
+        worker.pieces.pop_front();
         if (piece.bytes % m_align != 0) {
             fail(QStringLiteral("A worker process wrote part of a frame."));
             return;
@@ -280,12 +280,17 @@ void Joiner::take_line(Worker& worker, const QByteArray& text) {
     }
 }
 
-// The next piece to a worker that has none: a new empty file beside the output for its audio,
-// then its text. Not past a window ahead of the head, so that held words stay few.
+// Pieces to a worker until it has the one it renders and the next, so that it never waits for
+// this process between two: for each, a new empty file beside the output for its audio, then
+// its text. Not past a window ahead of the head, so that held words stay few.
 void Joiner::hand_out(Worker& worker) {
-    if (m_result != exit_ok || worker.piece || m_next_piece >= m_pieces.size() ||
-        m_next_piece >= m_head + pieces_ahead_per_worker * m_workers.size())
-        return;
+    while (m_result == exit_ok && worker.pieces.size() < pieces_queued_per_worker &&
+           m_next_piece < m_pieces.size() &&
+           m_next_piece < m_head + pieces_ahead_per_worker * m_workers.size())
+        hand_out_next(worker);
+}
+
+void Joiner::hand_out_next(Worker& worker) {
     const size_t index = m_next_piece++;
     Piece& piece = m_pieces[index];
     piece.file =
@@ -298,8 +303,9 @@ void Joiner::hand_out(Worker& worker) {
         return;
     }
     piece.file->close(); // the name stays reserved; the descriptor is not kept
-    worker.piece = index;
-    worker.quiet.restart();
+    if (worker.pieces.empty())
+        worker.quiet.restart(); // it was idle until now
+    worker.pieces.push_back(index);
     const QByteArray utf8 = m_request.text.mid(piece.start, piece.length).toUtf8();
     worker.process->write(encode_piece_header(utf8.size(), piece.file->fileName()));
     worker.process->write(utf8);
@@ -313,7 +319,7 @@ void Joiner::tick() {
         return;
     }
     for (const auto& worker : m_workers) {
-        if (worker->piece && worker->quiet.elapsed() > m_silence_ms) {
+        if (!worker->pieces.empty() && worker->quiet.elapsed() > m_silence_ms) {
             worker->process->kill();
             fail(QStringLiteral("A worker process sent nothing for %1 s while rendering a piece; "
                                 "it was ended and the export stopped.")
@@ -333,7 +339,7 @@ void Joiner::stop_workers() {
     m_stopping = true;
     for (const auto& worker : m_workers) {
         worker->process->disconnect(); // its handlers use this joiner
-        if (!worker->piece && m_result == exit_ok) {
+        if (worker->pieces.empty() && m_result == exit_ok) {
             worker->process->closeWriteChannel(); // no more pieces: it ends by itself
             if (worker->process->waitForFinished(5000))
                 continue;

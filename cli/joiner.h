@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <QTemporaryFile>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -55,8 +56,8 @@ private:
     };
     struct Worker {
         std::unique_ptr<QProcess> process;
-        std::optional<size_t> piece; // the piece it renders now
-        QElapsedTimer quiet;         // since it last sent something
+        std::deque<size_t> pieces; // handed to it: the one it renders now, then the next
+        QElapsedTimer quiet;       // since it last sent something
     };
     class Events;
 
@@ -72,6 +73,7 @@ private:
     void receive(Worker& worker);
     void take_line(Worker& worker, const QByteArray& line);
     void hand_out(Worker& worker);
+    void hand_out_next(Worker& worker);
     void tick();
     void stop_workers();
 

@@ -18,6 +18,8 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include <mutex>
+
 namespace {
 
 constexpr qint64 minute = 60'000;
@@ -288,8 +290,11 @@ void TestProgress::unwritable_folder_told_once() {
 }
 
 namespace {
+// Messages may come from the sound output's threads too.
+std::mutex warnings_mutex;
 QStringList warnings;
 void keep_warnings(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    const std::lock_guard lock(warnings_mutex);
     // The offscreen platform's notes on what it cannot do, and the sound output finding no
     // sound server (the words are spoken while the window shows), are not the window's.
     if (type != QtDebugMsg && type != QtInfoMsg &&
@@ -314,7 +319,11 @@ void TestProgress::statistics_window_renders() {
     QVERIFY(QTest::qWaitForWindowExposed(w));
     const QImage shot = w->grab().toImage();
     qInstallMessageHandler(before);
-    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
+    const QStringList kept = [] {
+        const std::lock_guard lock(warnings_mutex);
+        return warnings;
+    }();
+    QVERIFY2(kept.isEmpty(), qPrintable(kept.join('\n')));
     QVERIFY(!shot.isNull());
     auto* books = w->findChild<QTableWidget*>("books");
     QCOMPARE(books->rowCount(), 1);
