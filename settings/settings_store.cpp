@@ -121,34 +121,32 @@ void SettingsStore::change(const SavedSettings& values) {
     m_timer.start();
 }
 
+// Told once a run: the learner can do nothing more about it the second time.
+bool SettingsStore::cannot_save() {
+    if (!m_told) {
+        m_told = true;
+        emit failed(tr("The settings cannot be saved to %1; this run's choices "
+                       "will not be remembered.")
+                        .arg(QDir::toNativeSeparators(m_path)));
+    }
+    return false;
+}
+
 bool SettingsStore::flush() {
     m_timer.stop();
     if (!m_dirty)
         return true;
     if (m_not_a_file || (QFileInfo::exists(m_path) && !QFileInfo(m_path).isFile())) {
         m_not_a_file = true;
-        if (!m_told) {
-            m_told = true;
-            emit failed(tr("The settings cannot be saved to %1; this run's choices "
-                           "will not be remembered.")
-                            .arg(QDir::toNativeSeparators(m_path)));
-        }
-        return false;
+        return cannot_save();
     }
     QSettings store(m_path, QSettings::IniFormat);
     if (m_clear)
         store.clear();
     write_settings(store, m_pending);
     store.sync();
-    if (store.status() == QSettings::AccessError) {
-        if (!m_told) {
-            m_told = true;
-            emit failed(tr("The settings cannot be saved to %1; this run's choices "
-                           "will not be remembered.")
-                            .arg(QDir::toNativeSeparators(m_path)));
-        }
-        return false;
-    }
+    if (store.status() == QSettings::AccessError)
+        return cannot_save();
     m_clear = false;
     m_dirty = false;
     return true;

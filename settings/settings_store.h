@@ -42,6 +42,7 @@ signals:
     void failed(const QString& message);
 
 private:
+    bool cannot_save(); // false, after telling the learner once
     QString m_path;
     SavedSettings m_pending;
     bool m_dirty = false;

@@ -9,14 +9,13 @@
 #include "speech/voice.h"
 #include "study/answer_judge.h"
 #include "tests/app/form_fixture.h"
+#include "tests/progress/peek.h"
 #include "tests/speech/speech_fakes.h"
 #include "tests/study/scripted_random_source.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QSignalSpy>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTest>
 
 namespace {
@@ -246,21 +245,9 @@ void TestDictation::answers_are_logged_as_mode_5() {
     t.script(ice_cream);
     t.type(QString());
     t.type(QStringLiteral("ice crem"));
-    QStringList rows;
-    {
-        QSqlDatabase db =
-            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("peek"));
-        db.setDatabaseName(t.f->form->progress_keeper().store().path());
-        QVERIFY(db.open());
-        QSqlQuery q(db);
-        QVERIFY(q.exec(QStringLiteral("SELECT headword, mode, right FROM answer_log ORDER BY "
-                                      "time, rowid")));
-        while (q.next())
-            rows << QStringLiteral("%1 %2 %3")
-                        .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("peek"));
+    const QStringList rows = peek_rows(
+        t.f->form->progress_keeper().store().path(),
+        QStringLiteral("SELECT headword, mode, right FROM answer_log ORDER BY time, rowid"));
     QCOMPARE(rows, (QStringList{"apple 5 1", "ice-cream 5 0"}));
 }
 
