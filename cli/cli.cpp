@@ -11,6 +11,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -351,12 +352,39 @@ bool wants_command_line(int argc, char** argv) {
     return true;
 }
 
+namespace {
+
+// The first argument whose bytes do not read as text in the system's encoding, shown with its
+// other bytes as \xNN; empty when every argument reads. Qt takes the command line as text and
+// puts U+FFFD for such bytes, so a file name holding them would name another file, or none.
+QString undecodable_argument(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray raw(argv[i]);
+        if (QFile::encodeName(QFile::decodeName(raw)) == raw)
+            continue;
+        QString shown;
+        for (const char byte : raw) {
+            const auto b = static_cast<unsigned char>(byte);
+            shown += b >= 0x20 && b < 0x7F ? QString(QChar(b))
+                                           : QStringLiteral("\\x%1").arg(b, 2, 16, QChar(u'0'));
+        }
+        return shown;
+    }
+    return {};
+}
+
+} // namespace
+
 int run(int argc, char** argv) {
     guard_standard_streams();
     qInstallMessageHandler(quiet_messages);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("vocab-trainer"));
     QCoreApplication::setApplicationVersion(QStringLiteral(VT_VERSION));
+    if (const QString bad = undecodable_argument(argc, argv); !bad.isEmpty())
+        return usage_error(QStringLiteral("The argument \"%1\" is not text in this system's "
+                                          "encoding; give the file a name that is.")
+                               .arg(bad));
     QStringList args = QCoreApplication::arguments();
     const QString command = args.value(1);
     args.removeAt(1); // each command's parser sees the program and the command's own arguments

@@ -56,6 +56,8 @@ private slots:
     void voice_name_escaped();
     void standard_input_errors_data();
     void standard_input_errors();
+    void undecodable_names_are_refused_data();
+    void undecodable_names_are_refused();
     void encodings_give_the_same_audio_data();
     void rate_changes_the_length();
     void mandarin_reads_the_chinese();
@@ -439,6 +441,43 @@ void CliTest::standard_input_errors() {
                  .hasMatch(),
              r.err.constData());
     QVERIFY(!QFileInfo::exists(path(QStringLiteral("stdin.wav"))));
+}
+
+void CliTest::undecodable_names_are_refused_data() {
+    // A shell script: $B is a name with bytes that are not UTF-8, made by printf; the script
+    // removes what it made, since a folder cannot remove a name it cannot read.
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("output file")
+        << "B=$(printf 'bad\\377\\376name.wav'); \"$P\" speak -o \"$D/$B\" "
+           "\"$D/hello.txt\"; s=$?; rm -f \"$D/$B\"; exit $s"
+        << "bad\\\\xff\\\\xfename.wav";
+    QTest::newRow("text file")
+        << "B=$(printf 'in\\377.txt'); printf 'Hello.' > \"$D/$B\"; \"$P\" "
+           "speak -o \"$D/undecodable.wav\" \"$D/$B\"; s=$?; rm -f \"$D/$B\"; "
+           "exit $s"
+        << "in\\\\xff.txt";
+}
+
+// A name whose bytes do not read as text is refused with the bytes shown, instead of writing a
+// file of another name or calling an existing file missing.
+void CliTest::undecodable_names_are_refused() {
+    QFETCH(QString, script);
+    QFETCH(QString, shown);
+    const QStringList before = QDir(m_dir.path()).entryList(QDir::Files);
+    const Run r =
+        run_program(m_dir.path(), {QStringLiteral("-c"), script}, {}, 0,
+                    {"P=" + program(), "D=" + m_dir.path()}, 120000, QStringLiteral("/bin/sh"));
+    QVERIFY(r.finished);
+    QVERIFY2(r.status == 2, qPrintable(QString::number(r.status) + r.err));
+    QVERIFY2(QRegularExpression(QStringLiteral("^vocab-trainer: The argument \".*") + shown +
+                                QStringLiteral("\" is not text in this system's encoding"))
+                 .match(r.first_error_line())
+                 .hasMatch(),
+             r.err.constData());
+    // Nothing written, under the name or under one with U+FFFD in it.
+    QCOMPARE(QDir(m_dir.path()).entryList({"bad?name.wav", "in?.txt", "undecodable*"}, QDir::Files),
+             QStringList());
 }
 
 // Every way the reader decodes a file gives the very same speech.

@@ -33,3 +33,15 @@ const char* __tsan_default_options() {
                                         "second_deadlock_stack=1:exitcode=66";
 }
 }
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// The leak check runs from the exit handler the runtime set first, so last, and a failing
+// check ends the process without flushing its output: flush it in an exit handler of our own,
+// which runs before.
+const int flush_at_exit = std::atexit([] { std::fflush(nullptr); });
+
+} // namespace

@@ -66,32 +66,6 @@ private:
     std::thread m_thread;
 };
 
-// Speaks a second of tone, then nothing until the speech is purged (at most 20 s): the device's
-// stream runs dry while it is still open.
-class StallingSynthesizer final : public Synthesizer {
-public:
-    Status open() override { return Status::success(); }
-    std::vector<VoiceToken> voices() override {
-        return {{QStringLiteral("a"), QStringLiteral("A")}};
-    }
-    int sample_rate() const override { return 16000; }
-    Status select_voice(const QString&) override { return Status::success(); }
-    Status set_rate(int) override { return Status::success(); }
-    Status synthesize(const QString&, SynthesisSink& sink) override {
-        std::vector<qint16> tone(16000);
-        for (size_t i = 0; i < tone.size(); ++i)
-            tone[i] = qint16(i % 40 < 20 ? 8000 : -8000);
-        const WordMark mark{0, 1};
-        if (!sink.audio(tone, {&mark, 1}))
-            return Status::success();
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 20000 && sink.audio({}, {}))
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        return Status::success();
-    }
-};
-
 // Every stream that started ended once, and nothing of it came after its end.
 void verify_paired(const std::vector<Event>& events) {
     QSet<int> started, ended;
