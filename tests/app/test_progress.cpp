@@ -95,9 +95,14 @@ void TestProgress::answers_logged_in_every_mode() {
     FormFixture f;
     QVERIFY(f.loaded);
     const qint64 t0 = f.clock->now_ms();
+    QStringList seen; // a word asked again would be on its second answer's schedule
     for (int option = 1; option <= 4; ++option) {
         ask(f, option);
+        for (int again = 0; again < 100 && seen.contains(headword(f, f.quiz().cur_word)); ++again)
+            ask(f, option);
         const QString word = headword(f, f.quiz().cur_word);
+        QVERIFY(!seen.contains(word));
+        seen << word;
         f.clock->advance(1000 + option * 100);
         answer(f, option % 2 == 0);
         const QStringList last =
