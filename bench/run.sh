@@ -9,7 +9,8 @@ for b in "$build"/bench/*/bench_*; do
     echo "== $(basename "$b")"
     "$b" --benchmark_min_time=0.2
 done
-for s in "$here"/*/compare.sh "$here"/*/stress.sh "$here"/*/soak.sh "$here"/*/*_size.sh; do
+for s in "$here"/*/compare.sh "$here"/*/stress.sh "$here"/*/first_heard.sh \
+    "$here"/*/quit_runs.sh "$here"/*/soak.sh "$here"/*/*_size.sh; do
     [ -x "$s" ] || continue
     echo "== $s"
     "$s" "$build"
