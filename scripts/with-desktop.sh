@@ -16,14 +16,25 @@ for _ in $(seq 600); do
 done
 [ -s "$dir/display" ] || { echo "with-desktop: Xvfb did not start"; cat "$dir/xvfb.log"; exit 1; }
 export DISPLAY=":$(cat "$dir/display")"
-HOME="$dir" openbox --sm-disable >"$dir/openbox.log" 2>&1 &
-# The window manager manages once it names its check window on the root.
+# The server named its display; it may take a moment more to answer there.
+for _ in $(seq 600); do
+    xprop -root >/dev/null 2>&1 && break
+    sleep 0.05
+done
+start_openbox() {
+    HOME="$dir" openbox --sm-disable >>"$dir/openbox.log" 2>&1 &
+    openbox_pid=$!
+}
+start_openbox
+# The window manager manages once it names its check window on the root; one that gave up
+# (a display it could not open yet) is started again.
 for _ in $(seq 600); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    kill -0 "$openbox_pid" 2>/dev/null || start_openbox
     sleep 0.05
 done
 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' ||
-    { echo "with-desktop: openbox did not start"; cat "$dir/openbox.log"; exit 1; }
+    { echo "with-desktop: openbox did not start"; cat "$dir/openbox.log" "$dir/xvfb.log"; exit 1; }
 xcompmgr >"$dir/xcompmgr.log" 2>&1 &
 sleep 0.5
 export QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$dir"
