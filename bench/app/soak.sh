@@ -42,4 +42,13 @@ awk -v goal=2 'BEGIN { n = 0 }
         slope = (n * sxy - sx * sy) / (n * sxx - sx * sx)
         printf "growth after 10 min: %.2f MB/h over %d samples (goal <= %d)\n", slope, n, goal
     }' "$state/samples"
+# The window trims itself once a minute: the highest sample of each minute shows the trend
+# without the saw-tooth between trims.
+awk '$1 >= 600 { m = int($1 / 60); if (!(m in top) || $2 > top[m]) top[m] = $2 }
+    END {
+        for (m in top) { x = m / 60; n++; sx += x; sy += top[m]; sxx += x * x; sxy += x * top[m] }
+        if (n >= 3)
+            printf "growth of the top of each minute after 10 min: %.2f MB/h over %d minutes\n",
+                   (n * sxy - sx * sy) / (n * sxx - sx * sx), n
+    }' "$state/samples"
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
