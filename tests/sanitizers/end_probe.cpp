@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <thread>
@@ -31,7 +32,15 @@ int main(int argc, char** argv) {
         kept = new int[100];
         kept = nullptr;
     } else if (std::strcmp(mode, "race") == 0) {
-        std::thread other([] { shared_value = 1; });
+        // The second write waits for the first through a relaxed flag, which orders nothing
+        // for the detector: the race is there however busy the machine is.
+        std::atomic<bool> written{false};
+        std::thread other([&] {
+            shared_value = 1;
+            written.store(true, std::memory_order_relaxed);
+        });
+        while (!written.load(std::memory_order_relaxed))
+            std::this_thread::yield();
         shared_value = 2; // not ordered with the other thread's write
         other.join();
     } else if (std::strcmp(mode, "clean") != 0) {
