@@ -97,7 +97,7 @@ struct SpeechPanelControls {
     QSpinBox* RepeatSpin = nullptr;
     QSpinBox* PauseSpin = nullptr;
     QCheckBox* ExportRepeatCK = nullptr;
-    Label* Label1 = nullptr;         // the panel's heading; a note about the sound takes its place
+    Label* Label1 = nullptr; // the panel's heading; a note about the sound takes its place
 };
 
 // The shared file dialog and message box.

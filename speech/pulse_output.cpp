@@ -432,11 +432,11 @@ std::unique_ptr<ServerStream> ServerStream::open(const AudioFormat& format, cons
     PulseConnection& c = *connection;
     if (!c.usable())
         return nullptr;
-    pa_sample_spec spec;
-    spec.format = format.bits() == 8 ? PA_SAMPLE_U8 : PA_SAMPLE_S16LE;
-    spec.rate = uint32_t(format.sample_rate());
-    spec.channels = uint8_t(format.channels());
-    if (!pa_sample_spec_valid(&spec))
+    pa_sample_spec samples;
+    samples.format = format.bits() == 8 ? PA_SAMPLE_U8 : PA_SAMPLE_S16LE;
+    samples.rate = uint32_t(format.sample_rate());
+    samples.channels = uint8_t(format.channels());
+    if (!pa_sample_spec_valid(&samples))
         return nullptr;
     c.lock();
     if (!c.wait_ready(cancelled)) {
@@ -447,8 +447,8 @@ std::unique_ptr<ServerStream> ServerStream::open(const AudioFormat& format, cons
     pa_proplist_sets(props, PA_PROP_MEDIA_NAME, name.toUtf8().constData());
     pa_proplist_sets(props, PA_PROP_MEDIA_ROLE, role == Role::event ? "event" : "accessibility");
     pa_proplist_sets(props, PA_PROP_APPLICATION_ICON_NAME, "vocab-trainer");
-    pa_stream* s =
-        pa_stream_new_with_proplist(c.context(), name.toUtf8().constData(), &spec, nullptr, props);
+    pa_stream* s = pa_stream_new_with_proplist(c.context(), name.toUtf8().constData(), &samples,
+                                               nullptr, props);
     pa_proplist_free(props);
     if (s == nullptr) {
         c.unlock();

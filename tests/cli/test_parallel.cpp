@@ -342,8 +342,8 @@ void ParallelTest::stopped_worker_ends_the_export() {
     QVERIFY2(err.contains("A worker process sent nothing for 1.5 s"), err.constData());
     // A failure leaves nothing where nothing was: no partial file, no piece beside it.
     QVERIFY(!QFileInfo::exists(m_dir.filePath("stopped.wav")));
-    QCOMPARE(QDir(m_dir.path()).entryList({"stopped.wav*", ".vocab-trainer-*"},
-                                          QDir::Files | QDir::Hidden),
+    QCOMPARE(QDir(m_dir.path())
+                 .entryList({"stopped.wav*", ".vocab-trainer-*"}, QDir::Files | QDir::Hidden),
              QStringList());
     // The stopped worker was ended, not left behind.
     QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(QStringLiteral("/proc/%1").arg(workers.first())),
