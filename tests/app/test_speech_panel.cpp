@@ -1024,13 +1024,7 @@ void TestSpeechPanel::export_failures() {
         p.progress->on_update = [&] {
             QElapsedTimer guard;
             guard.start();
-            auto has_audio = [&] {
-                for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden))
-                    if (f.size() > 44)
-                        return true;
-                return false;
-            };
-            while (p.progress->updates == 0 && !has_audio() && guard.elapsed() < 10000)
+            while (p.progress->updates == 0 && !folder_has_audio(folder) && guard.elapsed() < 10000)
                 QThread::msleep(2);
         };
     p.f.dialog->pick(path);

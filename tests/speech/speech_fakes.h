@@ -5,8 +5,10 @@
 #include "speech/synthesizer.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QtEndian>
@@ -28,6 +30,15 @@ inline bool wait_for(const std::function<bool()>& pred, int guard_ms = 60000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     return true;
+}
+
+// Whether some file in folder, under whatever name (a temporary one too), holds audio past a
+// WAV header.
+inline bool folder_has_audio(const QString& folder) {
+    for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden))
+        if (f.size() > 44)
+            return true;
+    return false;
 }
 
 // Shared between the synthesis thread and the test.

@@ -125,13 +125,7 @@ void TestExport::failures() {
         // Some audio is in the file, under whatever name, when the stop comes.
         QElapsedTimer guard;
         guard.start();
-        auto has_audio = [&] {
-            for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden))
-                if (f.size() > 44)
-                    return true;
-            return false;
-        };
-        while (!has_audio() && guard.elapsed() < 10000)
+        while (!folder_has_audio(folder) && guard.elapsed() < 10000)
             QThread::msleep(2);
         ++asked;
         return true;
