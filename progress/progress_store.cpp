@@ -3,12 +3,15 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QThread>
+#include <QThread>
 #include <QVariant>
 
 #include <atomic>
@@ -48,7 +51,7 @@ const char* const version_2[] = {
 const char* const* const migrations[] = {version_1, version_2};
 static_assert(std::size(migrations) == schema_version);
 
-enum class Trouble { none, damaged, unavailable };
+enum class Trouble { none, damaged, busy, unavailable };
 
 QString error_text(const QSqlError& e) {
     const QString text = e.databaseText().isEmpty() ? e.text() : e.databaseText();
@@ -60,6 +63,21 @@ bool is_damage(const QSqlError& e) {
     const int code = e.nativeErrorCode().toInt();
     const int primary = code & 0xFF;
     return primary == 11 /* SQLITE_CORRUPT */ || primary == 26 /* SQLITE_NOTADB */;
+}
+
+// Another copy holding the file for a moment (making it, or switching it to the write-ahead
+// journal, where SQLite does not wait on its busy timeout).
+bool is_busy(const QSqlError& e) {
+    const int primary = e.nativeErrorCode().toInt() & 0xFF;
+    return primary == 5 /* SQLITE_BUSY */ || primary == 6 /* SQLITE_LOCKED */;
+}
+
+// What a failed step of the opening means: busy (try again), on_damage where the file's pages
+// are bad, else the file cannot be used.
+Trouble trouble_of(const QSqlError& e, Trouble on_damage) {
+    if (is_busy(e))
+        return Trouble::busy;
+    return is_damage(e) ? on_damage : Trouble::unavailable;
 }
 
 } // namespace
@@ -119,33 +137,31 @@ Attempt open_file(ProgressStore::Impl& s, const QString& path) {
     s.db.setDatabaseName(path);
     s.db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busy_timeout_ms));
     if (!s.db.open())
-        return {Trouble::unavailable, error_text(s.db.lastError())};
+        return {trouble_of(s.db.lastError(), Trouble::unavailable), error_text(s.db.lastError())};
     QSqlError e;
     {
         QSqlQuery q(s.db);
         if (!q.exec(QStringLiteral("PRAGMA quick_check")))
-            return {is_damage(q.lastError()) ? Trouble::damaged : Trouble::unavailable,
-                    error_text(q.lastError())};
+            return {trouble_of(q.lastError(), Trouble::damaged), error_text(q.lastError())};
         if (!q.next() || q.value(0).toString() != QLatin1String("ok"))
             return {Trouble::damaged, q.value(0).toString()};
     }
     {
         QSqlQuery q(s.db);
         if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !q.next())
-            return {is_damage(q.lastError()) ? Trouble::damaged : Trouble::unavailable,
-                    error_text(q.lastError())};
+            return {trouble_of(q.lastError(), Trouble::damaged), error_text(q.lastError())};
         if (q.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
             return {
                 Trouble::unavailable,
                 QCoreApplication::translate("progress", "the write-ahead journal cannot be used")};
     }
     if (!s.exec(QStringLiteral("PRAGMA synchronous=NORMAL"), &e))
-        return {Trouble::unavailable, error_text(e)};
+        return {trouble_of(e, Trouble::unavailable), error_text(e)};
 
     for (;;) {
         QSqlQuery q(s.db);
         if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next())
-            return {Trouble::unavailable, error_text(q.lastError())};
+            return {trouble_of(q.lastError(), Trouble::unavailable), error_text(q.lastError())};
         const int version = q.value(0).toInt();
         q.finish();
         if (version == schema_version)
@@ -158,11 +174,12 @@ Attempt open_file(ProgressStore::Impl& s, const QString& path) {
         // One step per version, each in a transaction of its own; another copy that migrated
         // first leaves nothing to do.
         if (!s.exec(QStringLiteral("BEGIN IMMEDIATE"), &e))
-            return {Trouble::unavailable, error_text(e)};
+            return {trouble_of(e, Trouble::unavailable), error_text(e)};
         QSqlQuery again(s.db);
         if (!again.exec(QStringLiteral("PRAGMA user_version")) || !again.next()) {
             s.exec(QStringLiteral("ROLLBACK"));
-            return {Trouble::unavailable, error_text(again.lastError())};
+            return {trouble_of(again.lastError(), Trouble::unavailable),
+                    error_text(again.lastError())};
         }
         const int now_version = again.value(0).toInt();
         again.finish();
@@ -170,17 +187,17 @@ Attempt open_file(ProgressStore::Impl& s, const QString& path) {
             for (const char* const* sql = migrations[version]; *sql; ++sql) {
                 if (!s.exec(QString::fromLatin1(*sql), &e)) {
                     s.exec(QStringLiteral("ROLLBACK"));
-                    return {is_damage(e) ? Trouble::damaged : Trouble::unavailable, error_text(e)};
+                    return {trouble_of(e, Trouble::damaged), error_text(e)};
                 }
             }
             if (!s.exec(QStringLiteral("PRAGMA user_version = %1").arg(version + 1), &e)) {
                 s.exec(QStringLiteral("ROLLBACK"));
-                return {Trouble::unavailable, error_text(e)};
+                return {trouble_of(e, Trouble::unavailable), error_text(e)};
             }
         }
         if (!s.exec(QStringLiteral("COMMIT"), &e)) {
             s.exec(QStringLiteral("ROLLBACK"));
-            return {Trouble::unavailable, error_text(e)};
+            return {trouble_of(e, Trouble::unavailable), error_text(e)};
         }
     }
 }
@@ -236,7 +253,20 @@ ProgressStore::OpenReport ProgressStore::open_at(qint64 now_ms) {
         m_impl->connection = QStringLiteral("vocab-trainer-progress-%1").arg(++connection_serial);
         return open_file(*m_impl, m_path);
     };
-    Attempt a = attempt();
+    // A copy opening the same file at once may hold it for a moment: try again, as long as the
+    // busy timeout would have waited.
+    auto attempt_while_busy = [&] {
+        QElapsedTimer waited;
+        waited.start();
+        Attempt a = attempt();
+        while (a.trouble == Trouble::busy && waited.elapsed() < busy_timeout_ms) {
+            m_impl.reset();
+            QThread::msleep(20);
+            a = attempt();
+        }
+        return a;
+    };
+    Attempt a = attempt_while_busy();
     if (a.trouble == Trouble::damaged) {
         m_impl.reset();
         const QString aside = damaged_name(m_path, now_ms);
@@ -256,7 +286,7 @@ ProgressStore::OpenReport ProgressStore::open_at(qint64 now_ms) {
                 "The progress file %1 was damaged (%2). It was moved aside as %3 and a new one "
                 "was started.")
                 .arg(QDir::toNativeSeparators(m_path), a.why, QDir::toNativeSeparators(aside));
-        a = attempt();
+        a = attempt_while_busy();
     }
     if (a.trouble != Trouble::none)
         return unavailable(a.why);
