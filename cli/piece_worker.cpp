@@ -17,6 +17,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include <csignal>
 
@@ -48,11 +49,16 @@ void report_failure(PieceLine::Kind kind, const QString& message) {
     report(line);
 }
 
+// Audio gathered before it goes into the piece's file: the engine hands over a few
+// kilobytes at a time, and a write and a report for each would cost more than the copy.
+constexpr size_t audio_batch_bytes = size_t(256) << 10;
+
 // A piece's audio into its file, its words and progress onto stdout, as they are rendered.
 class PieceStream final : public speech::AudioStream {
 public:
-    PieceStream(int format_type, int fd)
-        : AudioStream(speech::AudioFormat(format_type)), m_fd(fd) {}
+    PieceStream(int format_type, int fd) : AudioStream(speech::AudioFormat(format_type)), m_fd(fd) {
+        m_batch.reserve(audio_batch_bytes);
+    }
 
     bool accepts_format_change() const override { return false; }
 
@@ -64,24 +70,11 @@ public:
         return speech::Status::success();
     }
     speech::Status write(const char* data, qint64 bytes) override {
-        for (qint64 done = 0; done < bytes;) {
-            const ssize_t n = ::write(m_fd, data + done, size_t(bytes - done));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0) {
-                note_failure(n < 0 ? errno : ENOSPC);
-                return m_written;
-            }
-            done += n;
-        }
+        m_batch.insert(m_batch.end(), data, data + bytes);
         m_bytes += bytes;
-        PieceLine header;
-        header.kind = PieceLine::Kind::audio;
-        header.audio_bytes = bytes;
-        std::lock_guard lock(report_mutex);
-        put(encode(header));
-        std::fflush(stdout); // the parent sees the worker live at least once a batch
-        return speech::Status::success();
+        if (m_batch.size() >= audio_batch_bytes)
+            flush();
+        return m_written;
     }
     void word(qint64 frame, int character_position, int length) override {
         PieceLine line;
@@ -97,6 +90,7 @@ public:
     }
     // Whether all the audio is in the file, which is then closed.
     speech::Status finish() {
+        flush();
         if (::close(m_fd) != 0)
             note_failure(errno);
         m_fd = -1;
@@ -104,6 +98,30 @@ public:
     }
 
 private:
+    // The batch into the file, and a report of it: the parent sees the worker live at least
+    // once a batch.
+    void flush() {
+        const char* data = m_batch.data();
+        const size_t bytes = m_batch.size();
+        for (size_t done = 0; done < bytes && m_written;) {
+            const ssize_t n = ::write(m_fd, data + done, bytes - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                note_failure(n < 0 ? errno : ENOSPC);
+            else
+                done += size_t(n);
+        }
+        m_batch.clear();
+        if (!m_written || bytes == 0)
+            return;
+        PieceLine header;
+        header.kind = PieceLine::Kind::audio;
+        header.audio_bytes = qint64(bytes);
+        std::lock_guard lock(report_mutex);
+        put(encode(header));
+        std::fflush(stdout);
+    }
     // The first failure is kept.
     void note_failure(int error) {
         if (m_written)
@@ -114,6 +132,7 @@ private:
     speech::StreamEvents* m_events = nullptr;
     speech::Status m_written; // success while all audio so far went into the file
     qint64 m_bytes = 0;
+    std::vector<char> m_batch;
 };
 
 struct WorkerOptions {

@@ -80,62 +80,119 @@ void set_encoder(SNDFILE* handle, FileKind kind, const AudioFormat& format) {
         sf_command(handle, SFC_SET_COMPRESSION_LEVEL, &level, sizeof level);
 }
 
-// The encoders' own writes, through the descriptor, each one's failure kept: some encoders
-// go on as if a write that did not fit had.
-struct EncoderOutput {
+// libsndfile's writes, through the descriptor. It hands over each block the engine made, a
+// few kilobytes, so they are gathered into large writes; audio appended from another file is
+// copied by the kernel. The first failure is kept: some encoders go on as if a write that did
+// not fit had, and a gathered write fails after the call that made it returned.
+struct Output {
+    static constexpr size_t batch_bytes = size_t(256) << 10;
+
     int fd = -1;
     int error = 0; // the errno of the first failed write
+    std::vector<char> pending;
+    // While a file's audio is appended: where it is mapped and where it lies in its file.
+    const char* source = nullptr;
+    qint64 source_bytes = 0;
+    int source_fd = -1;
+    qint64 source_at = 0;
+
+    void put(const char* data, size_t bytes) {
+        while (bytes > 0 && error == 0) {
+            const ssize_t n = ::write(fd, data, bytes);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                error = n < 0 ? errno : ENOSPC;
+                break;
+            }
+            data += n;
+            bytes -= size_t(n);
+        }
+    }
+    void flush() {
+        put(pending.data(), pending.size());
+        pending.clear();
+    }
+    // Bytes of the mapped source, from `at` in the mapping, by the kernel where it can.
+    void copy_source(qint64 at, size_t bytes) {
+        flush();
+        loff_t from = source_at + at;
+        while (bytes > 0 && error == 0) {
+            const ssize_t n = ::copy_file_range(source_fd, &from, fd, nullptr, bytes, 0);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 &&
+                (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+                put(source + (from - source_at), bytes); // through the mapping, then
+                return;
+            }
+            if (n <= 0) {
+                error = n < 0 ? errno : ENOSPC;
+                break;
+            }
+            bytes -= size_t(n);
+        }
+    }
+    void set_source(const char* mapped, qint64 bytes, int fd, qint64 at) {
+        source = mapped;
+        source_bytes = bytes;
+        source_fd = fd;
+        source_at = at;
+    }
+    void write(const char* data, size_t bytes) {
+        if (source != nullptr && data >= source && data + bytes <= source + source_bytes) {
+            copy_source(data - source, bytes);
+        } else if (pending.size() + bytes > batch_bytes) {
+            flush();
+            put(data, bytes);
+        } else {
+            pending.insert(pending.end(), data, data + bytes);
+        }
+    }
 };
 
+Output& output_of(void* user) {
+    return *static_cast<Output*>(user);
+}
 sf_count_t output_length(void* user) {
+    Output& out = output_of(user);
+    out.flush();
     struct stat st {};
-    return fstat(static_cast<EncoderOutput*>(user)->fd, &st) == 0 ? sf_count_t(st.st_size) : -1;
+    return fstat(out.fd, &st) == 0 ? sf_count_t(st.st_size) : -1;
 }
 sf_count_t output_seek(sf_count_t offset, int whence, void* user) {
-    return lseek(static_cast<EncoderOutput*>(user)->fd, off_t(offset), whence);
+    Output& out = output_of(user);
+    out.flush();
+    return lseek(out.fd, off_t(offset), whence);
 }
 sf_count_t output_tell(void* user) {
-    return lseek(static_cast<EncoderOutput*>(user)->fd, 0, SEEK_CUR);
+    const Output& out = output_of(user);
+    const off_t at = lseek(out.fd, 0, SEEK_CUR);
+    return at < 0 ? at : sf_count_t(at) + sf_count_t(out.pending.size());
 }
 sf_count_t output_read(void* data, sf_count_t bytes, void* user) {
-    const ssize_t got = ::read(static_cast<EncoderOutput*>(user)->fd, data, size_t(bytes));
+    Output& out = output_of(user);
+    out.flush();
+    const ssize_t got = ::read(out.fd, data, size_t(bytes));
     return got < 0 ? 0 : got;
 }
 sf_count_t output_write(const void* data, sf_count_t bytes, void* user) {
-    auto* out = static_cast<EncoderOutput*>(user);
-    sf_count_t done = 0;
-    while (done < bytes) {
-        const ssize_t put =
-            ::write(out->fd, static_cast<const char*>(data) + done, size_t(bytes - done));
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0) {
-            if (out->error == 0)
-                out->error = put < 0 ? errno : ENOSPC;
-            break;
-        }
-        done += put;
-    }
-    return done;
+    Output& out = output_of(user);
+    out.write(static_cast<const char*>(data), size_t(bytes));
+    return out.error == 0 ? bytes : 0;
 }
-SF_VIRTUAL_IO encoder_io{output_length, output_seek, output_read, output_write, output_tell};
+SF_VIRTUAL_IO output_io{output_length, output_seek, output_read, output_write, output_tell};
 
 // Writes through the descriptor of a file made empty: opening it again by name would
-// truncate it, and some file systems then flush all of its data when it is closed. A
-// compressed kind writes through output.
+// truncate it, and some file systems then flush all of its data when it is closed.
 SNDFILE* open_for_write(QFile& file, const AudioFormat& format, FileKind kind, bool rf64,
-                        EncoderOutput* output = nullptr) {
+                        Output& output) {
     SF_INFO info{};
     info.samplerate = format.sample_rate();
     info.channels = format.channels();
     info.format = sndfile_format(format, kind, rf64);
-    SNDFILE* handle = nullptr;
-    if (kind == FileKind::wav) {
-        handle = sf_open_fd(file.handle(), SFM_WRITE, &info, SF_FALSE);
-    } else {
-        output->fd = file.handle();
-        handle = sf_open_virtual(&encoder_io, SFM_WRITE, &info, output);
-    }
+    output.fd = file.handle();
+    SNDFILE* handle = sf_open_virtual(&output_io, SFM_WRITE, &info, &output);
     if (handle != nullptr)
         set_encoder(handle, kind, format);
     return handle;
@@ -260,8 +317,8 @@ struct FileStream::File {
     std::unique_ptr<QFile> temp; // what is written, renamed to path by Close
     bool rf64 = false;
     FileKind kind = FileKind::wav;
-    std::unique_ptr<EncoderOutput> output; // a compressed kind's writes
-    bool target_existed = false;           // a file was at path when the rendering began
+    std::unique_ptr<Output> output; // libsndfile's writes
+    bool target_existed = false;    // a file was at path when the rendering began
     // Written through a descriptor (a FIFO, a device, standard output): no temporary file.
     int through = -1;
     bool owned = false;       // the descriptor is closed by Close
@@ -321,9 +378,9 @@ Status FileStream::Open(const QString& wanted) {
     std::unique_ptr<QFile> temp = reserve_beside(path, why);
     if (!temp)
         return not_written(wanted, why);
-    auto output = std::make_unique<EncoderOutput>();
+    auto output = std::make_unique<Output>();
     errno = 0;
-    SNDFILE* handle = open_for_write(*temp, Format(), m_kind, false, output.get());
+    SNDFILE* handle = open_for_write(*temp, Format(), m_kind, false, *output);
     if (handle == nullptr) {
         why = sndfile_reason(errno, nullptr);
         discard(std::move(temp));
@@ -441,6 +498,8 @@ Status FileStream::Close(Ending ending) {
                 QCoreApplication::translate("speech", "The file %1 could not be finished: %2")
                     .arg(file->path, QString::fromLocal8Bit(sf_error_number(error))));
     }
+    if (file->output)
+        file->output->flush(); // the header, written last
     if (file->output && file->output->error != 0 && result)
         result = not_written(file->path, system_error_text(file->output->error));
     // A write that failed leaves what was there as it was, and no partial file.
@@ -523,14 +582,9 @@ Status FileStream::write_locked(const char* data, qint64 bytes) {
     if (m_file->handle == nullptr)
         return not_written(m_file->path,
                            QCoreApplication::translate("speech", "it could not grow past 4 GiB"));
-    errno = 0;
     const sf_count_t written = sf_write_raw(m_file->handle, data, bytes);
-    const int error = errno;
     m_frames += written / m_open_format.block_align();
-    if (written != bytes)
-        return io_failure(QCoreApplication::translate("speech", "Writing %1 failed: %2")
-                              .arg(m_file->path, sndfile_reason(error, m_file->handle)));
-    return Status::success();
+    return written_whole(written == bytes);
 }
 
 Status FileStream::append_from(int fd, qint64 bytes) {
@@ -542,21 +596,25 @@ Status FileStream::append_from(int fd, qint64 bytes) {
 }
 
 // libsndfile counts the data it writes itself, and sizes the data chunk by that count: audio
-// copied in behind its back would be left out of the header. So each stretch of the piece is
-// mapped and handed to its write: the kernel copies it from the page cache into the file, and
-// the audio passes through no buffer of this process.
+// copied in behind its back would be left out of the header. So each stretch of the file is
+// mapped and handed to its write, and the output, seeing the mapping, has the kernel copy the
+// stretch from the file: no page of it is read through this process.
 Status FileStream::append_locked(int fd, qint64 bytes) {
-    constexpr qint64 stretch = qint64(8) << 20; // mapped at a time: the memory stays small
+    constexpr qint64 stretch = qint64(8) << 20; // mapped at a time
     const QString path = m_file ? m_file->path : QString();
     struct stat info {};
     if (fstat(fd, &info) != 0 || info.st_size < bytes) // a mapping past the end would fault
         return not_written(path, QCoreApplication::translate("speech", "a part of it is missing"));
     for (qint64 at = 0; at < bytes;) {
         const qint64 n = std::min(stretch, bytes - at);
-        void* mapped = mmap(nullptr, size_t(n), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, at);
+        void* mapped = mmap(nullptr, size_t(n), PROT_READ, MAP_PRIVATE, fd, at);
         if (mapped == MAP_FAILED)
             return not_written(path, system_error_text(errno));
+        if (m_file && m_file->output)
+            m_file->output->set_source(static_cast<const char*>(mapped), n, fd, at);
         Status written = write_locked(static_cast<const char*>(mapped), n);
+        if (m_file && m_file->output)
+            m_file->output->set_source(nullptr, 0, -1, 0);
         munmap(mapped, size_t(n));
         if (!written)
             return written;
@@ -580,10 +638,15 @@ Status FileStream::write_encoded(const char* data, qint64 bytes) {
     }
     const sf_count_t written = sf_write_short(m_file->handle, m_samples.data(), count);
     m_frames += written / m_open_format.channels();
+    return written_whole(written == count);
+}
+
+// A write through libsndfile: its output's failure, else the library's own.
+Status FileStream::written_whole(bool all_taken) const {
     if (m_file->output->error != 0)
         return io_failure(QCoreApplication::translate("speech", "Writing %1 failed: %2")
                               .arg(m_file->path, system_error_text(m_file->output->error)));
-    if (written != count)
+    if (!all_taken)
         return io_failure(
             QCoreApplication::translate("speech", "Writing %1 failed: %2")
                 .arg(m_file->path, QString::fromLocal8Bit(sf_strerror(m_file->handle))));
@@ -597,13 +660,20 @@ Status FileStream::switch_to_rf64() {
     File& file = *m_file;
     const int closed = sf_close(file.handle);
     file.handle = nullptr;
+    file.output->flush();
     if (closed != 0)
         return not_written(file.path, QString::fromLocal8Bit(sf_error_number(closed)));
+    if (file.output->error != 0)
+        return not_written(file.path, system_error_text(file.output->error));
     QString why;
     std::unique_ptr<QFile> temp = reserve_beside(file.path, why);
     if (!temp)
         return not_written(file.path, why);
-    SNDFILE* out = open_for_write(*temp, m_open_format, FileKind::wav, true);
+    auto output = std::make_unique<Output>();
+    // A file being appended goes on being copied by the kernel.
+    output->set_source(file.output->source, file.output->source_bytes, file.output->source_fd,
+                       file.output->source_at);
+    SNDFILE* out = open_for_write(*temp, m_open_format, FileKind::wav, true, *output);
     SF_INFO in_info{};
     SNDFILE* in = sf_open(QFile::encodeName(file.temp->fileName()).constData(), SFM_READ, &in_info);
     const qint64 expected = m_frames * m_open_format.block_align();
@@ -617,7 +687,8 @@ Status FileStream::switch_to_rf64() {
             if (got <= 0)
                 break;
             if (sf_write_raw(out, buffer.data(), got) != got) {
-                why = QString::fromLocal8Bit(sf_strerror(out));
+                why = output->error != 0 ? system_error_text(output->error)
+                                         : QString::fromLocal8Bit(sf_strerror(out));
                 break;
             }
             copied += got;
@@ -635,6 +706,7 @@ Status FileStream::switch_to_rf64() {
     }
     discard(std::move(file.temp));
     file.temp = std::move(temp);
+    file.output = std::move(output);
     file.handle = out;
     file.rf64 = true;
     return Status::success();

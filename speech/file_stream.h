@@ -81,6 +81,7 @@ private:
     Status append_locked(int fd, qint64 bytes);
     Status switch_to_rf64();
     Status write_encoded(const char* data, qint64 bytes);
+    Status written_whole(bool all_taken) const;
     Status write_through(const char* data, qint64 bytes);
     Status open_through(int descriptor, const QString& name, bool owned);
     void note_write_error(Status failed);
