@@ -52,6 +52,7 @@ measure() {
     done
     wait "$pid" || { echo "cli export: failed: $*" >&2; cat "$tmp/err" >&2; }
     t1=$(date +%s.%N)
+    stat -c %s "$tmp"/*.wav 2>/dev/null | sort -n | tail -1 >"$tmp/size"
     rm -f "$tmp"/*.wav
     echo "$(calc "$t1 - $t0") $(awk '{ print $1 + $2 }' "$tmp/time") $(calc "$peak / 1024")"
 }
@@ -80,11 +81,14 @@ echo "GPL-3 x10 ($(($(wc -c <"$f") / 1000)) KB), against espeak-ng alone on core
 alone=$(field "$(measure taskset -c 0 espeak-ng -w "$tmp/e.wav" -f "$f")" 1)
 printf 'espeak-ng -w alone: %.2f s\n' "$alone"
 printf '%-6s %-22s %9s %9s %10s %12s %10s\n' cores format "wall s" speed-up goal "peak MB" "MB goal"
+big=0 # bytes of the largest export
 for cores in ${CORES:-2 4 8}; do
     [ "$cores" -le "$cpus" ] || continue
     for format in 22 35; do
         r=$(measure taskset -c "$(first_cores "$cores")" "$program" speak --voice "$voice" \
             --jobs "$cores" --format "$format" -o "$tmp/p.wav" "$f")
+        size=$(cat "$tmp/size")
+        [ "${size:-0}" -gt "$big" ] && big=$size
         goal=$(calc "($format == 22 ? 0.85 : 0.75) * $cores")
         printf '%-6s %-22s %9.2f %8.2fx %9.2fx %12.1f %10d\n' "$cores" \
             "$([ "$format" = 22 ] && echo "22.05 kHz 16-bit mono" || echo "44.1 kHz 16-bit stereo")" \
@@ -92,7 +96,16 @@ for cores in ${CORES:-2 4 8}; do
             "$((60 + 40 * cores))"
     done
 done
-# The disk's own rate bounds the 44.1 kHz export: 176 KB a second of audio.
+# The disk's own rate bounds the 44.1 kHz export: 176 KB a second of audio. A short write
+# lands in pages the system just freed; one as large as the export needs new ones, which is
+# the rate the export meets.
 dd if=/dev/zero of="$tmp/dd.bin" bs=1M count=512 conv=fdatasync 2>&1 | tail -1 | sed 's/^/disk write rate (dd, 512 MB, fdatasync): /'
 rm -f "$tmp/dd.bin"
+if [ "$big" -gt 0 ]; then
+    mb=$((big >> 20))
+    t=$(seconds dd if=/dev/zero of="$tmp/dd.bin" bs=1M count="$mb" conv=fdatasync)
+    rm -f "$tmp/dd.bin"
+    printf 'disk write rate (dd, %d MB as the largest export, fdatasync): %.0f MB/s, so that export takes at least %.2f s (speed-up at most %.2fx)\n' \
+        "$mb" "$(calc "$mb / $t")" "$t" "$(calc "$alone / $t")"
+fi
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
