@@ -1,6 +1,6 @@
 // The WAV file stream on its own: the plain file it writes byte for byte, the switch to RF64
-// past a plain file's size limit (a small limit stands in for 4 GiB), and where the file is,
-// or is not, once it is closed.
+// past a plain file's size limit (a small limit stands in for 4 GiB), audio appended from
+// files among what is written, and where the file is, or is not, once it is closed.
 
 #include "probe_audio.h"
 #include "read_only_folder.h"
@@ -15,7 +15,9 @@
 
 #include <cmath>
 #include <csignal>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 using namespace speech;
 
@@ -63,6 +65,27 @@ bool write_in_pieces(FileStream& file, const QByteArray& data, qint64 piece) {
     return true;
 }
 
+// The audio of a WAV or RF64 file, as libsndfile reads it.
+QByteArray audio_of(const QString& path) {
+    SF_INFO info{};
+    SNDFILE* f = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
+    if (f == nullptr)
+        return {};
+    QByteArray all;
+    char block[1 << 16];
+    for (sf_count_t got; (got = sf_read_raw(f, block, sizeof block)) > 0;)
+        all.append(block, qsizetype(got));
+    sf_close(f);
+    return all;
+}
+
+// A file holding bytes, open for reading: its descriptor, or -1.
+int file_holding(QTemporaryFile& file, const QByteArray& bytes) {
+    if (!file.open() || file.write(bytes) != bytes.size() || !file.flush())
+        return -1;
+    return ::open(QFile::encodeName(file.fileName()).constData(), O_RDONLY | O_CLOEXEC);
+}
+
 QStringList entries(const QString& folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 }
@@ -80,6 +103,9 @@ private slots:
     void plain_file_is_byte_for_byte();
     void past_the_limit_the_file_is_rf64_data();
     void past_the_limit_the_file_is_rf64();
+    void appended_files_go_in_where_written_data();
+    void appended_files_go_in_where_written();
+    void a_file_shorter_than_asked_is_not_appended();
     void close_puts_the_file_where_asked_data();
     void close_puts_the_file_where_asked();
 };
@@ -164,6 +190,82 @@ void TestFileStream::past_the_limit_the_file_is_rf64() {
     QCOMPARE(info.samplerate, format.sample_rate());
     QCOMPARE(info.channels, format.channels());
     QCOMPARE(qint64(info.frames), bytes / format.block_align());
+}
+
+void TestFileStream::appended_files_go_in_where_written_data() {
+    QTest::addColumn<int>("type");
+    QTest::addColumn<qint64>("limit");
+    QTest::addColumn<QList<qint64>>("parts"); // bytes written; negative: appended from a file
+    QTest::newRow("written and appended in turn")
+        << 22 << FileStream::max_plain_wav_data << QList<qint64>{1000, -5000, 2, -2, 700};
+    QTest::newRow("an append of more than one mapping")
+        << 22 << FileStream::max_plain_wav_data << QList<qint64>{10, -((9 << 20) + 6), 4};
+    QTest::newRow("8-bit, an append first and last")
+        << 4 << FileStream::max_plain_wav_data << QList<qint64>{-3001, 7, -1};
+    QTest::newRow("the switch to RF64 inside an append")
+        << 35 << qint64(4096) << QList<qint64>{1000, -8000, 400};
+}
+
+// Audio appended from files lies in the file where it was added, among what was written, and
+// the header counts it: the kernel copies it past libsndfile, which never sees the bytes.
+void TestFileStream::appended_files_go_in_where_written() {
+    QFETCH(int, type);
+    QFETCH(qint64, limit);
+    QFETCH(QList<qint64>, parts);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("joined.wav"));
+    FileStream file(limit);
+    file.Format().setType(type);
+    const AudioFormat format = file.Format();
+    QVERIFY(file.Open(path));
+    qint64 total = 0;
+    for (const qint64 part : parts)
+        total += std::abs(part);
+    const QByteArray all = pattern(total); // no two parts alike
+    qint64 at = 0;
+    for (const qint64 part : parts) {
+        const QByteArray bytes = all.mid(at, std::abs(part));
+        at += bytes.size();
+        if (part > 0) {
+            QVERIFY(file.write(bytes.constData(), bytes.size()));
+            continue;
+        }
+        QTemporaryFile piece(dir.filePath(QStringLiteral("piece-XXXXXX")));
+        const int fd = file_holding(piece, bytes);
+        QVERIFY(fd >= 0);
+        const Status appended = file.append_from(fd, bytes.size());
+        ::close(fd);
+        QVERIFY2(appended, qPrintable(appended.message));
+    }
+    QVERIFY(file.Close());
+    QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("joined.wav")});
+    QCOMPARE(audio_of(path), all);
+    if (all.size() <= limit)
+        QCOMPARE(file_bytes(path), plain_wav(format, all));
+    else
+        QCOMPARE(file_bytes(path).left(4), QByteArray("RF64"));
+}
+
+// A file that holds less than the append asks for is a failed write: nothing is put at the
+// path.
+void TestFileStream::a_file_shorter_than_asked_is_not_appended() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("joined.wav"));
+    FileStream file;
+    QVERIFY(file.Open(path));
+    QVERIFY(file.write(pattern(100).constData(), 100));
+    {
+        QTemporaryFile piece(dir.filePath(QStringLiteral("piece-XXXXXX")));
+        const int fd = file_holding(piece, pattern(1000));
+        QVERIFY(fd >= 0);
+        const Status appended = file.append_from(fd, 1002);
+        ::close(fd);
+        QVERIFY(!appended);
+        QVERIFY2(appended.message.contains(QStringLiteral("a part of it is missing")),
+                 qPrintable(appended.message));
+    }
+    QVERIFY(!file.Close());
+    QCOMPARE(entries(dir.path()), QStringList{});
 }
 
 void TestFileStream::close_puts_the_file_where_asked_data() {
