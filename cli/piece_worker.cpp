@@ -210,8 +210,9 @@ int render_piece(const WorkerOptions& options, const QString& text, const QStrin
         report_failure(PieceLine::Kind::speech_failed, status.message);
         return exit_failed;
     }
-    const int fd =
-        ::open(QFile::encodeName(file).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
+    // Not truncated: the parent made it empty, takes only the bytes reported from its start,
+    // and a file truncated to nothing is written out to the disk as soon as it is closed.
+    const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) {
         report_failure(PieceLine::Kind::hand_on_failed,
                        QStringLiteral("%1: %2").arg(file, system_error_text(errno)));
