@@ -97,15 +97,15 @@ for cores in ${CORES:-2 4 8}; do
     done
 done
 # The disk's own rate bounds the 44.1 kHz export: 176 KB a second of audio. A short write
-# lands in pages the system just freed; one as large as the export needs new ones, which is
-# the rate the export meets.
+# lands in pages the system just freed; one as large as the largest export needs new ones.
+# The export does not wait for the disk (no fdatasync), so it may beat either rate.
 dd if=/dev/zero of="$tmp/dd.bin" bs=1M count=512 conv=fdatasync 2>&1 | tail -1 | sed 's/^/disk write rate (dd, 512 MB, fdatasync): /'
 rm -f "$tmp/dd.bin"
 if [ "$big" -gt 0 ]; then
     mb=$((big >> 20))
     t=$(seconds dd if=/dev/zero of="$tmp/dd.bin" bs=1M count="$mb" conv=fdatasync)
     rm -f "$tmp/dd.bin"
-    printf 'disk write rate (dd, %d MB as the largest export, fdatasync): %.0f MB/s, so that export takes at least %.2f s (speed-up at most %.2fx)\n' \
-        "$mb" "$(calc "$mb / $t")" "$t" "$(calc "$alone / $t")"
+    printf 'disk write rate (dd, %d MB as the largest export, fdatasync): %.0f MB/s (%.2f s)\n' \
+        "$mb" "$(calc "$mb / $t")" "$t"
 fi
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
