@@ -5,6 +5,7 @@
 #include "cli/piece_protocol.h"
 #include "cli/report.h"
 #include "speech/export.h"
+#include "speech/synthesizer.h"
 #include "speech/voice.h"
 #include "state/system_error.h"
 
@@ -17,6 +18,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <vector>
 
 #include <csignal>
@@ -133,6 +135,12 @@ private:
     speech::Status m_written; // success while all audio so far went into the file
     qint64 m_bytes = 0;
     std::vector<char> m_batch;
+};
+
+// The audio of an empty text, which is none.
+class NoAudio final : public speech::SynthesisSink {
+public:
+    bool audio(std::span<const qint16>, std::span<const speech::WordMark>) override { return true; }
 };
 
 struct WorkerOptions {
@@ -289,13 +297,19 @@ int render_pieces(const QStringList& args) {
         return exit_usage;
     }
     // The engines load once, here, on this thread: no thread runs yet when a piece's process
-    // is forked.
+    // is forked. The voice and rate are set by speaking an empty text, which loads them (a
+    // voice's dictionary is read and parsed) and makes no sound, so that every piece starts
+    // from the state a fresh process reaches once it has loaded them.
     {
         const std::unique_ptr<speech::Synthesizer> engines = speech::make_speech_synthesizer();
         const speech::Status loaded = engines->open();
         if (!loaded) {
             report_failure(PieceLine::Kind::speech_failed, loaded.message);
             return exit_failed;
+        }
+        if (engines->select_voice(options->voice_id) && engines->set_rate(options->rate)) {
+            NoAudio none;
+            engines->synthesize(QString(), none).ignore_failure(); // a piece reports its own
         }
     }
     char header[1 << 14]; // a file name of PATH_MAX bytes, in hexadecimal

@@ -23,7 +23,8 @@ bool write_file(const QString& path, const QByteArray& bytes) {
 }
 
 // Sentences of a few words each: about 11,000 characters.
-QString long_text() {
+// With Chinese words in every fifth sentence, which another voice reads.
+QString long_text(bool chinese = false) {
     const QStringList words{"alpha", "bravo", "charlie", "delta",  "echo", "foxtrot",
                             "golf",  "hotel", "india",   "juliet", "kilo", "lima"};
     QString text;
@@ -31,6 +32,8 @@ QString long_text() {
         QString sentence;
         for (int w = 0; w < 3 + i % 5; ++w)
             sentence += (w ? " " : "") + words[(i * 7 + w * 5) % words.size()];
+        if (chinese && i % 5 == 2)
+            sentence += QStringLiteral(" \u4F60\u597D \u4E16\u754C");
         sentence[0] = sentence[0].toUpper();
         text += sentence + QLatin1String(i % 3 == 0 ? "! " : i % 3 == 1 ? ". " : "?\n");
     }
@@ -109,30 +112,42 @@ void ParallelTest::joined_file_is_the_pieces_in_order_data() {
     QTest::addColumn<QString>("voice");
     QTest::addColumn<QString>("format");
     QTest::addColumn<QStringList>("environment");
+    QTest::addColumn<QStringList>("arguments"); // of every run
+    QTest::addColumn<bool>("chinese");
     const QString espeak = QStringLiteral("espeak-ng:gmw/en-US");
-    QTest::newRow("engine rate") << espeak << "22" << QStringList{};
-    QTest::newRow("resampled up, stereo") << espeak << "35" << QStringList{};
-    QTest::newRow("resampled down, 8-bit") << espeak << "4" << QStringList{};
+    QTest::newRow("engine rate") << espeak << "22" << QStringList{} << QStringList{} << false;
+    QTest::newRow("resampled up, stereo")
+        << espeak << "35" << QStringList{} << QStringList{} << false;
+    QTest::newRow("resampled down, 8-bit")
+        << espeak << "4" << QStringList{} << QStringList{} << false;
     // Every piece goes through a file beside the output, the file's whole frames only.
-    QTest::newRow("48 kHz 8-bit stereo") << espeak << "37" << QStringList{};
+    QTest::newRow("48 kHz 8-bit stereo")
+        << espeak << "37" << QStringList{} << QStringList{} << false;
     // The other engine, the default voice A.
     QTest::newRow("default voice") << "A"
-                                   << "16" << QStringList{};
+                                   << "16" << QStringList{} << QStringList{} << false;
+    // A worker loads the voice and rate before it forks a piece's process; a piece that
+    // switches to the Mandarin voice and back starts from them all the same.
+    QTest::newRow("slower, with Chinese words")
+        << espeak << "22" << QStringList{} << QStringList{"--rate", "-4"} << true;
 }
 
 void ParallelTest::joined_file_is_the_pieces_in_order() {
     QFETCH(QString, voice);
     QFETCH(QString, format);
     QFETCH(QStringList, environment);
-    const QString text = long_text();
-    const QString text_path = m_dir.filePath("long.txt");
-    QVERIFY(write_file(text_path, text.toUtf8()));
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, chinese);
+    const QString text = long_text(chinese);
     const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-');
+    const QString text_path = m_dir.filePath(tag + "-long.txt");
+    QVERIFY(write_file(text_path, text.toUtf8()));
     const QString joined = m_dir.filePath(tag + ".wav");
-    const Run r = run_program(
-        m_dir.path(),
-        {"speak", "--voice", voice, "--jobs", "3", "--format", format, "-o", joined, text_path}, {},
-        0, environment);
+    const Run r = run_program(m_dir.path(),
+                              QStringList{"speak", "--voice", voice, "--jobs", "3", "--format",
+                                          format, "-o", joined, text_path} +
+                                  arguments,
+                              {}, 0, environment);
     QVERIFY(r.finished);
     QVERIFY2(r.status == 0, r.err.constData());
     QVERIFY(r.err.isEmpty());
@@ -146,8 +161,9 @@ void ParallelTest::joined_file_is_the_pieces_in_order() {
         const QString piece = m_dir.filePath(QStringLiteral("%1-piece-%2.txt").arg(tag).arg(i));
         QVERIFY(write_file(piece, text.mid(start, end - start).toUtf8()));
         const Run one =
-            run_program(m_dir.path(), {"speak", "--voice", voice, "--jobs", "1", "--format", format,
-                                       "-o", piece + ".wav", piece});
+            run_program(m_dir.path(), QStringList{"speak", "--voice", voice, "--jobs", "1",
+                                                  "--format", format, "-o", piece + ".wav", piece} +
+                                          arguments);
         QCOMPARE(one.status, 0);
         pieces += wav_data(piece + ".wav");
         start = end;
@@ -163,8 +179,9 @@ void ParallelTest::joined_file_is_the_pieces_in_order() {
 
     // Against one process for the whole text only the pauses at the joins differ.
     const QString single = m_dir.filePath(tag + "-single.wav");
-    QCOMPARE(run_program(m_dir.path(), {"speak", "--voice", voice, "--jobs", "1", "--format",
-                                        format, "-o", single, text_path})
+    QCOMPARE(run_program(m_dir.path(), QStringList{"speak", "--voice", voice, "--jobs", "1",
+                                                   "--format", format, "-o", single, text_path} +
+                                           arguments)
                  .status,
              0);
     const double difference = std::abs(read_wav_header(single).seconds() - h.seconds());
