@@ -22,8 +22,8 @@ bool write_file(const QString& path, const QByteArray& bytes) {
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
-// Sentences of a few words each: about 11,000 characters.
-// With Chinese words in every fifth sentence, which another voice reads.
+// Sentences of a few words each: about 11,000 characters; with `chinese`, Chinese words in
+// every fifth sentence, which another voice reads.
 QString long_text(bool chinese = false) {
     const QStringList words{"alpha", "bravo", "charlie", "delta",  "echo", "foxtrot",
                             "golf",  "hotel", "india",   "juliet", "kilo", "lima"};
