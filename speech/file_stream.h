@@ -1,6 +1,7 @@
 #pragma once
 // A WAV file as an output stream: 8-bit unsigned or 16-bit signed PCM in exactly the stream's
-// format. Speech rendered into it is appended, as fast as it is made, until Close.
+// format. Speech rendered into it is appended as it is made, gathered into large writes, until
+// Close.
 //
 // The audio goes to a temporary file beside the target, which Close renames to the target:
 // the target is only there when it is whole, and a folder that vanished or refuses the
@@ -70,9 +71,9 @@ public:
     Status write(const char* data, qint64 bytes) override;
     void word(qint64 frame, int character_position, int length) override;
     void end(bool purged) override;
-    // Appends `bytes` of audio in the open format from the start of the file `fd`, mapped and
-    // copied by the kernel (no buffer of this process holds it). Fails as write() does; a file
-    // shorter than `bytes` is a failure.
+    // Appends `bytes` of audio in the open format from the start of the file `fd`, copied by
+    // the kernel (copy_file_range: no buffer of this process holds it). Fails as write() does;
+    // a file shorter than `bytes` is a failure.
     Status append_from(int fd, qint64 bytes);
 
 private:
