@@ -11,7 +11,6 @@
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QThread>
-#include <QThread>
 #include <QVariant>
 
 #include <atomic>
