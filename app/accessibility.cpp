@@ -67,6 +67,13 @@ constexpr Naming namings[] = {
 };
 // clang-format on
 
+// The panel's captions label the lists and sliders beside them.
+constexpr std::pair<const char*, const char*> captions[] = {{"Label18", "VoiceCB1"},
+                                                            {"Label2", "VoiceCB2"},
+                                                            {"Label3", "RateSldr"},
+                                                            {"Label4", "VolumeSldr"},
+                                                            {"Label5", "FormatCB"}};
+
 QString translated(const char* text) {
     return *text ? QCoreApplication::translate("accessibility", text) : QString();
 }
@@ -80,13 +87,6 @@ void install_accessibility() {
     }();
     Q_UNUSED(installed);
 }
-
-// The panel's captions label the lists and sliders beside them.
-static constexpr std::pair<const char*, const char*> captions[] = {{"Label18", "VoiceCB1"},
-                                                                   {"Label2", "VoiceCB2"},
-                                                                   {"Label3", "RateSldr"},
-                                                                   {"Label4", "VolumeSldr"},
-                                                                   {"Label5", "FormatCB"}};
 
 void name_controls(QWidget* form) {
     for (const auto& [caption, control] : captions) {

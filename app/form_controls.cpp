@@ -1,10 +1,9 @@
 #include "app/form_controls.h"
 
-#include <QAccessible>
-
 #include "app/units.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
