@@ -1,11 +1,15 @@
 #pragma once
 // Runs the real program binary for the command-line tests, cut off from every sound server.
 
+#include "cli/machine.h"
+
 #include <QDir>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+
+#include <algorithm>
 
 namespace cli_test {
 
@@ -13,6 +17,32 @@ namespace cli_test {
 inline QString program() {
     return qEnvironmentVariable("VT_PROGRAM");
 }
+
+// The --jobs value for a test that wants `wanted` workers: no more than the cores this test may
+// use, so that the program takes it without a note on a small machine. One core is one process.
+inline QString jobs(int wanted) {
+    return QString::number(std::min(wanted, cli::usable_cores()));
+}
+
+// args with each "--jobs N" capped as jobs() does.
+inline QStringList with_jobs_capped(QStringList args) {
+    for (qsizetype i = 0; i + 1 < args.size(); ++i) {
+        if (args[i] == QLatin1String("--jobs"))
+            args[i + 1] = jobs(args[i + 1].toInt());
+    }
+    return args;
+}
+
+// Whether worker processes can be seen here at all: the program runs one process on one core.
+inline bool workers_possible() {
+    return cli::usable_cores() >= 2;
+}
+
+#define VT_SKIP_WITHOUT_WORKERS()                                                                  \
+    do {                                                                                           \
+        if (!cli_test::workers_possible())                                                         \
+            QSKIP("one core: the program runs one process, so no workers can be seen");            \
+    } while (false)
 
 struct Run {
     int status = -1;

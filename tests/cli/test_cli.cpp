@@ -252,7 +252,7 @@ void CliTest::command_lines() {
     QFETCH(QString, wav);
 
     args.replaceInStrings(QStringLiteral("%D"), m_dir.path());
-    const Run r = run_program(m_dir.path(), args, input, file_blocks);
+    const Run r = run_program(m_dir.path(), with_jobs_capped(args), input, file_blocks);
     QVERIFY(r.finished);
     const QString err = QString::fromLocal8Bit(r.err);
     QVERIFY2(r.status == status,
@@ -579,7 +579,7 @@ void CliTest::compressed_output() {
         const Run r = run_program(m_dir.path(), {"speak", "-o", path(reference), path(text)});
         QVERIFY2(r.status == 0, r.err.constData());
     }
-    const Run r = run_program(m_dir.path(), QStringList{"speak"} + options +
+    const Run r = run_program(m_dir.path(), QStringList{"speak"} + with_jobs_capped(options) +
                                                 QStringList{"-o", path(file), path(text)});
     QVERIFY2(r.status == 0, r.err.constData());
     const speech_test::AudioProbe wav = speech_test::probe_audio(path(reference));
@@ -805,7 +805,8 @@ void CliTest::interrupt_keeps_a_valid_file() {
         QVERIFY(write_file(out, before));
     QProcess p;
     p.setProcessEnvironment(isolated_environment(m_dir.path()));
-    p.start(program(), {"speak", "--jobs", jobs, "-o", out, path("gpl.txt")});
+    p.start(program(),
+            {"speak", "--jobs", cli_test::jobs(jobs.toInt()), "-o", out, path("gpl.txt")});
     QVERIFY(p.waitForStarted(10000));
     // Once speech is being written (into the file's stand-in until it is closed), stop it.
     const QString name = QFileInfo(out).fileName();

@@ -133,6 +133,7 @@ void ParallelTest::joined_file_is_the_pieces_in_order_data() {
 }
 
 void ParallelTest::joined_file_is_the_pieces_in_order() {
+    VT_SKIP_WITHOUT_WORKERS();
     QFETCH(QString, voice);
     QFETCH(QString, format);
     QFETCH(QStringList, environment);
@@ -144,7 +145,7 @@ void ParallelTest::joined_file_is_the_pieces_in_order() {
     QVERIFY(write_file(text_path, text.toUtf8()));
     const QString joined = m_dir.filePath(tag + ".wav");
     const Run r = run_program(m_dir.path(),
-                              QStringList{"speak", "--voice", voice, "--jobs", "3", "--format",
+                              QStringList{"speak", "--voice", voice, "--jobs", jobs(3), "--format",
                                           format, "-o", joined, text_path} +
                                   arguments,
                               {}, 0, environment);
@@ -326,6 +327,7 @@ QList<qint64> children_running(qint64 parent, const QByteArray& word) {
 // A worker that stops (SIGSTOP) and sends nothing is ended after the silence limit (short
 // here), and the export fails with a line that says so instead of waiting for ever.
 void ParallelTest::stopped_worker_ends_the_export() {
+    VT_SKIP_WITHOUT_WORKERS();
     QString text;
     for (int i = 0; i < 6; ++i)
         text += long_text();
@@ -382,7 +384,7 @@ void ParallelTest::low_descriptor_limit_takes_fewer_workers() {
     QProcess p;
     p.setProcessEnvironment(isolated_environment(m_dir.path()));
     p.start("/bin/sh", {"-c", QStringLiteral("ulimit -n %1; exec \"$0\" \"$@\"").arg(limit),
-                        program(), "speak", "--voice", "espeak-ng:gmw/en-US", "--jobs", "4",
+                        program(), "speak", "--voice", "espeak-ng:gmw/en-US", "--jobs", jobs(4),
                         "--format", "22", "-o", out, text_path});
     QVERIFY(p.waitForStarted(10000));
     QVERIFY(p.waitForFinished(120000));

@@ -51,6 +51,8 @@ private slots:
     void sample_books_data();
     void sample_books();
     void random_bytes();
+    void repository_files_data();
+    void repository_files();
 };
 
 // Real books, whole and line by line, in both encodings: every line whose bytes are valid in
@@ -181,6 +183,47 @@ void BookFileTest::random_bytes() {
     const IntakeReport report = book_intake(*state, text);
     QCOMPARE(int(state->word_total), report.words);
     QVERIFY(report.words + report.lines_left_out() <= text.count(u"\r\n"));
+}
+
+void BookFileTest::repository_files_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("compiled"); // the resource built from it, if any
+    QTest::addColumn<bool>("utf8");
+    for (int id = 101; id <= 111; ++id) {
+        const QString name = QStringLiteral("%1.txt").arg(id);
+        QTest::newRow(qPrintable(name)) << QDir(QStringLiteral(VT_WORDBOOK_DIR)).filePath(name)
+                                        << QStringLiteral(":/wordbooks/") + name << true;
+    }
+    QTest::newRow("GB18030 sample")
+        << QDir(QStringLiteral(VT_WORDLIB_DIR)).filePath(QStringLiteral("考研英语词汇.txt"))
+        << QString() << false;
+    QTest::newRow("UTF-8 sample")
+        << QDir(QStringLiteral(VT_WORDLIB_DIR)).filePath(QStringLiteral("高中英语词汇.txt"))
+        << QString() << true;
+}
+
+// The books in the source tree are as they were written: CR LF on every line (some lack the last),
+// the code page kept (a checkout that converts line ends or re-encodes would change every book),
+// and the program compiles in exactly those bytes.
+void BookFileTest::repository_files() {
+    QFETCH(QString, path);
+    QFETCH(QString, compiled);
+    QFETCH(bool, utf8);
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
+    const QByteArray bytes = file.readAll();
+    QVERIFY(bytes.size() > 1000); // not a pointer file or a stub
+    QVERIFY(bytes.count("\r\n") > 10);
+    QCOMPARE(bytes.count('\n'), bytes.count("\r\n"));
+    QCOMPARE(is_valid_utf8(bytes), utf8);
+    if (!compiled.isEmpty()) {
+        QFile resource(compiled);
+        QVERIFY(resource.open(QIODevice::ReadOnly));
+        QVERIFY(resource.readAll() == bytes);
+    }
+    if (path.endsWith(QLatin1String("/101.txt")))
+        QVERIFY(
+            bytes.startsWith(QStringLiteral("abandon[2'b9nd2n]vt.丢弃；放弃，抛弃\r\n").toUtf8()));
 }
 
 int run_book_file_tests(int argc, char** argv) {
