@@ -47,6 +47,8 @@ tests=(
     libbenchmark-dev espeak-ng flite sox
     # the export benchmark: CPU time (time), the export's process tree (pstree), pinning (taskset)
     time psmisc util-linux
+    # the clone check: a clone of the repository (git), the files its build opens (strace)
+    git strace
 )
 case "$group" in
 program) packages=("${program[@]}") ;;
