@@ -24,6 +24,8 @@ const char* reason_name(wordbook::LeftOutLine::Reason reason) {
         return "too-long";
     case wordbook::LeftOutLine::OverCapacity:
         return "over-capacity";
+    case wordbook::LeftOutLine::Undecodable:
+        return "not-text";
     default:
         return "not-an-entry";
     }
@@ -35,6 +37,8 @@ QString reason_text(wordbook::LeftOutLine::Reason reason) {
         return QStringLiteral("longer than %1 characters").arg(wordbook::max_line_length);
     case wordbook::LeftOutLine::OverCapacity:
         return QStringLiteral("past the capacity");
+    case wordbook::LeftOutLine::Undecodable:
+        return QStringLiteral("bytes that are not text in the file's encoding");
     default:
         return QStringLiteral("not of the form word[phonetic]meaning");
     }

@@ -489,6 +489,10 @@ This folder does not exist. Check the path.</source>
 <context>
     <name>text</name>
     <message>
+        <source>it is not a text file (most of its bytes are no letters in any encoding the program reads)</source>
+        <translation>它不是文本文件（它的大部分字节在本程序能读的任何编码里都不是文字）</translation>
+    </message>
+    <message>
         <source>The file &quot;%1&quot; could not be read: %2.</source>
         <translation>无法读取文件“%1”：%2。</translation>
     </message>
@@ -523,6 +527,14 @@ This folder does not exist. Check the path.</source>
 </context>
 <context>
     <name>wordbook</name>
+    <message>
+        <source>%1 lines were left out because they hold bytes that are not text in the file&apos;s encoding.</source>
+        <translation>有 %1 行含有不属于该文件编码的字节，已略去。</translation>
+    </message>
+    <message>
+        <source>%1 line was left out because it holds bytes that are not text in the file&apos;s encoding.</source>
+        <translation>有 %1 行含有不属于该文件编码的字节，已略去。</translation>
+    </message>
     <message>
         <source>The built-in word list %1 is missing.</source>
         <translation>缺少内置单词表 %1。</translation>
