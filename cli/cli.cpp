@@ -194,6 +194,9 @@ int read_speak_settings(const QCommandLineParser& parser, const SpeakOptions& o,
     if (parser.isSet(o.output) && settings.output.isEmpty())
         return usage_error(QStringLiteral("-o needs a file name."));
     settings.voice = parser.value(o.voice);
+    if (parser.isSet(o.voice) && settings.voice.trimmed().isEmpty())
+        return usage_error(QStringLiteral("--voice needs a voice's name or id, or A or B; "
+                                          "\"vocab-trainer voices\" lists them."));
     settings.mandarin = !parser.isSet(o.no_mandarin);
     bool ok = false;
     settings.rate = parser.value(o.rate).toInt(&ok);

@@ -48,6 +48,29 @@ inline QString escape_controls(const QString& text) {
     return out;
 }
 
+// A file name's bytes as a terminal may show them: the text where they read as text in the
+// system's encoding (UTF-8), each byte that does not as \xNN, control characters escaped.
+inline QString shown_file_name(const QByteArray& raw) {
+    const QString decoded = QString::fromUtf8(raw);
+    if (decoded.toUtf8() == raw)
+        return escape_controls(decoded);
+    QString out;
+    for (qsizetype i = 0; i < raw.size();) {
+        const auto lead = static_cast<unsigned char>(raw[i]);
+        const qsizetype length = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        const QByteArray piece = raw.mid(i, length);
+        const QString text = QString::fromUtf8(piece);
+        if (text.toUtf8() == piece && !text.contains(QChar::ReplacementCharacter)) {
+            out += escape_controls(text);
+            i += piece.size();
+        } else {
+            out += QStringLiteral("\\x%1").arg(int(lead), 2, 16, QChar(u'0'));
+            ++i;
+        }
+    }
+    return out;
+}
+
 inline void print_error(const QString& text) {
     std::fflush(stdout);
     // One line, whatever the message held; what is left of control characters is escaped.

@@ -114,7 +114,10 @@ int stats_command(const QStringList& args) {
         return report_failure(
             Status::failure(QStringLiteral("stats takes no arguments."), Status::Kind::usage));
     }
-    qint64 now = study::program_clock()->now_ms();
+    QString clock_problem;
+    qint64 now = study::program_clock(&clock_problem)->now_ms();
+    if (!clock_problem.isEmpty())
+        print_error(clock_problem);
     if (parser.isSet(at)) {
         const std::optional<qint64> t = study::parse_instant(parser.value(at));
         if (!t) {

@@ -184,6 +184,10 @@ void CliTest::command_lines_data() {
              "^vocab-trainer: There is no format \"40\""));
     none(row("no such voice", {"speak", "--voice", "C", "-o", "%D/x.wav", "%D/hello.txt"}, 2,
              "^vocab-trainer: There is no voice \"C\""));
+    none(row("empty voice", {"speak", "--voice", "", "-o", "%D/x.wav", "%D/hello.txt"}, 2,
+             "^vocab-trainer: --voice needs a voice's name or id, or A or B"));
+    none(row("blank voice", {"speak", "--voice=  ", "-o", "%D/x.wav", "%D/hello.txt"}, 2,
+             "^vocab-trainer: --voice needs"));
     none(row("unknown option", {"speak", "--loud", "-o", "%D/x.wav"}, 2,
              "^vocab-trainer: Unknown option 'loud'\\."));
     none(row("unknown command", {"read", "%D/hello.txt"}, 2,

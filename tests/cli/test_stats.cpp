@@ -65,6 +65,7 @@ private slots:
     void figures_data();
     void figures();
     void bad_usage();
+    void clock_variable_not_a_time();
 };
 
 void TestStats::figures_data() {
@@ -171,6 +172,24 @@ void TestStats::bad_usage() {
         QCOMPARE(r.status, 2);
         QVERIFY(r.first_error_line().startsWith("vocab-trainer: "));
     }
+}
+
+// A scripted run whose clock variable names no time is told so, and goes on at the real time.
+void TestStats::clock_variable_not_a_time() {
+    QTemporaryDir dir;
+    const QStringList env{"XDG_DATA_HOME=" + dir.filePath("d"),
+                          "XDG_CONFIG_HOME=" + dir.filePath("c")};
+    const cli_test::Run bad = cli_test::run_program(
+        dir.path(), {"stats", "--json"}, {}, 0, env + QStringList{"VOCAB_TRAINER_NOW=notatime"});
+    QCOMPARE(bad.status, 0);
+    QVERIFY2(bad.first_error_line().startsWith(
+                 "vocab-trainer: VOCAB_TRAINER_NOW=\"notatime\" is not a time"),
+             bad.err.constData());
+    const cli_test::Run good =
+        cli_test::run_program(dir.path(), {"stats", "--json"}, {}, 0,
+                              env + QStringList{"VOCAB_TRAINER_NOW=2026-03-02T09:00:00Z"});
+    QCOMPARE(good.status, 0);
+    QVERIFY2(good.err.isEmpty(), good.err.constData());
 }
 
 QTEST_GUILESS_MAIN(TestStats)
