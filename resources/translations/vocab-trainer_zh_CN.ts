@@ -96,6 +96,10 @@ This folder does not exist. Check the path.</source>
 <context>
     <name>StatsWindow</name>
     <message>
+        <source>Due now: %1    Streak: %2 day    Last 30 days: %3 answers, %4% right</source>
+        <translation>现在到期：%1    连续学习：%2 天    最近 30 天：答题 %3 次，正确 %4%</translation>
+    </message>
+    <message>
         <source>Words due</source>
         <translation>到期单词</translation>
     </message>

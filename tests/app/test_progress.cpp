@@ -5,16 +5,20 @@
 #include "app/book_menu.h"
 #include "app/progress_keeper.h"
 #include "app/session_memory.h"
+#include "app/stats_window.h"
 #include "app/study_loop.h"
 #include "tests/app/form_fixture.h"
 #include "tests/progress/peek.h"
 #include "wordbook/review_book.h"
 
+#include <QChart>
+#include <QChartView>
 #include <QFile>
 #include <QLabel>
 #include <QTableWidget>
 #include <QTest>
 
+#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -89,6 +93,8 @@ private slots:
     void damaged_file_told_once();
     void unwritable_folder_told_once();
     void statistics_window_renders();
+    void share_right_drawn_for_every_day_data();
+    void share_right_drawn_for_every_day();
 };
 
 void TestProgress::answers_logged_in_every_mode() {
@@ -341,6 +347,51 @@ void TestProgress::statistics_window_renders() {
     // Opened again: the same window, with fresh figures.
     f.form->study_stats_Click();
     QCOMPARE(f.form->stats_window(), w);
+}
+
+void TestProgress::share_right_drawn_for_every_day_data() {
+    QTest::addColumn<QList<int>>("answered_days"); // days back from today with answers
+    QTest::newRow("none") << QList<int>{};
+    QTest::newRow("a single day") << QList<int>{0};
+    QTest::newRow("a single day long ago") << QList<int>{20};
+    QTest::newRow("two days") << QList<int>{3, 0};
+}
+
+// The share of right answers is drawn for each day with answers, a single one too: its colour
+// is in the plot area (the legend's sample is outside it) where there are answers.
+void TestProgress::share_right_drawn_for_every_day() {
+    QFETCH(QList<int>, answered_days);
+    progress::Statistics figures;
+    const QDate today(2026, 3, 31);
+    for (int i = progress::answer_days_shown - 1; i >= 0; --i) {
+        progress::DayFigures d{today.addDays(-i)};
+        if (answered_days.contains(i))
+            d = {d.day, 8, 6};
+        figures.answer_days.push_back(d);
+    }
+    figures.streak = answered_days.contains(0) ? 1 : 0;
+    StatsWindow w;
+    w.show_figures(figures);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto* view = w.findChild<QChartView*>("days_chart");
+    QVERIFY(view);
+    const QImage shot = view->grab().toImage();
+    const QRect plot = view->chart()->plotArea().toAlignedRect();
+    int green = 0;
+    for (int y = plot.top(); y <= plot.bottom(); ++y) {
+        for (int x = plot.left(); x <= plot.right(); ++x) {
+            const QColor c = shot.pixelColor(x * shot.width() / view->width(),
+                                             y * shot.height() / view->height());
+            green += c.green() - std::max(c.red(), c.blue()) > 50;
+        }
+    }
+    QVERIFY2(answered_days.isEmpty() ? green == 0 : green >= 20 * answered_days.size(),
+             qPrintable(QString::number(green)));
+    QCOMPARE(w.findChild<QLabel*>("summary")->text().contains(
+                 answered_days.contains(0) ? QStringLiteral("Streak: 1 day ")
+                                           : QStringLiteral("Streak: 0 days ")),
+             true);
 }
 
 QTEST_MAIN(TestProgress)
