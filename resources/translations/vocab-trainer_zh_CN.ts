@@ -81,6 +81,14 @@ This folder does not exist. Check the path.</source>
 <context>
     <name>SpeechPanel</name>
     <message>
+        <source>File Saved</source>
+        <translation>文件已保存</translation>
+    </message>
+    <message>
+        <source>%1 file successfully written!</source>
+        <translation>%1 文件已成功写入！</translation>
+    </message>
+    <message>
         <source>Writing the wave file...</source>
         <translation>正在写入 WAV 文件……</translation>
     </message>
