@@ -5,6 +5,7 @@
 #include "tests/cli/program.h"
 #include "tests/cli/wav_header.h"
 #include "tests/speech/probe_audio.h"
+#include "tests/speech/sound_server.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -718,46 +719,19 @@ void CliTest::progress_only_on_a_terminal() {
 
 // --play on a real (private) sound server: the speech shows up there as a playback stream.
 void CliTest::play_reaches_a_sound_server() {
-    const QString pulseaudio = QStandardPaths::findExecutable(QStringLiteral("pulseaudio"));
-    const QString pactl = QStandardPaths::findExecutable(QStringLiteral("pactl"));
-    if (pulseaudio.isEmpty() || pactl.isEmpty())
+    if (!speech_test::SoundServer::installed())
         QSKIP("pulseaudio is not installed");
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString socket = dir.filePath(QStringLiteral("native"));
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), dir.path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path());
-    env.insert(QStringLiteral("PULSE_RUNTIME_PATH"), dir.path());
-    env.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + socket);
-    QProcess server;
-    server.setProcessEnvironment(env);
-    server.setStandardOutputFile(QProcess::nullDevice());
-    // timeout ends the server even if this test dies.
-    server.start(
-        QStringLiteral("timeout"),
-        {QStringLiteral("120"), pulseaudio, QStringLiteral("-n"), QStringLiteral("--daemonize=no"),
-         QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--use-pid-file=no"),
-         QStringLiteral("--log-level=error"), QStringLiteral("-L"),
-         QStringLiteral("module-null-sink sink_name=null"), QStringLiteral("-L"),
-         QStringLiteral("module-native-protocol-unix socket=%1 auth-anonymous=1").arg(socket)});
-    auto streams = [&] {
-        QProcess list;
-        list.setProcessEnvironment(env);
-        list.start(pactl, {QStringLiteral("list"), QStringLiteral("short"),
-                           QStringLiteral("sink-inputs")});
-        if (!list.waitForFinished(5000) || list.exitCode() != 0) {
-            list.kill();
-            list.waitForFinished(1000);
-            return -1;
-        }
-        return int(list.readAllStandardOutput().count('\n'));
-    };
+    // No keep-alive player: every stream on the server is the program's. Its processes end by
+    // themselves even if this test dies.
+    speech_test::SoundServer server(120, false);
+    QVERIFY2(server.start(), "the private sound server did not start");
+    QProcessEnvironment env = server.environment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), server.folder() + QStringLiteral("/config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), server.folder() + QStringLiteral("/data"));
+    auto streams = [&] { return server.playback_streams(); };
     QElapsedTimer clock;
     clock.start();
-    while (streams() < 0 && clock.elapsed() < 10000 && server.state() != QProcess::NotRunning)
+    while (streams() < 0 && clock.elapsed() < 10000 && server.running())
         QThread::msleep(50);
     QVERIFY2(streams() == 0, "the private sound server did not start");
 
@@ -771,11 +745,7 @@ void CliTest::play_reaches_a_sound_server() {
         player.waitForFinished(50);
     }
     QVERIFY(player.state() == QProcess::NotRunning || player.waitForFinished(30000));
-    server.terminate();
-    if (!server.waitForFinished(3000)) {
-        server.kill();
-        server.waitForFinished(3000);
-    }
+    server.stop();
     QCOMPARE(player.exitCode(), 0);
     QCOMPARE(player.readAllStandardError(), QByteArray());
     QVERIFY2(most >= 1, "no playback stream reached the server");
