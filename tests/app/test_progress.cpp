@@ -9,10 +9,12 @@
 #include "app/study_loop.h"
 #include "tests/app/form_fixture.h"
 #include "tests/progress/peek.h"
+#include "tests/small_disk.h"
 #include "wordbook/review_book.h"
 
 #include <QChart>
 #include <QChartView>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QTableWidget>
@@ -93,6 +95,7 @@ private slots:
     void damaged_file_told_once();
     void unwritable_folder_told_once();
     void statistics_window_renders();
+    void review_book_on_a_full_disk_told_once();
     void share_right_drawn_for_every_day_data();
     void share_right_drawn_for_every_day();
 };
@@ -347,6 +350,36 @@ void TestProgress::statistics_window_renders() {
     // Opened again: the same window, with fresh figures.
     f.form->study_stats_Click();
     QCOMPARE(f.form->stats_window(), w);
+}
+
+// Misses on a full disk: the review book stays as it was, and one box says why.
+void TestProgress::review_book_on_a_full_disk_told_once() {
+    VT_SKIP_WITHOUT_SMALL_DISK();
+    const QString book = small_disk::folder() + QStringLiteral("/data/错词本.txt");
+    QVERIFY(QDir().mkpath(small_disk::folder() + QStringLiteral("/data")));
+    QByteArray bytes("\xEF\xBB\xBF");
+    for (int i = 0; i < 300; ++i)
+        bytes += QStringLiteral("word%1[w2:d]n.单词%1\r\n").arg(i).toUtf8();
+    {
+        QFile file(book);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bytes), bytes.size());
+    }
+    FormFixture f(false, [&](Services& s) { s.review_book_path = book; });
+    QVERIFY(f.loaded);
+    QVERIFY(small_disk::fill(4096));
+    for (int i = 0; i < 3; ++i) {
+        ask(f, 1);
+        answer(f, false);
+    }
+    small_disk::empty();
+    QCOMPARE(f.msgbox->shown.size(), std::size_t(1));
+    QVERIFY2(f.msgbox->shown[0].prompt.contains(QStringLiteral("错词本.txt")) &&
+                 f.msgbox->shown[0].prompt.contains(QStringLiteral("no space left on the disk")),
+             qPrintable(f.msgbox->shown[0].prompt));
+    QFile file(book);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), bytes);
 }
 
 void TestProgress::share_right_drawn_for_every_day_data() {
