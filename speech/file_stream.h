@@ -29,6 +29,8 @@ public:
     // The most data bytes a plain WAV file holds: its RIFF size (the file less 8 bytes, with a
     // pad byte after odd data) must fit 32 bits.
     static constexpr qint64 max_plain_wav_data = 0xFFFFFFFFll - 36 - 1;
+    // Frames handed to an encoder at a time.
+    static constexpr int encoder_block_frames = 4096;
 
     // Tests reach the switch to RF64 with a smaller limit than a plain WAV file's.
     explicit FileStream(qint64 plain_wav_data_limit = max_plain_wav_data);

@@ -6,6 +6,7 @@
 #include "speech/voice.h"
 #include "tests/cli/program.h"
 #include "tests/cli/wav_header.h"
+#include "tests/speech/probe_audio.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -55,6 +56,8 @@ private slots:
     void sentence_cuts();
     void joined_file_is_the_pieces_in_order_data();
     void joined_file_is_the_pieces_in_order();
+    void every_kind_at_every_jobs_data();
+    void every_kind_at_every_jobs();
     void words_as_from_one_process();
     void failing_worker_is_an_error_data();
     void failing_worker_is_an_error();
@@ -187,6 +190,49 @@ void ParallelTest::joined_file_is_the_pieces_in_order() {
              0);
     const double difference = std::abs(read_wav_header(single).seconds() - h.seconds());
     QVERIFY2(difference < 0.5 * double(cuts.size()), qPrintable(QString::number(difference)));
+}
+
+// Each kind of file from one process and from workers: a whole file as long as the WAV of the
+// same run (the Vorbis encoder overflowed its stack on a whole piece handed over at once).
+void ParallelTest::every_kind_at_every_jobs_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("jobs");
+    for (const char* kind : {"wav", "mp3", "ogg", "opus", "flac"}) {
+        for (const int jobs : {1, 4})
+            QTest::addRow("%s, --jobs %d", kind, jobs) << QString::fromLatin1(kind) << jobs;
+    }
+}
+
+void ParallelTest::every_kind_at_every_jobs() {
+    QFETCH(QString, kind);
+    QFETCH(int, jobs);
+    const QString text = long_text();
+    QVERIFY(cli::piece_count(text.size()) >= 7);
+    const QString text_path = m_dir.filePath("kinds.txt");
+    if (!QFileInfo::exists(text_path))
+        QVERIFY(write_file(text_path, text.toUtf8()));
+    auto speak = [&](const QString& out) {
+        return run_program(m_dir.path(), {"speak", "--voice", "espeak-ng:gmw/en-US", "--jobs",
+                                          cli_test::jobs(jobs), "-o", out, text_path});
+    };
+    const QString reference = m_dir.filePath(QStringLiteral("kinds-%1.wav").arg(jobs));
+    if (!QFileInfo::exists(reference))
+        QCOMPARE(speak(reference).status, 0);
+    const QString out = m_dir.filePath(QStringLiteral("kinds-%1.%2").arg(jobs).arg(kind));
+    const Run r = speak(out);
+    QVERIFY(r.finished);
+    QVERIFY2(r.status == 0, r.err.constData());
+    QVERIFY2(r.err.isEmpty(), r.err.constData());
+    const speech_test::AudioProbe wav = speech_test::probe_audio(reference);
+    const speech_test::AudioProbe got = speech_test::probe_audio(out);
+    QVERIFY(wav.ok && wav.seconds > 60);
+    QVERIFY2(got.ok, qPrintable(out));
+    QVERIFY2(std::abs(got.seconds - wav.seconds) < 0.1,
+             qPrintable(QStringLiteral("%1 s against %2 s").arg(got.seconds).arg(wav.seconds)));
+    QCOMPARE(QDir(m_dir.path())
+                 .entryList({".vocab-trainer-*", "kinds-*.part"},
+                            QDir::Files | QDir::Dirs | QDir::Hidden),
+             QStringList());
 }
 
 // The same words at the same places of the text as the one-process path reports, and byte
