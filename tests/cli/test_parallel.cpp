@@ -100,6 +100,22 @@ void ParallelTest::sentence_cuts_data() {
     QTest::newRow("one piece") << "Aa. Bb. Cc." << 1 << QList<qsizetype>{};
     QTest::newRow("shares without their own end are skipped")
         << "Aa. Bbbbbbbbbbbbbbbbbbbbbbbbbb. Cc." << 4 << QList<qsizetype>{32};
+    // The reader's sentences: "p.m." ends none, so no piece starts at "today".
+    QTest::newRow("a short form ends no piece")
+        << "We meet at 3.5 p.m. today in the big hall. Bring a pen." << 3 << QList<qsizetype>{43};
+    // A long stretch with no sentence end still runs on several cores: cut at word starts,
+    // else every so many characters.
+    QTest::newRow("a long line is cut at word starts")
+        << QString("abcdefghi ").repeated(2000) << cli::piece_count(20000)
+        << QList<qsizetype>{1430,  2860,  4290,  5720,  7150,  8580, 10000,
+                            11430, 12860, 14290, 15720, 17150, 18580};
+    QTest::newRow("letters alone are cut every so many")
+        << QString(20000, u'a') << cli::piece_count(20000)
+        << QList<qsizetype>{1428,  2857,  4285,  5714,  7142,  8571, 10000,
+                            11428, 12857, 14285, 15714, 17142, 18571};
+    // A cut never falls between the halves of a character outside the BMP.
+    QTest::newRow("never inside a surrogate pair")
+        << QStringLiteral("\U0001F600").repeated(2000) << 1 << QList<qsizetype>{1334, 2666};
 }
 
 void ParallelTest::sentence_cuts() {
