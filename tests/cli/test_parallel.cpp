@@ -63,6 +63,7 @@ private slots:
     void failing_worker_is_an_error();
     void jobs_past_the_cores_are_capped_with_a_note();
     void stopped_worker_ends_the_export();
+    void pieces_of_a_killed_export_are_removed_next_time();
     void low_descriptor_limit_takes_fewer_workers_data();
     void low_descriptor_limit_takes_fewer_workers();
     void worker_command_refuses_bad_input_data();
@@ -194,7 +195,8 @@ void ParallelTest::joined_file_is_the_pieces_in_order() {
     QVERIFY(wav_data(joined) == pieces);
     // Nothing is left behind beside the output.
     QCOMPARE(QDir(m_dir.path())
-                 .entryList({".vocab-trainer-*", tag + ".wav.*"}, QDir::Files | QDir::Hidden),
+                 .entryList({".vocab-trainer-*", tag + ".wav.*"},
+                            QDir::Files | QDir::Dirs | QDir::Hidden),
              QStringList{});
 
     // Against one process for the whole text only the pauses at the joins differ.
@@ -424,11 +426,72 @@ void ParallelTest::stopped_worker_ends_the_export() {
     // A failure leaves nothing where nothing was: no partial file, no piece beside it.
     QVERIFY(!QFileInfo::exists(m_dir.filePath("stopped.wav")));
     QCOMPARE(QDir(m_dir.path())
-                 .entryList({"stopped.wav*", ".vocab-trainer-*"}, QDir::Files | QDir::Hidden),
+                 .entryList({"stopped.wav*", ".vocab-trainer-*"},
+                            QDir::Files | QDir::Dirs | QDir::Hidden),
              QStringList());
     // The stopped worker was ended, not left behind.
     QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(QStringLiteral("/proc/%1").arg(workers.first())),
                              10000);
+}
+
+// The pieces live in one folder per export, locked while it runs: a killed export's folder
+// is removed by the next export there, and a running export's folder is left alone.
+void ParallelTest::pieces_of_a_killed_export_are_removed_next_time() {
+    VT_SKIP_WITHOUT_WORKERS();
+    QTemporaryDir dir(m_dir.filePath("killed-XXXXXX"));
+    QVERIFY(dir.isValid());
+    const QString text_path = dir.filePath("text.txt");
+    QVERIFY(write_file(text_path, long_text().repeated(12).toUtf8()));
+    auto piece_folders = [&] {
+        return QDir(dir.path()).entryList({".vocab-trainer-*"}, QDir::Dirs | QDir::Hidden);
+    };
+    auto start = [&](QProcess& p, const QString& out) {
+        p.setProcessEnvironment(isolated_environment(dir.path()));
+        p.start(program(), {"speak", "--voice", "espeak-ng:gmw/en-US", "--jobs", jobs(2),
+                            "--format", "22", "-o", dir.filePath(out), text_path});
+        return p.waitForStarted(10000);
+    };
+    // Once pieces are on disk, the export is killed; its workers go with it.
+    QProcess killed;
+    QVERIFY(start(killed, "killed.wav"));
+    auto pieces_written = [&] {
+        for (const QString& folder : piece_folders()) {
+            for (const QFileInfo& f :
+                 QDir(dir.filePath(folder)).entryInfoList(QDir::Files | QDir::Hidden))
+                if (f.size() > 0)
+                    return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(pieces_written() || killed.state() != QProcess::Running, 60000);
+    QVERIFY(killed.state() == QProcess::Running);
+    const QList<qint64> workers = children_running(killed.processId(), "render-pieces");
+    killed.kill();
+    QVERIFY(killed.waitForFinished(10000));
+    for (const qint64 worker : workers)
+        ::kill(pid_t(worker), SIGKILL);
+    const QStringList stale = piece_folders();
+    QCOMPARE(stale.size(), 1);
+
+    // The next export removes it; its own folder is locked while it runs.
+    QProcess running;
+    QVERIFY(start(running, "running.wav"));
+    QTRY_VERIFY_WITH_TIMEOUT((piece_folders().size() == 1 && piece_folders() != stale) ||
+                                 running.state() != QProcess::Running,
+                             60000);
+    QVERIFY(running.state() == QProcess::Running);
+    const QStringList held = piece_folders();
+
+    // Another export there meanwhile leaves the running one's folder alone.
+    QVERIFY(write_file(dir.filePath("short.txt"), "A few words."));
+    const Run next = run_program(dir.path(), {"speak", "--jobs", "1", "-o",
+                                              dir.filePath("next.wav"), dir.filePath("short.txt")});
+    QCOMPARE(next.status, 0);
+    QVERIFY(running.state() == QProcess::Running);
+    QCOMPARE(piece_folders(), held);
+    QVERIFY(running.waitForFinished(120000));
+    QCOMPARE(running.exitCode(), 0);
+    QCOMPARE(piece_folders(), QStringList());
 }
 
 void ParallelTest::low_descriptor_limit_takes_fewer_workers_data() {
