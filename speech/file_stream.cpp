@@ -433,6 +433,9 @@ Status FileStream::open_through(int descriptor, const QString& name, bool owned)
         if (owned)
             ::close(descriptor);
         m_file.reset();
+        // It was opened: a header that does not fit (/dev/full) is a failed write, as any
+        // later one would be, not a name that cannot be opened.
+        written.kind = Status::Kind::engine;
         return written;
     }
     return Status::success();
@@ -440,6 +443,11 @@ Status FileStream::open_through(int descriptor, const QString& name, bool owned)
 
 void FileStream::abandon() {
     m_abandoned = true;
+}
+
+bool FileStream::write_failed() const {
+    std::lock_guard lock(m_mutex);
+    return !m_write_error;
 }
 
 QString FileStream::kept_beside() const {
@@ -508,6 +516,9 @@ Status FileStream::Close(Ending ending) {
         ending = Ending::Failed;
     // An encoder stopped mid-stream leaves a file no player can be sure of either.
     if (!result && file->kind != FileKind::wav)
+        ending = Ending::Failed;
+    // Stopped before any audio: there is nothing to keep (an encoder writes not even a header).
+    if (ending == Ending::Stopped && m_frames == 0)
         ending = Ending::Failed;
     if (ending == Ending::Failed) {
         file->temp->close();
