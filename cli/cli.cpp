@@ -52,8 +52,9 @@ Options:
   --reset-settings
                  Opens the window with the default settings, forgetting the saved ones.
 
-Exit status: 0 done; 1 the speech failed, or a word book lost lines; 2 bad usage, or a file
-that cannot be read or written; 130 stopped by Ctrl-C.
+Exit status: 0 done; 1 the speech failed, writing the output failed (a full disk, a reader
+that went away), or a word book lost lines; 2 bad usage, a file that cannot be read, or an
+output that cannot be opened; 130 stopped by Ctrl-C.
 )";
 
 int usage_error(const QString& message) {

@@ -71,6 +71,9 @@ private slots:
     void play_reaches_a_sound_server();
     void interrupt_keeps_a_valid_file_data();
     void interrupt_keeps_a_valid_file();
+    void early_interrupt_names_only_a_playable_file_data();
+    void early_interrupt_names_only_a_playable_file();
+    void reader_gone_ends_the_speech();
 
 private:
     QString path(const QString& name) const { return m_dir.filePath(name); }
@@ -237,6 +240,11 @@ void CliTest::command_lines_data() {
         << QStringList{"speak", "--jobs", "3", "-o", "%D/fullp.wav", "%D/long.txt"} << QByteArray()
         << 1000 << 1 << "^vocab-trainer: Writing .*fullp.wav failed" << QString() << QString() << 0
         << 0 << 0 << 0.0 << 0.0;
+    // Opened, it takes nothing: a failed write (1), not a name that cannot be opened (2).
+    QTest::newRow("a device with no room is a failed write")
+        << QStringList{"speak", "-o", "/dev/full", "%D/hello.txt"} << QByteArray() << 0 << 1
+        << "^vocab-trainer: .*/dev/full.*: no space" << QString() << QString() << 0 << 0 << 0 << 0.0
+        << 0.0;
     // 400 sentences of six words and a number.
     // clang-format off
     QTest::newRow("worker processes for a long text")
@@ -827,6 +835,100 @@ void CliTest::interrupt_keeps_a_valid_file() {
         QCOMPARE(probe.codec, kind); // "mp3", "opus"
     }
     QCOMPARE(QDir(m_dir.path()).entryList({name + "*.part"}, QDir::Files), QStringList());
+}
+
+void CliTest::early_interrupt_names_only_a_playable_file_data() {
+    QTest::addColumn<QString>("jobs");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("after_ms"); // from the moment the output's stand-in is there
+    for (const char* kind : {"mp3", "flac", "ogg"}) {
+        for (const char* jobs : {"1", "4"}) {
+            for (const int after : {0, 150}) {
+                QTest::addRow("%s, --jobs %s, %d ms", kind, jobs, after)
+                    << QString::fromLatin1(jobs) << QString::fromLatin1(kind) << after;
+            }
+        }
+    }
+}
+
+// Ctrl-C before or just after the first audio, over an older file: what the message names as
+// what was spoken is a file a player reads, or nothing is kept and nothing named (an encoder
+// given no audio leaves an empty file).
+void CliTest::early_interrupt_names_only_a_playable_file() {
+    QFETCH(QString, jobs);
+    QFETCH(QString, kind);
+    QFETCH(int, after_ms);
+    QFile gpl(QStringLiteral("/usr/share/common-licenses/GPL-3"));
+    if (!gpl.open(QIODevice::ReadOnly))
+        QSKIP("no GPL-3 text to speak");
+    if (!QFileInfo::exists(path("gpl-early.txt")))
+        QVERIFY(write_file(path("gpl-early.txt"), gpl.readAll().repeated(2)));
+    const QString name =
+        QStringLiteral("early-%1-%2-%3.%4").arg(jobs).arg(after_ms).arg(kind, kind);
+    QVERIFY(write_file(path(name), "an older file"));
+    QProcess p;
+    p.setProcessEnvironment(isolated_environment(m_dir.path()));
+    p.start(program(), {"speak", "--jobs", cli_test::jobs(jobs.toInt()), "-o", path(name),
+                        path("gpl-early.txt")});
+    QVERIFY(p.waitForStarted(10000));
+    QElapsedTimer clock;
+    clock.start();
+    auto stand_in = [&] {
+        return !QDir(m_dir.path()).entryList({name + ".*.part"}, QDir::Files).isEmpty();
+    };
+    while (!stand_in() && clock.elapsed() < 30000 && p.state() == QProcess::Running)
+        QThread::msleep(1);
+    QThread::msleep(after_ms);
+    QVERIFY(p.state() == QProcess::Running);
+    ::kill(pid_t(p.processId()), SIGINT);
+    QVERIFY(p.waitForFinished(30000));
+    const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 130);
+    const QStringList beside =
+        QDir(m_dir.path()).entryList({name + ".*.stopped." + kind}, QDir::Files);
+    QVERIFY(beside.size() <= 1);
+    if (beside.isEmpty()) {
+        QVERIFY2(!err.contains(".stopped."), qPrintable(err));
+    } else {
+        QVERIFY2(err.contains(beside[0]), qPrintable(err));
+        const speech_test::AudioProbe probe = speech_test::probe_audio(path(beside[0]));
+        QVERIFY2(probe.ok && probe.seconds > 0,
+                 qPrintable(beside[0] +
+                            QStringLiteral(" of %1 bytes").arg(QFileInfo(path(beside[0])).size())));
+    }
+    QFile older(path(name));
+    QVERIFY(older.open(QIODevice::ReadOnly));
+    QCOMPARE(older.readAll(), QByteArray("an older file"));
+    QCOMPARE(QDir(m_dir.path()).entryList({name + "*.part"}, QDir::Files), QStringList());
+}
+
+// A reader that goes away (`speak -o - | head -c 1000`) is a failed write: the speech ends at
+// once, with status 1, instead of rendering the rest of a long text for nothing.
+void CliTest::reader_gone_ends_the_speech() {
+    QFile gpl(QStringLiteral("/usr/share/common-licenses/GPL-3"));
+    if (!gpl.open(QIODevice::ReadOnly))
+        QSKIP("no GPL-3 text to speak");
+    // Some 80 s of speech on a core; the bound below is a fraction of it.
+    QVERIFY(write_file(path("gpl-pipe.txt"), gpl.readAll().repeated(8)));
+    QProcess p;
+    p.setProcessEnvironment(isolated_environment(m_dir.path()));
+    p.setChildProcessModifier([] { ::setpgid(0, 0); }); // a group of its own, to end it whole
+    p.start(QStringLiteral("bash"),
+            {"-c", "\"$0\" speak -o - \"$1\" | head -c 1000 >/dev/null; echo ${PIPESTATUS[0]}",
+             program(), path("gpl-pipe.txt")});
+    QVERIFY(p.waitForStarted(10000));
+    const bool finished = p.waitForFinished(15000);
+    if (!finished) {
+        ::kill(-pid_t(p.processId()), SIGKILL);
+        p.kill();
+        p.waitForFinished(5000);
+    }
+    QVERIFY2(finished, "the speech ran on after its reader went away");
+    const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+    QCOMPARE(p.readAllStandardOutput().trimmed(), QByteArray("1"));
+    QVERIFY2(err.contains("standard output") && err.contains("broken pipe", Qt::CaseInsensitive),
+             qPrintable(err));
 }
 
 QTEST_GUILESS_MAIN(CliTest)
