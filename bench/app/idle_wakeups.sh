@@ -2,8 +2,10 @@
 # Browse mode's cost to a machine it stays on all day: the window with fresh settings (a word
 # every two seconds) on a private sound server, offscreen; after a settling time, the context
 # switches of all its threads (from /proc/PID/task/*/status) and its CPU time over a window of
-# IDLE_SECONDS (default 60). Prints the wakeups a second and the CPU share beside the goals
-# (<= 20 a second, < 1 % of a core), and each thread's share.
+# IDLE_SECONDS (default 60). A voluntary switch is a thread that went to sleep and was woken
+# again: those are its wakeups; involuntary ones (another thread took the core) are shown
+# beside. Prints both a second and the CPU share beside the goals (<= 20 a second, < 1 % of a
+# core), and each thread's share.
 # Usage: idle_wakeups.sh BUILD_DIR [SECONDS]
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -49,11 +51,11 @@ awk -v dt="$(awk "BEGIN { print $t1 - $t0 }")" -v cpu="$(((c1 - c0)))" -v hz="$h
     {
         v = $3 - v0[$1]; n = $4 - n0[$1]
         if (!($1 in v0)) { v = $3; n = $4 }
-        name[$2] += v + n; vol[$2] += v; inv[$2] += n; total += v + n
+        name[$2] += v + n; vol[$2] += v; inv[$2] += n; total += v + n; woken += v
     }
     END {
-        printf "browse mode over %.0f s: %.1f wakeups a second (goal <= 20), CPU %.2f %% of a core (goal < 1)\n",
-               dt, total / dt, 100 * cpu / hz / dt
+        printf "browse mode over %.0f s: %.1f wakeups a second (goal <= 20; %.1f switches with the involuntary), CPU %.2f %% of a core (goal < 1)\n",
+               dt, woken / dt, total / dt, 100 * cpu / hz / dt
         for (t in name)
             if (name[t] > 0)
                 printf "  %-16s %7.1f /s (%.1f voluntary, %.1f involuntary)\n", t, name[t] / dt,
