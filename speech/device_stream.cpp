@@ -4,8 +4,9 @@
 // The server's stream itself is in pulse_output.cpp; it takes the audio as the server asks.
 //
 // The pacing thread sleeps until the next thing is due by the clock (a word's first frame, the
-// writer's room to write again, the end) and the rendering thread writes ahead in large steps,
-// so that a word spoken every few seconds costs a few wakeups, not one every few milliseconds.
+// end), and the rendering thread writes ahead in large steps and sleeps by the clock until there
+// is room again, so that a word spoken every few seconds costs a few wakeups, not one every few
+// milliseconds.
 //
 // How the threads meet: all shared state is under m. The rendering thread and the pacing thread
 // may call into the server stream while holding m; the server's own thread never takes m, so
@@ -38,7 +39,7 @@ constexpr double lead_seconds = 0.5;
 constexpr double refill_seconds = 0.15;
 // The pacing thread wakes this long after a frame is due by the clock, so that one wake finds
 // it heard; never sooner than min_sleep after the last (a clock that does not move cannot make
-// it spin), and at least every max_sleep while a stream plays (a server that went away is
+// it spin), and at least every max_sleep while it waits for a frame (a server that went away is
 // noticed).
 constexpr nanoseconds wake_margin = std::chrono::milliseconds(3);
 constexpr nanoseconds min_sleep = std::chrono::milliseconds(5);
@@ -203,9 +204,9 @@ struct PacedStream::Player {
     std::condition_variable cv;        // the pacing thread's
     std::condition_variable writer_cv; // the rendering thread's, in write and end
     State state = State::idle;
-    bool poked = false;          // the pacing thread is to recompute its sleep
-    qint64 target = no_frame;    // the frame the pacing thread waits to be heard
-    quint64 generation = 0;      // of the latest speech stream
+    bool poked = false;       // the pacing thread is to recompute its sleep
+    qint64 target = no_frame; // the frame the pacing thread waits to be heard
+    quint64 generation = 0;   // of the latest speech stream
     bool quit = false;
     StreamEvents* events = nullptr; // only while the stream is live
     const std::atomic<bool>* cancelled = nullptr;
