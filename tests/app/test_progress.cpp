@@ -93,6 +93,7 @@ private slots:
     void due_review_remembered();
     void due_count_refreshes();
     void damaged_file_told_once();
+    void damaged_page_found_after_start();
     void unwritable_folder_told_once();
     void statistics_window_renders();
     void review_book_on_a_full_disk_told_once();
@@ -275,6 +276,42 @@ void TestProgress::damaged_file_told_once() {
     ask(f, 1);
     answer(f, true);
     QCOMPARE(f.form->progress_keeper().store().answer_count(), 1);
+    QCOMPARE(f.msgbox->shown.size(), std::size_t(1));
+}
+
+// A file whose damage the opening does not see (a page overwritten) is found by the check that
+// runs after start-up: moved aside, told in one box, and the answers go on into a new file.
+void TestProgress::damaged_page_found_after_start() {
+    auto home = std::make_shared<QTemporaryDir>();
+    const QString path = home->filePath("progress.sqlite");
+    {
+        progress::ProgressStore store(path);
+        QVERIFY(store.open().ok);
+        for (int i = 0; i < 200; ++i)
+            QVERIFY(store
+                        .record({i, "CET_4", QStringLiteral("w%1").arg(i), "w[x]m", 1, true, 900},
+                                [](const MemoryCard& c) { return c; })
+                        .ok);
+    }
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        f.seek(4096);
+        f.write(QByteArray(4096, '\xA5'));
+    }
+    FormFixture f(false, [&](Services& s) { s.progress_path = path; });
+    QVERIFY(f.loaded);
+    QCOMPARE(f.msgbox->shown.size(), std::size_t(0)); // the opening is quick and finds nothing
+    ProgressKeeper& keeper = f.form->progress_keeper();
+    keeper.check_file(); // what the timer does a few seconds after start-up
+    QTRY_VERIFY_WITH_TIMEOUT(!keeper.checking(), 10000);
+    QCOMPARE(f.msgbox->shown.size(), std::size_t(1));
+    QVERIFY2(f.msgbox->shown[0].prompt.contains("progress.sqlite.damaged-20260302-090000"),
+             qPrintable(f.msgbox->shown[0].prompt));
+    QVERIFY(QFile::exists(path + ".damaged-20260302-090000"));
+    ask(f, 1);
+    answer(f, true);
+    QCOMPARE(keeper.store().answer_count(), 1);
     QCOMPARE(f.msgbox->shown.size(), std::size_t(1));
 }
 
