@@ -1,12 +1,11 @@
 #include "app/book_menu.h"
 
 #include "app/dialogs.h"
+#include "state/book_key.h"
 #include "state/number_format.h"
 #include "text/text_file.h"
 #include "wordbook/catalogue.h"
 #include "wordbook/splitter.h"
-
-#include "study/question_builders.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -14,10 +13,11 @@
 #include <QFileInfo>
 
 BookMenu::BookMenu(WordBook& book, StudyIntents& study, BookMenuControls controls, Dialogs dialogs,
-                   wordbook::ReviewBook review, ProgressKeeper* progress, QObject* parent)
+                   const wordbook::ReviewBook& review, ProgressKeeper* progress, QObject* parent)
     : QObject(parent), m_book(book), m_study(study), m_c(controls), m_dialogs(dialogs),
-      m_review(std::move(review)), m_progress(progress) {
-    show_review_count();
+      m_review(review), m_progress(progress) {
+    if (m_c.review)
+        m_c.review->setText(wordbook::ReviewBook::caption(m_review.count()));
     show_due_count(0);
 }
 
@@ -36,15 +36,33 @@ void BookMenu::bind() {
 }
 
 void BookMenu::set_current(CurrentBook book) {
-    if (book == m_current)
-        return;
+    const bool changed = book != m_current;
     m_current = std::move(book);
-    emit book_changed();
+    emit book_in_use(current_key(), current_path(), due_in_use());
+    if (changed)
+        emit book_changed();
 }
 
-void BookMenu::show_review_count() {
+QString BookMenu::current_key() const {
+    if (!m_current.builtin.isEmpty())
+        return m_current.builtin == due_review_entry ? QString() : m_current.builtin;
+    if (m_current.file.isEmpty())
+        return {};
+    if (m_current.file == m_review.path())
+        return book_key::for_role(BookRole::review);
+    return book_key::for_file(m_current.file);
+}
+
+QString BookMenu::current_path() const {
+    return m_current.file;
+}
+
+void BookMenu::show_review_count(int words) {
     if (m_c.review)
-        m_c.review->setText(wordbook::ReviewBook::caption(m_review.count()));
+        m_c.review->setText(wordbook::ReviewBook::caption(words));
+    // The count under the words follows the review book as words leave it.
+    if (!m_current.file.isEmpty() && m_current.file == m_review.path())
+        m_c.Label17->setText(leading_sign(words));
 }
 
 void BookMenu::tell(const QString& message) {
@@ -122,35 +140,31 @@ void BookMenu::review_Click() {
     m_study.start_over();
 }
 
-void BookMenu::record_answer(bool right, int word) {
-    if (word < 0 || word >= m_book.word_total || word >= m_book.book_lines.size())
-        return;
-    const QString& line = m_book.book_lines[word];
-    wordbook::ReviewBook::Change change;
-    if (!right)
-        change = m_review.add(line);
-    else if (m_current.file == m_review.path())
-        change = m_review.remove(line);
-    if (!change.ok && !m_review_failure_told) {
-        // The quiz goes on; the learner hears of it once a run.
-        m_review_failure_told = true;
-        tell(change.message);
-    }
-    if (change.changed)
-        show_review_count();
-    if (right && change.changed && m_current.file == m_review.path() && m_review.count() == 0)
-        review_book_emptied();
-}
-
 void BookMenu::review_book_emptied() {
+    if (m_current.file.isEmpty() || m_current.file != m_review.path())
+        return;
     m_dialogs.MsgBox->show(tr("The review book is empty now."), MessageBox::vbOKOnly,
                            tr("Word Book"), MessageBox::Icon::None);
-    // Where the book before it cannot be read any more, the default one (and its box).
     const CurrentBook before = m_before_review;
     m_before_review = {};
+    back_to(before);
+}
+
+void BookMenu::back_to(CurrentBook before) {
+    // Where the book before cannot be read any more, the default one (and its box).
+    if (before.builtin == due_review_entry || (before.builtin.isEmpty() && before.file.isEmpty()))
+        before = {QStringLiteral("ZK_2"), {}};
     if (Status back = load_saved_book(before); !back)
         tell(back.message);
     m_study.start_over();
+}
+
+void BookMenu::due_review_ended() {
+    if (!due_in_use())
+        return;
+    const CurrentBook before = m_before_due;
+    m_before_due = {};
+    back_to(before);
 }
 
 Status BookMenu::load_saved_book(const CurrentBook& saved) {
@@ -232,93 +246,22 @@ void BookMenu::due_review_Click() {
         }
         return;
     }
-    if (start_due_review(std::move(due)))
+    if (!due_in_use())
+        m_before_due = m_current;
+    if (start_due_review(due))
         m_study.start_over();
 }
 
-bool BookMenu::start_due_review(std::vector<progress::DueWord> due) {
+bool BookMenu::start_due_review(const std::vector<progress::DueWord>& due) {
     if (due.empty())
         return false;
-    m_due = std::move(due);
-    m_due_next = 0;
-    m_due_asked.reset();
-    take_in_due_lines();
-    m_book.book_file.clear();
-    set_current({due_review_entry, {}});
-    return true;
-}
-
-void BookMenu::take_in_due_lines() {
+    // The due words as a book, until the session asks each in the book it needs.
     QStringList lines;
-    for (const progress::DueWord& w : m_due)
+    for (const progress::DueWord& w : due)
         lines << w.line;
     take_in(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"), false);
     m_c.bookname->setText(QStringLiteral("今日复习"));
-    m_due_book_loaded.clear();
-}
-
-std::optional<qint16> BookMenu::take_in_own_book(const progress::DueWord& word) {
-    if (m_due_book_loaded != word.book) {
-        text::TextResult book_text;
-        if (const wordbook::BuiltinBook* builtin = wordbook::find_builtin_book(word.book))
-            book_text = wordbook::builtin_book_text(*builtin);
-        else
-            book_text = text::read_text_file(word.book);
-        if (!book_text.ok)
-            return std::nullopt;
-        const wordbook::IntakeReport taken =
-            wordbook::book_intake_unless_empty(m_book, book_text.text);
-        if (taken.words == 0)
-            return std::nullopt;
-        m_due_book_loaded = word.book;
-        m_c.Label17->setText(leading_sign(m_book.word_total));
-        m_c.bookname->setText(QStringLiteral("今日复习"));
-    }
-    for (qsizetype i = 0; i < m_book.book_lines.size() && i < m_book.word_total; ++i) {
-        if (wordbook::headword_of(m_book.book_lines[i]) == word.headword)
-            return qint16(i);
-    }
-    return std::nullopt;
-}
-
-std::optional<qint16> BookMenu::next_due_word() {
-    if (!due_in_use() || m_due.empty())
-        return std::nullopt;
-    if (m_due_next >= m_due.size()) {
-        // A pass is over: the words due by now, or the same words again when none is.
-        if (m_progress) {
-            std::vector<progress::DueWord> due = m_progress->due_words();
-            if (!due.empty())
-                m_due = std::move(due);
-        }
-        m_due_next = 0;
-        m_due_book_loaded = QStringLiteral("?"); // the lines are taken in again below
-    }
-    const std::size_t i = m_due_next++;
-    m_due_asked = i;
-    // Four or more: the other due words are the choices. Fewer: the word's own book gives
-    // them; a book that cannot be read any more leaves the due words alone.
-    if (m_due.size() < study::min_words_block_choices) {
-        if (const std::optional<qint16> own = take_in_own_book(m_due[i]))
-            return own;
-    }
-    if (!m_due_book_loaded.isEmpty())
-        take_in_due_lines();
-    return qint16(i);
-}
-
-std::optional<WordRef> BookMenu::word_ref(int word) const {
-    if (word < 0 || word >= m_book.word_total || word >= m_book.book_lines.size())
-        return std::nullopt;
-    if (due_in_use()) {
-        if (!m_due_asked || *m_due_asked >= m_due.size())
-            return std::nullopt;
-        const progress::DueWord& w = m_due[*m_due_asked];
-        return WordRef{w.book, w.headword, w.line};
-    }
-    const QString key = m_current.builtin.isEmpty() ? m_current.file : m_current.builtin;
-    if (key.isEmpty())
-        return std::nullopt;
-    const QString& line = m_book.book_lines[word];
-    return WordRef{key, wordbook::headword_of(line).toString(), line};
+    m_book.book_file.clear();
+    set_current({due_review_entry, {}});
+    return true;
 }

@@ -2,6 +2,7 @@
 
 #include "app/accessibility.h"
 #include "app/answer_keys.h"
+#include "app/answer_recorder.h"
 #include "app/book_menu.h"
 #include "app/layout_table.h"
 #include "app/menu_ticks.h"
@@ -160,15 +161,20 @@ Form1::Form1(Services services) : m_services(std::move(services)) {
         m_services.clock = study::program_clock();
     m_study_loop->set_clock(m_services.clock.get());
     m_progress = new ProgressKeeper(m_services.progress_path, *m_services.clock, *m_c.MsgBox, this);
-    m_book_menu =
-        new BookMenu(m_book, *m_study_loop,
-                     {.sele_book = c.sele_book,
-                      .review = c.review_book,
-                      .due_review = c.due_review,
-                      .other_lib = c.other_lib,
-                      .Label17 = c.Label17,
-                      .bookname = c.bookname},
-                     c, wordbook::ReviewBook(m_services.review_book_path), m_progress, this);
+    m_recorder = new AnswerRecorder(wordbook::ReviewBook(m_services.review_book_path), m_progress,
+                                    *m_c.MsgBox, this);
+    m_question_books = std::make_unique<QuestionBooks>(
+        m_book, c.Label17, c.bookname, m_services.review_book_path, &m_progress->store());
+    m_study_loop->set_due_source(m_progress);
+    m_study_loop->set_question_books(m_question_books.get());
+    m_book_menu = new BookMenu(m_book, *m_study_loop,
+                               {.sele_book = c.sele_book,
+                                .review = c.review_book,
+                                .due_review = c.due_review,
+                                .other_lib = c.other_lib,
+                                .Label17 = c.Label17,
+                                .bookname = c.bookname},
+                               c, m_recorder->review_book(), m_progress, this);
     m_window_behaviour = new WindowBehaviour(
         m_toggles,
         {.window = c, .display = c, .ProgressBar1 = c.ProgressBar1, .menu1 = c.menu1, .items = c},
@@ -394,20 +400,22 @@ void Form1::bind_events() {
     connect(m_window_behaviour, &WindowBehaviour::dragged, m_view_modes, &ViewModes::place_chosen);
     m_speech_panel->bind();
     m_study_loop->set_speech(m_speech_panel->word_speech());
-    connect(m_study_loop, &StudyLoop::answered, m_book_menu, &BookMenu::record_answer);
-    // Every judged answer, in any mode and any book, reschedules its word.
-    connect(m_study_loop, &StudyLoop::answered, this, [this](bool right, int word) {
-        if (const std::optional<WordRef> ref = m_book_menu->word_ref(word))
-            m_progress->record(*ref, m_study_loop->asked_mode(), right,
-                               m_study_loop->ms_since_asked());
-    });
+    // Every first judged answer, in any mode and any book, is recorded under its word.
+    connect(m_study_loop, &StudyLoop::answered, m_recorder, &AnswerRecorder::record);
+    connect(m_study_loop, &StudyLoop::undone, m_recorder, &AnswerRecorder::undo);
+    connect(m_recorder, &AnswerRecorder::review_count_changed, m_book_menu,
+            &BookMenu::show_review_count);
+    connect(m_recorder, &AnswerRecorder::review_emptied, m_book_menu,
+            &BookMenu::review_book_emptied);
+    // Another book withdraws the question on the window; 今日复习's end brings the book back.
+    connect(m_book_menu, &BookMenu::book_in_use, m_study_loop, &StudyLoop::use_book);
+    connect(m_study_loop, &StudyLoop::session_ended, m_book_menu, &BookMenu::due_review_ended);
     connect(m_progress, &ProgressKeeper::due_count_changed, m_book_menu, &BookMenu::show_due_count);
     // An open statistics window follows the answers.
     connect(m_progress, &ProgressKeeper::due_count_changed, this, [this] {
         if (m_stats && m_stats->isVisible())
             m_stats->show_figures(m_progress->statistics());
     });
-    m_study_loop->set_word_order([this] { return m_book_menu->next_due_word(); });
     connect(m_c.study_stats, &QAction::triggered, this, &Form1::study_stats_Click);
     m_menu_ticks->bind(); // last: a tick follows its item's handler
 }
@@ -514,7 +522,17 @@ void Form1::mousePressEvent(QMouseEvent* e) {
 // Keys 1 to 4 answer the quiz, unless the reader box takes them as text; in dictation Ctrl+R
 // says the word again.
 void Form1::keyPressEvent(QKeyEvent* e) {
-    if (m_study_loop->dictating() && is_replay_key(e->key(), e->modifiers())) {
+    if (m_study_loop->holding()) {
+        e->accept();
+        m_study_loop->move_on(); // the held correction was read
+        return;
+    }
+    if (!m_quiz.auto_mode && e->key() == Qt::Key_Z && e->modifiers() == Qt::ControlModifier) {
+        e->accept();
+        m_study_loop->undo_Click();
+        return;
+    }
+    if (m_study_loop->can_replay() && is_replay_key(e->key(), e->modifiers())) {
         e->accept();
         m_study_loop->replay_Click();
         return;

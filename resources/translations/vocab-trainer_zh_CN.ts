@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
+    <name>AnswerRecorder</name>
+    <message>
+        <source>Word Book</source>
+        <translation>单词库</translation>
+    </message>
+</context>
+<context>
     <name>BookMenu</name>
     <message>
         <source>Word Book</source>
@@ -170,6 +177,30 @@ This folder does not exist. Check the path.</source>
         <source>Wrong</source>
         <translation>答错</translation>
     </message>
+    <message>
+        <source>Today&apos;s review is done: no word is due now.</source>
+        <translation>今日复习已完成：现在没有到期的单词。</translation>
+    </message>
+    <message>
+        <source>Today&apos;s new words are done.</source>
+        <translation>今天的新词已学完。</translation>
+    </message>
+    <message>
+        <source>Words answered: %1, right: %2%.</source>
+        <translation>共答 %1 个词，答对 %2%。</translation>
+    </message>
+    <message>
+        <source>The next word is due at %1.</source>
+        <translation>下一个单词于 %1 到期。</translation>
+    </message>
+    <message>
+        <source>Today&apos;s Review</source>
+        <translation>今日复习</translation>
+    </message>
+    <message>
+        <source>New Words</source>
+        <translation>学习新词</translation>
+    </message>
 </context>
 <context>
     <name>accessibility</name>
@@ -319,6 +350,10 @@ This folder does not exist. Check the path.</source>
     <message>
         <source>The answer could not be saved in %1: %2.</source>
         <translation>答题记录无法保存到 %1：%2。</translation>
+    </message>
+    <message>
+        <source>The answer could not be taken back in %1: %2.</source>
+        <translation>无法在 %1 中撤销这次回答：%2。</translation>
     </message>
 </context>
 <context>

@@ -141,7 +141,9 @@ void TestProgressStore::migrates_from_older_versions() {
                   "AS headword, a.mode AS mode, a.right AS right, a.ms AS ms FROM answers a "
                   "JOIN cards c ON c.id = a.card JOIN books b ON b.id = c.book",
                   "INSERT INTO books VALUES(1, 'CET_4')",
-                  "INSERT INTO cards VALUES(1, 1, 'apple', 'apple[x]m', 3.2, 5.3, 0, 0, 3, 0, 2)",
+                  "INSERT INTO cards VALUES(1, 1, 'apple', 'apple[x]meaning', 3.2, 5.3, 0, 0, 3, "
+                  "0, "
+                  "2)",
                   "PRAGMA user_version = 1"})
                 QVERIFY2(q.exec(QString::fromLatin1(sql)), sql);
             const qint64 times[] = {t0 - day, t0, t0 + 60'000};
