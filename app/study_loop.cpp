@@ -205,13 +205,13 @@ const WordBook* StudyLoop::spare_book() const {
 }
 
 void StudyLoop::use_book(const QString& key, const QString& path, bool due_review) {
+    withdraw_question(false);
     if (m_books)
         m_books->forget();
     if (due_review)
         m_session.begin_due(m_due ? m_due->due_now() : std::vector<study::DueEntry>{});
     else
         m_session.begin_draw(key, path);
-    withdraw_question(false);
 }
 
 void StudyLoop::learn_new_words(std::vector<study::WordId> words) {
