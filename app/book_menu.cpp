@@ -11,6 +11,10 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QMenu>
+#include <QSet>
+
+#include <algorithm>
 
 BookMenu::BookMenu(WordBook& book, StudyIntents& study, BookMenuControls controls, Dialogs dialogs,
                    const wordbook::ReviewBook& review, ProgressKeeper* progress, QObject* parent)
@@ -32,6 +36,16 @@ void BookMenu::bind() {
         connect(m_c.review, &QAction::triggered, this, &BookMenu::review_Click);
     if (m_c.due_review)
         connect(m_c.due_review, &QAction::triggered, this, &BookMenu::due_review_Click);
+    if (m_c.new_words)
+        connect(m_c.new_words, &QAction::triggered, this, &BookMenu::new_words_Click);
+    if (m_c.daily_new) {
+        for (QAction* a : m_c.daily_new->actions()) {
+            a->setCheckable(true);
+            const int words = a->objectName().section(u'_', 2).toInt();
+            connect(a, &QAction::triggered, this, [this, words] { set_daily_new_words(words); });
+        }
+        set_daily_new_words(m_daily_new);
+    }
     connect(m_c.other_lib, &QAction::triggered, this, &BookMenu::other_lib_Click);
 }
 
@@ -228,6 +242,67 @@ QString BookMenu::due_caption(int due) {
 void BookMenu::show_due_count(int due) {
     if (m_c.due_review)
         m_c.due_review->setText(due_caption(due));
+    if (m_c.new_words)
+        m_c.new_words->setText(QStringLiteral("学习新词 (%1)").arg(new_words_left()));
+}
+
+int BookMenu::new_words_left() const {
+    if (!m_progress || !m_progress->store().is_open())
+        return 0;
+    const int today = m_progress->store().new_words_on_day(m_progress->clock().now_ms());
+    return std::max(0, m_daily_new - today);
+}
+
+void BookMenu::set_daily_new_words(int words) {
+    if (std::find(std::begin(daily_new_counts), std::end(daily_new_counts), words) ==
+        std::end(daily_new_counts))
+        words = default_daily_new;
+    m_daily_new = words;
+    if (m_c.daily_new) {
+        for (QAction* a : m_c.daily_new->actions())
+            a->setChecked(a->objectName() == QStringLiteral("daily_new_%1").arg(words));
+    }
+    show_due_count(m_progress ? m_progress->due_count() : 0);
+}
+
+void BookMenu::new_words_Click() {
+    const int left = new_words_left();
+    if (left == 0) {
+        tell(m_daily_new == 0
+                 ? tr("No new words are set for a day (每日新词 0).")
+                 : tr("Today's %1 new words are learnt. More come tomorrow.").arg(m_daily_new));
+        return;
+    }
+    // The book chosen last: the one 今日复习 or the review book took the place of.
+    if (due_in_use()) {
+        const CurrentBook before = m_before_due;
+        m_before_due = {};
+        back_to(before);
+    } else if (!m_current.file.isEmpty() && m_current.file == m_review.path()) {
+        const CurrentBook before = m_before_review;
+        m_before_review = {};
+        back_to(before);
+    }
+    const QString key = current_key();
+    QSet<QString> answered;
+    if (m_progress) {
+        for (const auto& [headword, line] : m_progress->store().answered_words(key))
+            answered.insert(line);
+    }
+    std::vector<study::WordId> words;
+    for (qsizetype i = 0; i < m_book.book_lines.size() && i < m_book.word_total; ++i) {
+        const QString& line = m_book.book_lines[i];
+        if (answered.contains(line))
+            continue;
+        words.push_back({key, wordbook::headword_of(line).toString(), line});
+        if (int(words.size()) == left)
+            break;
+    }
+    if (words.empty()) {
+        tell(tr("Every word of this book has been answered: none is new."));
+        return;
+    }
+    emit new_words_chosen(words);
 }
 
 void BookMenu::due_review_Click() {

@@ -10,6 +10,7 @@
 #include "app/study_intents.h"
 #include "state/status.h"
 #include "state/word_book.h"
+#include "study/study_session.h"
 #include "wordbook/review_book.h"
 #include "wordbook/splitter.h"
 
@@ -22,6 +23,8 @@ struct BookMenuControls {
     QMenu* sele_book = nullptr;    // holds one item per built-in book, named by its entry
     QAction* review = nullptr;     // the review book, "错词本 (N)"
     QAction* due_review = nullptr; // the words due now, "今日复习 (N)"
+    QAction* new_words = nullptr;  // the day's new words, "学习新词 (N)"
+    QMenu* daily_new = nullptr;    // 每日新词: items "daily_new_0" .. "daily_new_50"
     QAction* other_lib = nullptr;
     Label* Label17 = nullptr; // the word count
     Label* bookname = nullptr;
@@ -82,8 +85,18 @@ public:
     // 今日复习: the words due now across every book, asked in order, the most overdue first.
     // With nothing due, one box says when the next word is due and the current book stays.
     void due_review_Click();
-    // The caption "今日复习 (N)".
+    // The caption "今日复习 (N)", and 学习新词's with it (both change with each answer).
     void show_due_count(int due);
+
+    // 学习新词: the day's new words (never answered) of the book chosen last, in its order.
+    void new_words_Click();
+    // 每日新词: how many new words a day (one of daily_new_counts).
+    void set_daily_new_words(int words);
+    int daily_new_words() const { return m_daily_new; }
+    // New words still to learn today.
+    int new_words_left() const;
+    static constexpr int daily_new_counts[] = {0, 10, 20, 30, 50};
+    static constexpr int default_daily_new = 20;
     static QString due_caption(int due);
 signals:
     // Another book is in use.
@@ -91,6 +104,8 @@ signals:
     // A book was taken in (another one, or the same again): its key and file, and whether it
     // is 今日复习.
     void book_in_use(const QString& key, const QString& path, bool due_review);
+    // 学习新词 chose these words of the book in use.
+    void new_words_chosen(const std::vector<study::WordId>& words);
 
 private:
     Status take_in_builtin(QStringView entry);
@@ -114,4 +129,5 @@ private:
     CurrentBook m_before_due;    // the book 今日复习 took the place of
 
     ProgressKeeper* m_progress = nullptr;
+    int m_daily_new = default_daily_new;
 };

@@ -145,6 +145,7 @@ Form1::Form1(Services services) : m_services(std::move(services)) {
          .display = c,
          .quiz = c.quiz_row(),
          .dispyb = c.dispyb,
+         .hold_miss = c.hold_miss,
          .setup = c.setup,
          .MainTxtBox = c.MainTxtBox,
          .Label15 = c.Label15,
@@ -171,6 +172,8 @@ Form1::Form1(Services services) : m_services(std::move(services)) {
                                {.sele_book = c.sele_book,
                                 .review = c.review_book,
                                 .due_review = c.due_review,
+                                .new_words = c.new_words,
+                                .daily_new = c.daily_new,
                                 .other_lib = c.other_lib,
                                 .Label17 = c.Label17,
                                 .bookname = c.bookname},
@@ -225,6 +228,7 @@ Form1::Form1(Services services) : m_services(std::move(services)) {
                        .ontop = c.ontop,
                        .sound_on = c.sound_on,
                        .dispyb = c.dispyb,
+                       .hold_miss = c.hold_miss,
                        .sele_book = c.sele_book,
                        .win_trans = c.win_trans,
                        .transparency = {c.win_NTM, c.win_TM1, c.win_TM2, c.win_TM3, c.win_TM4}},
@@ -371,11 +375,18 @@ void Form1::build_menu() {
     }
     m_c.review_book = item(m_c.sele_book, "review_book", "错词本 (0)");
     m_c.due_review = item(m_c.sele_book, "due_review", "今日复习 (0)");
+    m_c.new_words = item(m_c.sele_book, "new_words", "学习新词 (0)");
     m_c.other_lib = item(m_c.sele_book, "other_lib", "其它单词库...");
     m_c.win_min = item(m_c.menu1, "win_min", "最小化");
     m_c.win_mini = item(m_c.menu1, "win_mini", "迷你/测试");
     m_c.sound_on = item(m_c.menu1, "sound_on", "单词发音");
     m_c.dispyb = item(m_c.menu1, "dispyb", "显示音标");
+    m_c.hold_miss = item(m_c.menu1, "hold_miss", "答错时停留");
+    m_c.daily_new = m_c.menu1->addMenu(QStringLiteral("每日新词"));
+    m_c.daily_new->setObjectName(QStringLiteral("daily_new"));
+    for (int words : BookMenu::daily_new_counts)
+        item(m_c.daily_new, qPrintable(QStringLiteral("daily_new_%1").arg(words)),
+             qPrintable(QString::number(words)));
     m_c.win_trans = m_c.menu1->addMenu(QStringLiteral("窗体透明"));
     m_c.win_trans->setObjectName(QStringLiteral("win_trans"));
     m_c.win_NTM = item(m_c.win_trans, "win_NTM", "不透明");
@@ -410,6 +421,7 @@ void Form1::bind_events() {
     // Another book withdraws the question on the window; 今日复习's end brings the book back.
     connect(m_book_menu, &BookMenu::book_in_use, m_study_loop, &StudyLoop::use_book);
     connect(m_study_loop, &StudyLoop::session_ended, m_book_menu, &BookMenu::due_review_ended);
+    connect(m_book_menu, &BookMenu::new_words_chosen, m_study_loop, &StudyLoop::learn_new_words);
     connect(m_progress, &ProgressKeeper::due_count_changed, m_book_menu, &BookMenu::show_due_count);
     // An open statistics window follows the answers.
     connect(m_progress, &ProgressKeeper::due_count_changed, this, [this] {

@@ -43,6 +43,8 @@ void StudyLoop::bind() {
         connect(m_c.quiz.captions[i], &Label::Click, this, [this, n] { Label_Click(n); });
     }
     connect(m_c.dispyb, &QAction::triggered, this, &StudyLoop::dispyb_Click);
+    if (m_c.hold_miss)
+        connect(m_c.hold_miss, &QAction::triggered, this, &StudyLoop::hold_miss_Click);
     connect(m_c.quiz.typed_answer, &QLineEdit::returnPressed, this, &StudyLoop::typed_answer_Enter);
     connect(m_c.quiz.replay, &CommandButton::Click, this, &StudyLoop::replay_Click);
 }
@@ -114,6 +116,11 @@ void StudyLoop::Timer1_Timer() {
     set_back_color(m_c.display.disp_en, black); // the red mark of a wrong answer goes
     show_mark(std::nullopt);
     const quint8 k = ask_question();
+    if (m_introducing) {
+        m_introducing = false;
+        restart(browse_interval_ms);
+        return;
+    }
     if (m_ended) {
         m_ended = false;
         end_session();
@@ -159,6 +166,21 @@ quint8 StudyLoop::ask_question() {
     std::optional<qint16> placed;
     if (next.kind == study::NextWord::Kind::place && m_books)
         placed = m_books->take_in(next, due);
+    if (placed && next.introduce && m_introduced != next.word) {
+        // A new word is shown and spoken as in browse first; the next tick asks it.
+        m_introduced = next.word;
+        const int w = *placed;
+        m_c.quiz.clear_answers();
+        m_c.display.disp_yb->setText(m_toggles.show_yb ? study::entry(m_book.yb_list, w)
+                                                       : QString());
+        m_c.display.disp_en->setText(study::entry(m_book.en_list, w));
+        m_c.display.disp_cn->setText(study::entry(m_book.cn_list, w));
+        pronounce(study::entry(m_book.en_list, w));
+        m_session.withdraw(false);
+        m_introducing = true;
+        m_nothing_asked = true;
+        return 0;
+    }
     study::Question q;
     if (placed) {
         study::PlacedFirstDraw first(*m_random, *placed, m_book.word_total);
@@ -216,9 +238,9 @@ void StudyLoop::use_book(const QString& key, const QString& path, bool due_revie
 
 void StudyLoop::learn_new_words(std::vector<study::WordId> words) {
     const QString key = m_session.book_key();
-    const QString path =
+    m_new_words_path =
         m_session.kind() == study::StudySession::Kind::draw ? m_book.book_file : QString();
-    m_session.begin_new_words(key, std::move(words), path);
+    m_session.begin_new_words(key, std::move(words), m_new_words_path);
     m_introduced.reset();
     withdraw_question(false);
 }
@@ -259,6 +281,11 @@ void StudyLoop::end_session() {
     }
     m_c.MsgBox->show(text, MessageBox::vbOKOnly, due ? tr("Today's Review") : tr("New Words"),
                      MessageBox::Icon::None);
+    if (!due) {
+        // The book the new words came from goes on at random.
+        m_session.begin_draw(m_session.book_key(), m_new_words_path);
+        restart(restart_interval_ms);
+    }
     emit session_ended();
 }
 
@@ -405,7 +432,7 @@ void StudyLoop::show_judgement(const study::Judgement& j) {
     // Further keys on the same question count in the score only.
     const std::optional<study::AnswerEvent> answer = m_session.judge(j.right, now());
     // 答错时停留: a miss's correction stays until the learner moves on.
-    m_holding = !j.right && m_hold_after_miss;
+    m_holding = !j.right && m_toggles.hold_after_miss;
     if (!m_holding)
         restart(j.interval_ms);
     if (answer) {
@@ -474,4 +501,10 @@ void StudyLoop::Label_Click(int option) {
 
 void StudyLoop::dispyb_Click() {
     m_toggles.show_yb = !m_toggles.show_yb;
+}
+
+void StudyLoop::hold_miss_Click() {
+    m_toggles.hold_after_miss = !m_toggles.hold_after_miss;
+    if (!m_toggles.hold_after_miss)
+        move_on(); // a correction held now goes as it would have
 }

@@ -37,6 +37,7 @@ struct StudyLoopControls {
     DisplayStrip display;
     QuizRow quiz;
     QAction* dispyb = nullptr;
+    QAction* hold_miss = nullptr;   // 答错时停留
     CommandButton* setup = nullptr; // takes the focus away from the buttons
     TextBox* MainTxtBox = nullptr;  // the log of asked words
     Label* Label15 = nullptr;       // the score
@@ -65,9 +66,6 @@ public:
     // Where 今日复习 learns what is due, and where placed questions find their books.
     void set_due_source(const study::DueSource* due) { m_due = due; }
     void set_question_books(QuestionBooks* books) { m_books = books; }
-    // The correction after a wrong answer stays until Enter, a click or a key (答错时停留).
-    void set_hold_after_miss(bool hold) { m_hold_after_miss = hold; }
-    bool hold_after_miss() const { return m_hold_after_miss; }
 
     // The book in use changed (key: its key; path: its file, if any; due: the words due when
     // 今日复习 began, for 今日复习). A question on the window is withdrawn and one is asked from
@@ -124,6 +122,8 @@ public:
     // selected yet.
     void Label_Click(int option);
     void dispyb_Click();
+    // 答错时停留: the correction after a wrong answer stays until Enter, a click or a key.
+    void hold_miss_Click();
 
     // The answer buttons hold a question that a click would judge.
     bool has_answers() const;
@@ -186,7 +186,8 @@ private:
     int m_pending_progress = 0;
     bool m_ended = false;                      // the last tick found the session over
     std::optional<study::WordId> m_introduced; // the new word shown before it is asked
-    bool m_hold_after_miss = false;
+    bool m_introducing = false;                // the last tick showed a new word
+    QString m_new_words_path;
     bool m_holding = false;
     QString m_replay; // the word a replay says
     // The mode chosen now and the one before it (1..quiz_mode_count).

@@ -852,6 +852,15 @@ Statistics ProgressStore::statistics(qint64 now) const {
     }
     if (q.exec(QStringLiteral("SELECT total(answers) FROM days")) && q.next())
         st.answers = q.value(0).toLongLong();
+    if (q.exec(QStringLiteral("SELECT b.name, c.headword, count(*) AS misses FROM answers a "
+                              "JOIN cards c ON c.id = a.card JOIN books b ON b.id = c.book "
+                              "WHERE a.right = 0 GROUP BY a.card HAVING misses >= %1 "
+                              "ORDER BY misses DESC, c.headword")
+                   .arg(hard_word_misses))) {
+        while (q.next())
+            st.hard_words.push_back(
+                {q.value(0).toString(), q.value(1).toString(), q.value(2).toInt()});
+    }
     return st;
 }
 

@@ -42,6 +42,18 @@
         <source>No word is due for review yet: the words answered in the quiz come back here when they are due.</source>
         <translation>还没有要复习的单词：测试中答过的单词到期后会出现在这里。</translation>
     </message>
+    <message>
+        <source>No new words are set for a day (每日新词 0).</source>
+        <translation>每日新词设为 0：今天没有新词。</translation>
+    </message>
+    <message>
+        <source>Today&apos;s %1 new words are learnt. More come tomorrow.</source>
+        <translation>今天的 %1 个新词已学完，明天还有新词。</translation>
+    </message>
+    <message>
+        <source>Every word of this book has been answered: none is new.</source>
+        <translation>本词库的每个单词都已答过，没有新词了。</translation>
+    </message>
 </context>
 <context>
     <name>Form1</name>
@@ -153,6 +165,10 @@ This folder does not exist. Check the path.</source>
     <message>
         <source>Answers per day, %1 to %2</source>
         <translation>每天的答题数 (%1 至 %2)</translation>
+    </message>
+    <message>
+        <source>Hard words (missed %1 times or more): %2</source>
+        <translation>难词（答错 %1 次以上）：%2</translation>
     </message>
 </context>
 <context>

@@ -69,6 +69,8 @@ for run in 1 2 3 4 5; do
         done
         [ "$seen" -gt "$judged" ] || fail "run $run: answer $answer was never judged"
         judged=$seen
+        # The pause after the answer (at most a second): the next key meets the next question.
+        sleep 1.05
     done
     if [ -n "$app" ]; then
         kill -9 "$app"
