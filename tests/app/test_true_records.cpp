@@ -7,12 +7,15 @@
 #include "app/answer_recorder.h"
 #include "app/book_menu.h"
 #include "app/progress_keeper.h"
+#include "app/session_memory.h"
 #include "app/study_loop.h"
 #include "state/book_key.h"
 #include "tests/app/form_fixture.h"
 #include "tests/progress/peek.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QMenu>
 #include <QTest>
 
 namespace {
@@ -86,6 +89,12 @@ private slots:
     void undo_takes_the_answer_back();
     void word_count_follows_the_review_book();
     void book_keys_do_not_name_folders();
+    void new_words_by_the_day();
+    void hold_after_a_miss_data();
+    void hold_after_a_miss();
+    void replay_in_the_listening_modes_data();
+    void replay_in_the_listening_modes();
+    void day_settings_remembered();
 };
 
 // A question shows; the book changes; a click on what was on the buttons is no answer; the
@@ -360,6 +369,124 @@ void TestTrueRecords::book_keys_do_not_name_folders() {
     f.c().review_book->trigger();
     QCOMPARE(f.form->book_menu().current_key(), QString("role/错词本"));
     QCOMPARE(book_key::for_role(BookRole::looked_up), QString("role/生词本"));
+}
+
+// 每日新词 10: ten words never answered, in the book's order, each shown and then asked; the
+// box at the end; none left that day; ten more, the next ones, after local midnight.
+void TestTrueRecords::new_words_by_the_day() {
+    FormFixture f;
+    f.c().daily_new->findChild<QAction*>("daily_new_10")->trigger();
+    QCOMPARE(f.c().new_words->text(), QString("学习新词 (10)"));
+    // A word answered before is not new.
+    f.quiz().auto_mode = false;
+    f.c().new_words->trigger();
+    emit f.c().Timer1->Timer(); // shows the first new word
+    QCOMPARE(f.c().disp_en->text(), f.book().en_list[0]);
+    QVERIFY(!f.form->study_loop().has_answers());
+    QStringList asked;
+    const std::size_t boxes = f.msgbox->shown.size();
+    for (int n = 0; n < 10; ++n) {
+        emit f.c().Timer1->Timer();
+        QVERIFY(f.form->study_loop().has_answers());
+        asked << shown_headword(f);
+        answer(f, n != 2);
+        f.clock->advance(3000);
+        QCOMPARE(f.msgbox->shown.size(), boxes);
+        emit f.c().Timer1->Timer(); // the next new word is shown, or after the tenth the box
+    }
+    QStringList expected;
+    for (int i = 0; i < 10; ++i)
+        expected << wordbook::headword_of(f.book().book_lines[i]).toString();
+    QCOMPARE(asked, expected);
+    QVERIFY2(f.msgbox->shown.back().prompt.contains("Today's new words are done"),
+             qPrintable(f.msgbox->shown.back().prompt));
+    QCOMPARE(f.c().new_words->text(), QString("学习新词 (0)"));
+    f.c().new_words->trigger();
+    QVERIFY(f.msgbox->shown.back().prompt.contains("Today's 10 new words are learnt"));
+    // Past local midnight: ten more, from the eleventh word on.
+    f.clock->set(QDateTime(QDate(2026, 3, 3), QTime(0, 1), Qt::UTC).toMSecsSinceEpoch());
+    f.form->progress_keeper().refresh();
+    QCOMPARE(f.c().new_words->text(), QString("学习新词 (10)"));
+    f.c().new_words->trigger();
+    emit f.c().Timer1->Timer();
+    emit f.c().Timer1->Timer();
+    QCOMPARE(shown_headword(f), wordbook::headword_of(f.book().book_lines[10]).toString());
+}
+
+void TestTrueRecords::hold_after_a_miss_data() {
+    QTest::addColumn<bool>("hold");
+    QTest::newRow("答错时停留 off: the specified pause") << false;
+    QTest::newRow("答错时停留 on: until a key") << true;
+}
+
+void TestTrueRecords::hold_after_a_miss() {
+    QFETCH(bool, hold);
+    FormFixture f;
+    if (hold)
+        f.c().hold_miss->trigger();
+    QCOMPARE(f.c().hold_miss->isChecked(), hold);
+    ask(f);
+    const QString word = shown_headword(f);
+    answer(f, false);
+    QCOMPARE(f.c().Timer1->Enabled(), !hold);
+    if (!hold) {
+        QCOMPARE(f.c().Timer1->Interval(), 1000);
+        return;
+    }
+    QCOMPARE(f.c().disp_en->text(), f.book().en_list[f.quiz().cur_word]); // the correction
+    // A right answer is not held.
+    QTest::keyClick(f.form.get(), Qt::Key_Space);
+    QVERIFY(f.form->study_loop().has_answers());
+    QVERIFY(shown_headword(f) != word || f.book().word_total == 1);
+    answer(f, true);
+    QVERIFY(f.c().Timer1->Enabled());
+    QCOMPARE(logged(f), 2);
+}
+
+void TestTrueRecords::replay_in_the_listening_modes_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("replays");
+    QTest::newRow("英选中 shows the word") << 1 << false;
+    QTest::newRow("听选英") << 3 << true;
+    QTest::newRow("听选中") << 4 << true;
+    QTest::newRow("听写") << 5 << true;
+}
+
+void TestTrueRecords::replay_in_the_listening_modes() {
+    QFETCH(int, mode);
+    QFETCH(bool, replays);
+    FormFixture f;
+    QStringList spoken;
+    f.form->study_loop().set_speech({[&](const QString& w) { spoken << w; }, {}, {}});
+    ask(f, mode);
+    const QString word = f.book().en_list[f.quiz().cur_word];
+    spoken.clear();
+    QWidget* focus = mode == 5 ? static_cast<QWidget*>(f.c().typed_answer) : f.form.get();
+    QTest::keyClick(focus, Qt::Key_R, Qt::ControlModifier);
+    QCOMPARE(spoken, replays ? QStringList{word} : QStringList{});
+}
+
+void TestTrueRecords::day_settings_remembered() {
+    auto home = std::make_shared<QTemporaryDir>();
+    auto at_home = [home](Services& s) {
+        s.settings_path = home->filePath("vocab-trainer.conf");
+        s.review_book_path = home->filePath("错词本.txt");
+        s.progress_path = home->filePath("progress.sqlite");
+    };
+    {
+        FormFixture f(false, at_home);
+        QCOMPARE(f.form->book_menu().daily_new_words(), 20); // the default
+        QVERIFY(f.c().daily_new->findChild<QAction*>("daily_new_20")->isChecked());
+        f.c().daily_new->findChild<QAction*>("daily_new_50")->trigger();
+        f.c().hold_miss->trigger();
+        f.form->session_memory().save_now();
+    }
+    FormFixture again(false, at_home);
+    QCOMPARE(again.form->book_menu().daily_new_words(), 50);
+    QVERIFY(again.c().daily_new->findChild<QAction*>("daily_new_50")->isChecked());
+    QVERIFY(!again.c().daily_new->findChild<QAction*>("daily_new_20")->isChecked());
+    QVERIFY(again.toggles().hold_after_miss);
+    QVERIFY(again.c().hold_miss->isChecked());
 }
 
 QTEST_MAIN(TestTrueRecords)
