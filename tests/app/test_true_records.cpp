@@ -90,6 +90,7 @@ private slots:
     void word_count_follows_the_review_book();
     void book_keys_do_not_name_folders();
     void new_words_by_the_day();
+    void new_words_of_a_file_book();
     void hold_after_a_miss_data();
     void hold_after_a_miss();
     void replay_in_the_listening_modes_data();
@@ -411,6 +412,26 @@ void TestTrueRecords::new_words_by_the_day() {
     emit f.c().Timer1->Timer();
     emit f.c().Timer1->Timer();
     QCOMPARE(shown_headword(f), wordbook::headword_of(f.book().book_lines[10]).toString());
+}
+
+// 学习新词 right after answers in a book from a file: its words, the answered ones left out.
+void TestTrueRecords::new_words_of_a_file_book() {
+    QTemporaryDir dir;
+    FormFixture f;
+    f.dialog->pick(write_book(dir, "wordlib", "fruit.txt", fruit));
+    f.c().other_lib->trigger();
+    ask(f);
+    const QString answered = shown_headword(f);
+    answer(f, true);
+    f.clock->advance(2000);
+    f.c().new_words->trigger();
+    emit f.c().Timer1->Timer(); // shown
+    emit f.c().Timer1->Timer(); // asked
+    QVERIFY(f.form->study_loop().has_answers());
+    const QString first = shown_headword(f);
+    QVERIFY(first != answered);
+    answer(f, true);
+    QCOMPARE(last_logged(f), "wordlib/fruit.txt|" + first);
 }
 
 void TestTrueRecords::hold_after_a_miss_data() {
