@@ -240,9 +240,9 @@ void StudyLoop::learn_new_words(std::vector<study::WordId> words) {
     const QString key = m_session.book_key();
     m_new_words_path =
         m_session.kind() == study::StudySession::Kind::draw ? m_book.book_file : QString();
+    withdraw_question(false); // before the new session forgets the question on the window
     m_session.begin_new_words(key, std::move(words), m_new_words_path);
     m_introduced.reset();
-    withdraw_question(false);
 }
 
 void StudyLoop::withdraw_question(bool keep_again) {

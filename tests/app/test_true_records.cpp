@@ -424,7 +424,11 @@ void TestTrueRecords::new_words_of_a_file_book() {
     const QString answered = shown_headword(f);
     answer(f, true);
     f.clock->advance(2000);
+    ask(f); // a question waits: 学习新词 takes it away
+    const int before = logged(f);
     f.c().new_words->trigger();
+    QVERIFY(!f.form->study_loop().has_answers());
+    QCOMPARE(logged(f), before);
     emit f.c().Timer1->Timer(); // shown
     emit f.c().Timer1->Timer(); // asked
     QVERIFY(f.form->study_loop().has_answers());
