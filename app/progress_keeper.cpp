@@ -63,18 +63,37 @@ void ProgressKeeper::checked(const std::optional<QString>& damage) {
     refresh();
 }
 
-void ProgressKeeper::record(const WordRef& word, int mode, bool right, int ms_to_answer) {
-    if (!m_store.is_open() || word.headword.isEmpty())
-        return;
-    const qint64 now = m_clock.now_ms();
-    const progress::Answer answer{now,  word.book, word.headword, word.line,
-                                  mode, right,     ms_to_answer};
-    const Status saved = m_store.record(answer, [&](const MemoryCard& card) {
-        return study::review(card, study::rating_for(right), now);
-    });
-    if (!saved)
-        tell(saved.message);
+std::optional<progress::Undo> ProgressKeeper::record(const study::AnswerEvent& a) {
+    if (!m_store.is_open() || a.word.headword.isEmpty() || a.word.book.isEmpty())
+        return std::nullopt;
+    const progress::Answer answer{a.time,  a.word.book, a.word.headword, a.word.line, a.mode,
+                                  a.right, a.ms};
+    progress::Undo undo;
+    const Status saved = m_store.record(
+        answer,
+        [&](const MemoryCard& card) {
+            return study::review(card, study::rating_for(a.right), a.time);
+        },
+        &undo, a.book_path);
     refresh();
+    if (!saved) {
+        tell(saved.message);
+        return std::nullopt;
+    }
+    return undo;
+}
+
+void ProgressKeeper::undo(const progress::Undo& undo) {
+    if (const Status taken = m_store.undo(undo); !taken)
+        tell(taken.message);
+    refresh();
+}
+
+std::vector<study::DueEntry> ProgressKeeper::due_now() const {
+    std::vector<study::DueEntry> due;
+    for (const progress::DueWord& w : due_words())
+        due.push_back({{w.book, w.headword, w.line}, w.due});
+    return due;
 }
 
 void ProgressKeeper::tell(const QString& message) {

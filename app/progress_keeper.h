@@ -8,6 +8,7 @@
 #include "app/dialogs.h"
 #include "progress/progress_store.h"
 #include "study/clock.h"
+#include "study/study_session.h"
 
 #include <QObject>
 #include <QString>
@@ -16,16 +17,9 @@
 #include <optional>
 #include <vector>
 
-// A word as its own book has it: the book's key, the headword and the whole line.
-struct WordRef {
-    QString book;
-    QString headword;
-    QString line;
-};
-
 class QThread;
 
-class ProgressKeeper final : public QObject {
+class ProgressKeeper final : public QObject, public study::DueSource {
     Q_OBJECT
 public:
     static constexpr int due_refresh_ms = 60'000;
@@ -42,12 +36,15 @@ public:
     // aside, a new one started and the learner told, as at the opening.
     void check_file();
     bool checking() const { return m_check != nullptr; }
-    // A judged answer: logged and the word rescheduled, committed before this returns.
-    void record(const WordRef& word, int mode, bool right, int ms_to_answer);
+    // A judged answer: logged and the word rescheduled, committed before this returns. What
+    // undo() needs to take it back; none when it was not stored.
+    std::optional<progress::Undo> record(const study::AnswerEvent& answer);
+    void undo(const progress::Undo& undo);
 
     int due_count() const { return m_store.due_count(m_clock.now_ms()); }
     std::vector<progress::DueWord> due_words() const { return m_store.due_words(m_clock.now_ms()); }
-    std::optional<qint64> next_due() const { return m_store.next_due(); }
+    std::optional<qint64> next_due() const override { return m_store.next_due(); }
+    std::vector<study::DueEntry> due_now() const override;
     progress::Statistics statistics() const { return m_store.statistics(m_clock.now_ms()); }
     const study::Clock& clock() const { return m_clock; }
     const progress::ProgressStore& store() const { return m_store; }

@@ -140,8 +140,12 @@ StatsWindow::StatsWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     m_books->setFocusPolicy(Qt::NoFocus);
     m_books->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     m_books->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_hard = new QLabel(this);
+    m_hard->setObjectName(QStringLiteral("hard_words"));
+    m_hard->setWordWrap(true);
     m_layout->addWidget(m_summary);
     m_layout->addWidget(m_books);
+    m_layout->addWidget(m_hard);
     resize(640, 720);
 }
 
@@ -161,6 +165,14 @@ void StatsWindow::show_figures(const progress::Statistics& f) {
                            .arg(f.streak)
                            .arg(answered)
                            .arg(share));
+
+    QStringList hard;
+    for (const progress::HardWord& w : f.hard_words)
+        hard << QStringLiteral("%1 (%2)").arg(w.headword).arg(w.misses);
+    m_hard->setText(tr("Hard words (missed %1 times or more): %2")
+                        .arg(progress::hard_word_misses)
+                        .arg(hard.join(QStringLiteral(", "))));
+    m_hard->setVisible(!hard.isEmpty());
 
     m_books->setRowCount(int(f.books.size()));
     for (int row = 0; row < int(f.books.size()); ++row) {

@@ -41,13 +41,20 @@ QJsonObject as_json(const progress::Statistics& f, qint64 now) {
                                 {"answers", d.answers},
                                 {"right", d.right},
                                 {"share_right", share_right(d.right, d.answers)}});
+    QJsonArray hard;
+    for (const progress::HardWord& w : f.hard_words)
+        hard.append(QJsonObject{{"book", w.book},
+                                {"name", wordbook::book_display_name(w.book)},
+                                {"headword", w.headword},
+                                {"misses", w.misses}});
     return QJsonObject{{"now", QDateTime::fromMSecsSinceEpoch(now).toString(Qt::ISODate)},
                        {"due_now", f.due_now},
                        {"streak_days", f.streak},
                        {"answers", double(f.answers)},
                        {"books", books},
                        {"due_by_day", due},
-                       {"answer_days", days}};
+                       {"answer_days", days},
+                       {"hard_words", hard}};
 }
 
 void print_text(const progress::Statistics& f, qint64 now) {
@@ -83,6 +90,16 @@ void print_text(const progress::Statistics& f, qint64 now) {
                        .arg(d.day.toString(Qt::ISODate))
                        .arg(d.answers, 6)
                        .arg(int(std::round(100.0 * share_right(d.right, d.answers))), 4));
+    if (f.hard_words.empty())
+        return;
+    print_line(QString());
+    print_line(
+        QStringLiteral("Hard words (missed %1 times or more):").arg(progress::hard_word_misses));
+    for (const progress::HardWord& w : f.hard_words)
+        print_line(QStringLiteral("  %1 %2 (%3)")
+                       .arg(w.headword, -24)
+                       .arg(w.misses, 4)
+                       .arg(wordbook::book_display_name(w.book)));
 }
 
 } // namespace

@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
+    <name>AnswerRecorder</name>
+    <message>
+        <source>Word Book</source>
+        <translation>单词库</translation>
+    </message>
+</context>
+<context>
     <name>BookMenu</name>
     <message>
         <source>Word Book</source>
@@ -34,6 +41,18 @@
     <message>
         <source>No word is due for review yet: the words answered in the quiz come back here when they are due.</source>
         <translation>还没有要复习的单词：测试中答过的单词到期后会出现在这里。</translation>
+    </message>
+    <message>
+        <source>No new words are set for a day (每日新词 0).</source>
+        <translation>每日新词设为 0：今天没有新词。</translation>
+    </message>
+    <message>
+        <source>Today&apos;s %1 new words are learnt. More come tomorrow.</source>
+        <translation>今天的 %1 个新词已学完，明天还有新词。</translation>
+    </message>
+    <message>
+        <source>Every word of this book has been answered: none is new.</source>
+        <translation>本词库的每个单词都已答过，没有新词了。</translation>
     </message>
 </context>
 <context>
@@ -159,6 +178,10 @@ This folder does not exist. Check the path.</source>
         <source>Answers per day, %1 to %2</source>
         <translation>每天的答题数 (%1 至 %2)</translation>
     </message>
+    <message>
+        <source>Hard words (missed %1 times or more): %2</source>
+        <translation>难词（答错 %1 次以上）：%2</translation>
+    </message>
 </context>
 <context>
     <name>StudyLoop</name>
@@ -181,6 +204,30 @@ This folder does not exist. Check the path.</source>
     <message>
         <source>Wrong</source>
         <translation>答错</translation>
+    </message>
+    <message>
+        <source>Today&apos;s review is done: no word is due now.</source>
+        <translation>今日复习已完成：现在没有到期的单词。</translation>
+    </message>
+    <message>
+        <source>Today&apos;s new words are done.</source>
+        <translation>今天的新词已学完。</translation>
+    </message>
+    <message>
+        <source>Words answered: %1, right: %2%.</source>
+        <translation>共答 %1 个词，答对 %2%。</translation>
+    </message>
+    <message>
+        <source>The next word is due at %1.</source>
+        <translation>下一个单词于 %1 到期。</translation>
+    </message>
+    <message>
+        <source>Today&apos;s Review</source>
+        <translation>今日复习</translation>
+    </message>
+    <message>
+        <source>New Words</source>
+        <translation>学习新词</translation>
     </message>
 </context>
 <context>
@@ -331,6 +378,10 @@ This folder does not exist. Check the path.</source>
     <message>
         <source>The answer could not be saved in %1: %2.</source>
         <translation>答题记录无法保存到 %1：%2。</translation>
+    </message>
+    <message>
+        <source>The answer could not be taken back in %1: %2.</source>
+        <translation>无法在 %1 中撤销这次回答：%2。</translation>
     </message>
 </context>
 <context>
