@@ -6,6 +6,7 @@
 #include "app/memory_trim.h"
 #include "app/pictures.h"
 #include "app/session_platform.h"
+#include "app/single_instance.h"
 #include "app/translations.h"
 #include "app/unix_signals.h"
 #include "app/window_system.h"
@@ -13,6 +14,8 @@
 
 #include <QApplication>
 #include <QMessageBox>
+
+#include <cstdio>
 
 namespace {
 
@@ -34,11 +37,26 @@ int start_app(int argc, char** argv) {
                         english_locale());
     init_common_controls();
 
+    // One trainer per user: a second start brings the first to the front and ends, unless a
+    // second one is asked for.
+    const QStringList arguments = QCoreApplication::arguments();
+    SingleInstance instance;
+    if (!arguments.contains(QStringLiteral("--new-instance")) &&
+        instance.start(arguments) == SingleInstance::Start::handed_off) {
+        if (arguments.contains(QStringLiteral("--reset-settings")))
+            std::fprintf(stderr, "%s\n",
+                         qPrintable(QCoreApplication::translate(
+                             "main", "vocab-trainer: the trainer is already running and came to "
+                                     "the front; --reset-settings applies to a new start (end "
+                                     "it first, or add --new-instance).")));
+        return 0;
+    }
+
     Services services;
-    // The window's one option: start from the defaults, forgetting the saved settings.
-    services.reset_settings =
-        QCoreApplication::arguments().contains(QStringLiteral("--reset-settings"));
+    // Start from the defaults, forgetting the saved settings.
+    services.reset_settings = arguments.contains(QStringLiteral("--reset-settings"));
     Form1 form1(std::move(services));
+    instance.watch_window(&form1);
     // Before Load: a SIGTERM while the speech engines start is then handled once the event
     // loop runs, not by the default action that would end the program at once.
     close_on_termination_signals(&form1);

@@ -51,6 +51,9 @@ Options:
   -v, --version  Shows the version.
   --reset-settings
                  Opens the window with the default settings, forgetting the saved ones.
+  --new-instance
+                 Opens another window even while one runs; without it, a start while the
+                 trainer runs brings that window to the front and ends.
 
 Exit status: 0 done; 1 the speech failed, or a word book lost lines; 2 bad usage, or a file
 that cannot be read or written; 130 stopped by Ctrl-C.
@@ -341,9 +344,9 @@ bool wants_command_line(int argc, char** argv) {
         return false;
     // The window's own options, and Qt's, open the window; anything else is a command (or a
     // mistake the command line explains).
-    static const char* const window_options[] = {"--reset-settings", "-platform", "-style",
-                                                 "-reverse",         "-display",  "-geometry",
-                                                 "-qwindowgeometry", "-session"};
+    static const char* const window_options[] = {"--reset-settings", "--new-instance", "-platform",
+                                                 "-style",           "-reverse",       "-display",
+                                                 "-qwindowgeometry", "-geometry",      "-session"};
     const QByteArray first(argv[1]);
     for (const char* option : window_options) {
         if (first == option)
