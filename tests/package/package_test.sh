@@ -25,6 +25,19 @@ for needed in libqt6core6 libqt6widgets6 libpulse0 libespeak-ng1 libflite1 libsn
     libsoxr0 espeak-ng-data; do
     grep -Eq "(^|, )$needed( |,|$)" <<<"$depends" || fail "Depends lacks $needed: $depends"
 done
+for needed in libqt6sql6-sqlite fonts-arphic-uming; do
+    grep -Eq "(^|, )$needed( |,|$)" <<<"$depends" || fail "Depends lacks $needed: $depends"
+done
+# The long description: lines of text, not CMake's list separators, and every export kind.
+description=$(dpkg-deb -f "$deb" Description)
+grep -q '^ ;' <<<"$description" && fail "the description's lines start with ';': $description"
+for kind in WAV MP3 "Ogg Vorbis" Opus FLAC; do
+    grep -qF "$kind" <<<"$description" || fail "the description does not name $kind"
+done
+grep -Eq "(^|, )qt6-translations-l10n( |,|$)" <<<"$(dpkg-deb -f "$deb" Recommends)" ||
+    fail "Recommends lacks qt6-translations-l10n"
+grep -Eq "(^|, )qt6-wayland( |,|$)" <<<"$(dpkg-deb -f "$deb" Suggests)" ||
+    fail "Suggests lacks qt6-wayland"
 IFS=',' read -ra entries <<<"$depends"
 for entry in "${entries[@]}"; do
     name=$(awk '{print $1}' <<<"${entry%%|*}")
@@ -37,10 +50,14 @@ dpkg-deb -x "$deb" "$root"
 program="$root/usr/bin/vocab-trainer"
 [ -x "$program" ] || fail "no usr/bin/vocab-trainer"
 share="$root/usr/share"
-# Debian's own checks: nothing at all to say at the default profile (root's warning aside).
-lintian "$deb" >"$tmp/lintian.log" 2>&1 || true
+# Debian's own checks at their fullest: every tag, informational and pedantic ones too, has
+# either been dealt with or carries a reasoned override in the package.
+lintian -I -E --pedantic "$deb" >"$tmp/lintian.log" 2>&1 || true
 grep -v 'running with root privileges is not recommended' "$tmp/lintian.log" >"$tmp/lintian.out" || true
 [ ! -s "$tmp/lintian.out" ] || { cat "$tmp/lintian.out"; fail "lintian reports the above"; }
+[ -s "$share/lintian/overrides/vocab-trainer" ] || fail "no lintian overrides"
+grep -B1 '^vocab-trainer:' "$share/lintian/overrides/vocab-trainer" | grep -q '^#' ||
+    fail "a lintian override without its reason"
 
 # The desktop identity: the entry named after the application's id, which the program gives
 # the window system, and the metainfo under its lower-case id.
@@ -101,6 +118,19 @@ fi
 export XDG_RUNTIME_DIR="$tmp" PULSE_SERVER="unix:$tmp/no-server"
 export XDG_CONFIG_HOME="$tmp/config" XDG_DATA_HOME="$tmp/data"
 unset DISPLAY WAYLAND_DISPLAY
+# Every Qt plugin the program loads, the window's and the command line's, comes with a package
+# that Depends names (or one that the linked libraries' packages bring): the toolkit loads them
+# at run time, so dpkg-shlibdeps cannot see them.
+QT_DEBUG_PLUGINS=1 "$program" stats >/dev/null 2>"$tmp/plugins.log" || fail "stats failed"
+QT_DEBUG_PLUGINS=1 QT_QPA_PLATFORM=offscreen timeout -s TERM 5 "$program" --new-instance \
+    >/dev/null 2>>"$tmp/plugins.log" || true
+plugins=$(grep -o '"[^"]*/plugins/[^"]*\.so" loaded library' "$tmp/plugins.log" | cut -d'"' -f2 | sort -u)
+grep -q sqldrivers/libqsqlite.so <<<"$plugins" || fail "the SQLite driver was not seen loading"
+for plugin in $plugins; do
+    owner=$(dpkg -S "$plugin" | cut -d: -f1)
+    grep -Eq "(^|, |\| )$owner( |,|$)" <<<"$depends" || fail "Depends lacks $owner, which holds $plugin"
+done
+
 "$program" formats >"$tmp/formats.txt" || fail "formats failed"
 [ "$(grep -c SAFT "$tmp/formats.txt")" -eq 36 ] || fail "formats lists $(grep -c SAFT "$tmp/formats.txt") formats"
 echo "The installed program speaks." | "$program" speak --format SAFT22kHz16BitMono -o "$tmp/out.wav" ||
