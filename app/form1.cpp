@@ -12,6 +12,7 @@
 #include "app/speech_panel.h"
 #include "app/stats_window.h"
 #include "app/units.h"
+#include "app/view_clip.h"
 #include "app/view_modes.h"
 #include "app/window_behaviour.h"
 #include "app/window_system.h"
@@ -227,6 +228,7 @@ Form1::Form1(Services services) : m_services(std::move(services)) {
     name_controls(this);
     for (std::size_t i = 0; i < c.mode_options.size(); ++i)
         c.mode_options[i]->setAccessibleName(c.mode_captions[i]->text());
+    new ViewFocus(this);
     bind_events();
 }
 
@@ -538,6 +540,11 @@ void Form1::paintEvent(QPaintEvent*) {
         return;
     QPainter painter(this);
     painter.fillRect(QRect(design, 0, width() - design, height()), Qt::black);
+}
+
+// Tab passes over the controls of the larger views that the current one leaves out.
+bool Form1::focusNextPrevChild(bool next) {
+    return focus_next_in_view(this, next);
 }
 
 void Form1::closeEvent(QCloseEvent* e) {

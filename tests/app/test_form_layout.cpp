@@ -189,7 +189,10 @@ void TestFormLayout::tab_order() {
         // a spin box's own line edit follows it
         "RepeatSpin", "qt_spinbox_lineedit", "PauseSpin", "qt_spinbox_lineedit", "ExportRepeatCK"};
     QCOMPARE(order, expected);
-    // The Tab key goes there too, from the control before the row.
+    // The Tab key goes there too, from the control before the row, in the full view, where
+    // both are seen.
+    f.c().win_mini->trigger();
+    emit f.c().setup->Click();
     f.form->show();
     f.form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
