@@ -3,6 +3,7 @@
 #include "app/accessibility.h"
 #include "app/answer_keys.h"
 #include "app/book_menu.h"
+#include "app/latin_input.h"
 #include "app/layout_table.h"
 #include "app/menu_ticks.h"
 #include "app/pictures.h"
@@ -326,6 +327,7 @@ void Form1::build_controls() {
     // Dictation's answer is English even while a Chinese input method is on; the reader's
     // text box keeps the input method.
     m_c.typed_answer->setInputMethodHints(Qt::ImhLatinOnly | Qt::ImhNoPredictiveText);
+    keep_input_method_off(m_c.typed_answer);
     m_c.typed_answer->setMaxLength(2 * study::max_typed_length);
     m_c.RateSldr->setRange(-10, 10);
     m_c.VolumeSldr->setRange(0, 100);

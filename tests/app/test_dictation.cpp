@@ -123,6 +123,8 @@ private slots:
     void mode_comes_back_after_restart();
     void other_modes_get_their_buttons_back();
     void browse_and_back();
+    void input_method_off_while_typing_data();
+    void input_method_off_while_typing();
 };
 
 void TestDictation::question_takes_the_keyboard() {
@@ -388,6 +390,46 @@ void TestDictation::browse_and_back() {
     QVERIFY(t.f->form->study_loop().dictating());
     QVERIFY(t.input()->isVisible() && t.input()->hasFocus());
     QCOMPARE(t.c().disp_en->text(), QString());
+}
+
+void TestDictation::input_method_off_while_typing_data() {
+    QTest::addColumn<int>("mode");
+    for (int mode = 1; mode <= 5; ++mode)
+        QTest::newRow(qPrintable(QStringLiteral("mode %1").arg(mode))) << mode;
+}
+
+// The box turns the input method off while it holds the focus, through every question (the
+// box leaves read-only for each), and on again as the focus goes; the reader's text box keeps
+// it in every mode.
+void TestDictation::input_method_off_while_typing() {
+    QFETCH(int, mode);
+    DictationFixture t;
+    t.choose(mode);
+    t.quiz_view();
+    t.ask(ice_cream);
+    QLineEdit* box = t.input();
+    QVERIFY(t.c().MainTxtBox->testAttribute(Qt::WA_InputMethodEnabled));
+    if (mode != dictation) {
+        QVERIFY(!box->isVisible());
+        QVERIFY(!box->hasFocus());
+        return;
+    }
+    QVERIFY(box->hasFocus());
+    QVERIFY(!box->testAttribute(Qt::WA_InputMethodEnabled));
+    QCOMPARE(box->inputMethodQuery(Qt::ImEnabled).toBool(), false);
+    t.type(QStringLiteral("ice cram")); // wrong: the box turns read-only
+    QVERIFY(box->isReadOnly());
+    QVERIFY(!box->testAttribute(Qt::WA_InputMethodEnabled));
+    t.ask(ice_cream); // the next question: the box takes text again
+    QVERIFY(!box->isReadOnly());
+    QVERIFY(box->hasFocus());
+    QVERIFY(!box->testAttribute(Qt::WA_InputMethodEnabled));
+    // The focus goes to the reader's box and comes back.
+    t.c().MainTxtBox->setFocus();
+    QVERIFY(box->testAttribute(Qt::WA_InputMethodEnabled));
+    QVERIFY(t.c().MainTxtBox->testAttribute(Qt::WA_InputMethodEnabled));
+    box->setFocus();
+    QVERIFY(!box->testAttribute(Qt::WA_InputMethodEnabled));
 }
 
 QTEST_MAIN(TestDictation)
