@@ -60,7 +60,7 @@ QWidget* make_control(ControlKind kind, QWidget* parent) {
     case ControlKind::Line:
         return new Line(parent);
     case ControlKind::Input:
-        return new QLineEdit(parent);
+        return new LatinLineEdit(parent);
     case ControlKind::Marks:
         return new SpellingMarks(parent);
     case ControlKind::CheckBox:
@@ -327,7 +327,6 @@ void Form1::build_controls() {
     // Dictation's answer is English even while a Chinese input method is on; the reader's
     // text box keeps the input method.
     m_c.typed_answer->setInputMethodHints(Qt::ImhLatinOnly | Qt::ImhNoPredictiveText);
-    keep_input_method_off(m_c.typed_answer);
     m_c.typed_answer->setMaxLength(2 * study::max_typed_length);
     m_c.RateSldr->setRange(-10, 10);
     m_c.VolumeSldr->setRange(0, 100);

@@ -3,7 +3,6 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QInputMethod>
-#include <QLineEdit>
 
 namespace {
 
@@ -44,6 +43,12 @@ private:
 
 } // namespace
 
-void keep_input_method_off(QLineEdit* box) {
-    box->installEventFilter(new InputMethodOff(box));
+LatinLineEdit::LatinLineEdit(QWidget* parent) : QLineEdit(parent) {
+    installEventFilter(new InputMethodOff(this));
+}
+
+QVariant LatinLineEdit::inputMethodQuery(Qt::InputMethodQuery query) const {
+    if (query == Qt::ImEnabled && !testAttribute(Qt::WA_InputMethodEnabled))
+        return false;
+    return QLineEdit::inputMethodQuery(query);
 }

@@ -4,6 +4,13 @@
 // box turns the input method off while it holds the focus, and back on as it hands the focus
 // back. The toolkit turns it on again as the box leaves read-only; that is undone too.
 
-class QLineEdit;
+#include <QLineEdit>
 
-void keep_input_method_off(QLineEdit* box);
+class LatinLineEdit final : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit LatinLineEdit(QWidget* parent = nullptr);
+    // What the input method asks: not enabled while the attribute is off (a line edit would
+    // answer from its read-only state alone).
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+};

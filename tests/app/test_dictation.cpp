@@ -427,9 +427,11 @@ void TestDictation::input_method_off_while_typing() {
     // The focus goes to the reader's box and comes back.
     t.c().MainTxtBox->setFocus();
     QVERIFY(box->testAttribute(Qt::WA_InputMethodEnabled));
+    QCOMPARE(box->inputMethodQuery(Qt::ImEnabled).toBool(), true);
     QVERIFY(t.c().MainTxtBox->testAttribute(Qt::WA_InputMethodEnabled));
     box->setFocus();
     QVERIFY(!box->testAttribute(Qt::WA_InputMethodEnabled));
+    QCOMPARE(box->inputMethodQuery(Qt::ImEnabled).toBool(), false);
 }
 
 QTEST_MAIN(TestDictation)
