@@ -9,6 +9,7 @@
 #include "app/pictures.h"
 #include "app/progress_keeper.h"
 #include "app/qt_dialogs.h"
+#include "app/reader_scroll.h"
 #include "app/session_memory.h"
 #include "app/speech_panel.h"
 #include "app/stats_window.h"
@@ -121,7 +122,7 @@ void apply_row(QWidget* w, const ControlSpec& row) {
 }
 
 template <typename T> T* child(QWidget* parent, const char* name) {
-    T* w = parent->findChild<T*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
+    T* w = parent->findChild<T*>(QString::fromLatin1(name));
     Q_ASSERT_X(w, "form1", name);
     return w;
 }
@@ -244,9 +245,10 @@ void Form1::build_controls() {
     setGeometry(twips_rect(form1_left, form1_top, form1_width, form1_design_height));
     m_c.form1 = this;
 
+    auto* reader = new ReaderScroll(this);
     std::vector<std::pair<int, QWidget*>> tab_order;
     for (const ControlSpec& row : form1_layout()) {
-        QWidget* w = make_control(row.kind, this);
+        QWidget* w = make_control(row.kind, ReaderScroll::holds(row) ? reader->page() : this);
         apply_row(w, row);
         if (row.tab >= 0)
             tab_order.emplace_back(row.tab, w);
@@ -508,7 +510,8 @@ void Form1::Unload() {
 // through). Presses a control passes on to the window are not the window's.
 void Form1::mousePressEvent(QMouseEvent* e) {
     e->accept();
-    if (childAt(e->position().toPoint()))
+    if (const QWidget* at = childAt(e->position().toPoint());
+        at && !at->property("window_background").toBool())
         return;
     emit MouseDown(button_code(e->button()), shift_code(e->modifiers()),
                    float(px_to_twips(e->position().x())), float(px_to_twips(e->position().y())));

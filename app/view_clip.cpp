@@ -5,18 +5,38 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <QVariant>
+
+// What of the control its parents show, up to the window.
 bool lies_in_view(const QWidget* window, const QWidget* control) {
     if (!control->isVisibleTo(window))
         return false;
-    const QRect at(control->mapTo(window, QPoint()), control->size());
-    return window->rect().intersects(at);
+    QRect shown(control->mapTo(window, QPoint()), control->size());
+    for (const QWidget* p = control->parentWidget(); p && p != window; p = p->parentWidget())
+        shown &= QRect(p->mapTo(window, QPoint()), p->size());
+    return window->rect().intersects(shown);
+}
+
+namespace {
+
+// A control on a page that scrolls is reached by scrolling it into sight: the page's view
+// stands for it.
+const QWidget* stand_in(const QWidget* w) {
+    for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
+        if (p->property("scrolls_into_view").toBool())
+            return p->parentWidget() ? p->parentWidget() : w;
+    }
+    return w;
 }
 
 // Qt's own test of a Tab stop, and the view's.
-static bool tab_stop(const QWidget* window, const QWidget* w) {
+bool tab_stop(const QWidget* window, const QWidget* w) {
     return (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !w->focusProxy() &&
-           w->isEnabled() && w->window() == window && lies_in_view(window, w);
+           w->isEnabled() && w->window() == window && w->isVisibleTo(window) &&
+           lies_in_view(window, stand_in(w));
 }
+
+} // namespace
 
 bool focus_next_in_view(QWidget* window, bool next) {
     QWidget* from = window->focusWidget() ? window->focusWidget() : window;

@@ -283,6 +283,13 @@ This folder does not exist. Check the path.</source>
     </message>
 </context>
 <context>
+    <name>main</name>
+    <message>
+        <source>vocab-trainer: the trainer is already running and came to the front; --reset-settings applies to a new start (end it first, or add --new-instance).</source>
+        <translation>vocab-trainer：背单词窗口已在运行，已将它调到前面；--reset-settings 只在重新启动时生效（请先退出它，或加上 --new-instance）。</translation>
+    </message>
+</context>
+<context>
     <name>progress</name>
     <message>
         <source>unknown error</source>

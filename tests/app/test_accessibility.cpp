@@ -16,6 +16,7 @@
 #include <QSpinBox>
 #include <QTest>
 
+#include <functional>
 #include <set>
 
 class TestAccessibility : public QObject {
@@ -249,7 +250,6 @@ void TestAccessibility::tab_and_tree_keep_to_the_view() {
 
     QAccessibleInterface* tree = QAccessible::queryAccessibleInterface(f.form.get());
     QVERIFY(tree);
-    bool speak_in_tree = false;
     for (int i = 0; i < tree->childCount(); ++i) {
         QAccessibleInterface* child = tree->child(i);
         QVERIFY(child && child->object() && child->object()->isWidgetType());
@@ -257,9 +257,18 @@ void TestAccessibility::tab_and_tree_keep_to_the_view() {
         QCOMPARE(tree->indexOfChild(child), i);
         QVERIFY2(window.intersects(QRect(w->mapTo(f.form.get(), QPoint()), w->size())),
                  qPrintable(view + ": the tree holds " + w->objectName() + ", outside the window"));
-        speak_in_tree = speak_in_tree || w == c.SpeakBtn;
     }
-    QCOMPARE(speak_in_tree, reader);
+    // The reader's controls, wherever in the tree, only with the reader open.
+    std::function<bool(QAccessibleInterface*)> holds_speak = [&](QAccessibleInterface* node) {
+        for (int i = 0; i < node->childCount(); ++i) {
+            QAccessibleInterface* child = node->child(i);
+            if (child && (child->object() == c.SpeakBtn ||
+                          (!child->state().invisible && holds_speak(child))))
+                return true;
+        }
+        return false;
+    };
+    QCOMPARE(holds_speak(tree), reader);
 }
 
 QTEST_MAIN(TestAccessibility)

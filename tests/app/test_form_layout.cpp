@@ -257,7 +257,13 @@ void TestFormLayout::startup_state() {
     QCOMPARE(f.quiz().cur_word, qint16(0));
     f.form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
-    QCOMPARE(f.form->focusWidget(), static_cast<QWidget*>(c.MainTxtBox));
+    // The first of the keyboard order, the reader's text box, lies below the browse strip:
+    // the focus starts on what the strip shows, or on the window itself.
+    QCoreApplication::processEvents();
+    QWidget* focus = f.form->focusWidget();
+    QVERIFY(focus != c.MainTxtBox);
+    QVERIFY(!focus || focus == f.form.get() ||
+            f.form->rect().intersects(QRect(focus->mapTo(f.form.get(), QPoint()), focus->size())));
 }
 
 void TestFormLayout::pointer_over_answers() {
