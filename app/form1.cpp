@@ -3,6 +3,7 @@
 #include "app/accessibility.h"
 #include "app/answer_keys.h"
 #include "app/book_menu.h"
+#include "app/dictation_meaning.h"
 #include "app/latin_input.h"
 #include "app/layout_table.h"
 #include "app/menu_ticks.h"
@@ -319,6 +320,7 @@ void Form1::build_controls() {
     show_above(m_c.disp_yb, m_c.disp_en, 0);
     show_above(m_c.disp_en, m_c.disp_cn, 0);
     show_above(m_c.disp_cn, m_c.bookname, 1);
+    new DictationMeaning(m_c.disp_en, m_c.disp_cn, m_c.typed_answer, m_c.bookname, this);
     // A meaning's senses stand on lines of their own; where so many lines would have to shrink
     // far, they are drawn as one wrapped run, as the book writes them.
     const QString sense_joiner = QStringLiteral("；");
