@@ -23,8 +23,9 @@ Without a command the window opens.
 
 Commands:
   speak [-q] [--voice NAME|A|B] [--rate R] [--volume V] [--format TYPE|NAME] [--jobs N]
-        [--no-mandarin] (-o OUT.wav | --play) [FILE|-]
-      Speaks a text file (or standard input) into a WAV file or onto the sound device.
+        [--no-mandarin] (-o OUT | --play) [FILE|-]
+      Speaks a text file (or standard input) into a WAV, MP3, Ogg Vorbis, Opus or FLAC
+      file (by --format or OUT's extension) or onto the sound device.
       The text may be UTF-8, UTF-16 with a byte-order mark, or GBK/GB18030. Chinese
       characters are read by the Mandarin voice unless --no-mandarin is given.
         vocab-trainer speak --voice B -o chapter1.wav chapter1.txt
@@ -138,11 +139,7 @@ const QCommandLineOption& quiet_option() {
 }
 
 void print_help(QCommandLineParser& parser, const QString& command) {
-    std::fputs(parser.helpText()
-                   .replace(QStringLiteral("[options]"), command + QStringLiteral(" [options]"))
-                   .toLocal8Bit()
-                   .constData(),
-               stdout);
+    std::fputs(command_help(parser, command).toLocal8Bit().constData(), stdout);
 }
 
 // The options of speak, with their help texts.
@@ -167,9 +164,11 @@ struct SpeakOptions {
                        "-o NAME.mp3 (.ogg, .opus, .flac) also chooses.")
             .arg(QLatin1String(speech::audio_format_type(speech::default_format_type)->name)),
         QStringLiteral("TYPE|NAME")};
-    const QCommandLineOption output{{QStringLiteral("o"), QStringLiteral("output")},
-                                    QStringLiteral("Writes the WAV file OUT.wav."),
-                                    QStringLiteral("OUT.wav")};
+    const QCommandLineOption output{
+        {QStringLiteral("o"), QStringLiteral("output")},
+        QStringLiteral("Writes the sound to OUT: a WAV file, or MP3, Ogg Vorbis, Opus or FLAC by "
+                       "--format or OUT's extension; - is standard output."),
+        QStringLiteral("OUT")};
     const QCommandLineOption play{QStringLiteral("play"),
                                   QStringLiteral("Plays on the sound device instead.")};
     const QCommandLineOption jobs{
@@ -192,7 +191,7 @@ int read_speak_settings(const QCommandLineParser& parser, const SpeakOptions& o,
     if (!files.isEmpty())
         settings.input = files.first();
     if (parser.isSet(o.output) == parser.isSet(o.play))
-        return usage_error(QStringLiteral("speak needs either -o OUT.wav or --play."));
+        return usage_error(QStringLiteral("speak needs either -o OUT or --play."));
     settings.output = parser.value(o.output);
     if (parser.isSet(o.output) && settings.output.isEmpty())
         return usage_error(QStringLiteral("-o needs a file name."));
@@ -240,8 +239,8 @@ int read_speak_settings(const QCommandLineParser& parser, const SpeakOptions& o,
 int speak_command(const QStringList& args) {
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("Speaks a text file, or standard input, into a WAV file or onto the "
-                       "sound device."));
+        QStringLiteral("Speaks a text file, or standard input, into a WAV, MP3, Ogg Vorbis, "
+                       "Opus or FLAC file, or onto the sound device."));
     const SpeakOptions o;
     parser.addOptions({o.help, quiet_option(), o.voice, o.rate, o.volume, o.format, o.output,
                        o.play, o.jobs, o.no_mandarin});
@@ -249,7 +248,7 @@ int speak_command(const QStringList& args) {
                                  QStringLiteral("The text; - or nothing: standard input."),
                                  QStringLiteral("[FILE|-]"));
     if (!parser.parse(args))
-        return usage_error(parser.errorText());
+        return usage_error(parser_error(parser));
     if (parser.isSet(o.help)) {
         print_help(parser, QStringLiteral("speak"));
         return exit_ok;
@@ -273,7 +272,7 @@ int check_book_command(const QStringList& args) {
     parser.addOptions({help, json_option(), quiet});
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The word book."));
     if (!parser.parse(args))
-        return usage_error(parser.errorText());
+        return usage_error(parser_error(parser));
     if (parser.isSet(help)) {
         print_help(parser, QStringLiteral("check-book"));
         return exit_ok;
@@ -293,7 +292,7 @@ int listing_command(const QString& name, const QString& description, const QStri
                                   QStringLiteral("Shows these options."));
     parser.addOptions({help, json_option()});
     if (!parser.parse(args))
-        return usage_error(parser.errorText());
+        return usage_error(parser_error(parser));
     if (parser.isSet(help)) {
         print_help(parser, name);
         return exit_ok;

@@ -504,8 +504,8 @@ This folder does not exist. Check the path.</source>
         <translation>没有选择文件。</translation>
     </message>
     <message>
-        <source>it no longer exists</source>
-        <translation>它已不存在</translation>
+        <source>it does not exist</source>
+        <translation>它不存在</translation>
     </message>
     <message>
         <source>it is a folder, not a file</source>

@@ -267,7 +267,7 @@ void TestBookMenu::unreadable_file_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("reason");
     QTest::newRow("removed after the pick") << "gone"
-                                            << "it no longer exists";
+                                            << "it does not exist";
     QTest::newRow("a folder") << "folder"
                               << "it is a folder";
 }

@@ -163,7 +163,7 @@ void CliTest::command_lines_data() {
              "the capacity\\n  line 10003: past the capacity\\n$"));
 
     none(row("missing text file", {"speak", "-o", "%D/x.wav", "%D/nothing.txt"}, 2,
-             "^vocab-trainer: The file \".*nothing.txt\" could not be read: it no longer exists"));
+             "^vocab-trainer: The file \".*nothing.txt\" could not be read: it does not exist"));
     none(row("folder as text file", {"speak", "-o", "%D/x.wav", "%D/folder"}, 2,
              "^vocab-trainer: The file .* could not be read: it is a folder"));
     none(row("output folder missing", {"speak", "-o", "%D/no/x.wav", "%D/hello.txt"}, 2,
@@ -171,7 +171,7 @@ void CliTest::command_lines_data() {
     none(row("output is a folder", {"speak", "-o", "%D/folder", "%D/hello.txt"}, 2,
              "^vocab-trainer: .*folder is a folder, not a file\\.$"));
     none(row("neither -o nor --play", {"speak", "%D/hello.txt"}, 2,
-             "^vocab-trainer: speak needs either -o OUT.wav or --play\\."));
+             "^vocab-trainer: speak needs either -o OUT or --play\\."));
     none(row("both -o and --play", {"speak", "--play", "-o", "%D/x.wav", "%D/hello.txt"}, 2,
              "^vocab-trainer: speak needs either"));
     none(row("two text files", {"speak", "-o", "%D/x.wav", "%D/hello.txt", "%D/hello.txt"}, 2,
@@ -184,8 +184,21 @@ void CliTest::command_lines_data() {
              "^vocab-trainer: There is no format \"40\""));
     none(row("no such voice", {"speak", "--voice", "C", "-o", "%D/x.wav", "%D/hello.txt"}, 2,
              "^vocab-trainer: There is no voice \"C\""));
+    // Quoted as every message of the program quotes: "--loud", not 'loud'.
     none(row("unknown option", {"speak", "--loud", "-o", "%D/x.wav"}, 2,
-             "^vocab-trainer: Unknown option 'loud'\\."));
+             "^vocab-trainer: Unknown option \"--loud\"\\."));
+    none(row("unknown short option", {"check-book", "-z", "%D/book.txt"}, 2,
+             "^vocab-trainer: Unknown option \"-z\"\\."));
+    none(row("missing value", {"speak", "-o", "%D/x.wav", "--rate"}, 2,
+             "^vocab-trainer: Missing value after \"--rate\"\\."));
+    none(row("speak's help under the program's name", {"speak", "--help"}, 0, {},
+             "^Usage: vocab-trainer speak \\[options\\] \\[FILE\\|-\\]\\n"));
+    none(row(
+        "speak's help names the compressed kinds", {"speak", "--help"}, 0, {},
+        "-o, --output <OUT> +Writes\\s+the\\s+sound\\s+to\\s+OUT:\\s+a\\s+WAV\\s+file,\\s+or\\s+"
+        "MP3,\\s+Ogg\\s+Vorbis,\\s+Opus\\s+or\\s+FLAC"));
+    none(row("stats' help under the program's name", {"stats", "--help"}, 0, {},
+             "^Usage: vocab-trainer stats \\[options\\]"));
     none(row("unknown command", {"read", "%D/hello.txt"}, 2,
              "^vocab-trainer: Unknown command \"read\"\\."));
     none(row("unknown top-level option", {"--quiet"}, 2, "^vocab-trainer: Unknown option"));
@@ -217,7 +230,7 @@ void CliTest::command_lines_data() {
     none(row("voices takes no arguments", {"voices", "--json", "x"}, 2,
              "^vocab-trainer: voices takes no arguments"));
     none(row("JSON is not an option of speak", {"speak", "--json", "-o", "%D/x.wav"}, 2,
-             "^vocab-trainer: Unknown option 'json'\\."));
+             "^vocab-trainer: Unknown option \"--json\"\\."));
     none(row("missing book", {"check-book", "%D/nothing.txt"}, 2,
              "^vocab-trainer: The file .* could not be read"));
     none(row("check-book without a file", {"check-book"}, 2,

@@ -78,6 +78,24 @@ for shot in $(grep -o 'docs/[a-z0-9-]*\.png' "$metainfo"); do
     [ -s "$(dirname "$0")/../../$shot" ] || fail "the metainfo shows $shot, which docs/ lacks"
 done
 
+# The texts say what the program does today: the Chinese names, the modes and the kinds of file.
+desktop="$share/applications/$desktop_id.desktop"
+for key in 'Name\[zh_CN\]' 'Comment\[zh_CN\]' 'Keywords\[zh_CN\]'; do
+    grep -q "^$key=." "$desktop" || fail "the desktop entry has no $key"
+done
+grep -q '<name xml:lang="zh-CN">' "$metainfo" || fail "the metainfo has no Chinese name"
+grep -q '<summary xml:lang="zh-CN">' "$metainfo" || fail "the metainfo has no Chinese summary"
+grep -qi 'four modes' "$metainfo" && fail "the metainfo still says four modes"
+for text in dictation MP3 "Ogg Vorbis" Opus FLAC; do
+    grep -qF "$text" "$metainfo" || fail "the metainfo does not name $text"
+done
+"$program" --help >"$tmp/main-help.txt"
+"$program" speak --help >"$tmp/speak-help.txt"
+grep -qF 'OUT.wav' "$tmp/main-help.txt" "$tmp/speak-help.txt" && fail "--help still says OUT.wav"
+grep -qF 'Writes the WAV file' "$tmp/speak-help.txt" && fail "speak --help still says WAV only"
+head -1 "$tmp/speak-help.txt" | grep -q '^Usage: vocab-trainer speak ' ||
+    fail "speak --help names the program as $(head -1 "$tmp/speak-help.txt")"
+
 # The manual page: it formats without a warning and names every command and option that the
 # program's --help texts list.
 page="$share/man/man1/vocab-trainer.1.gz"
@@ -87,6 +105,10 @@ warnings=$(man --warnings -E UTF-8 -l -Tutf8 -Z "$page" 2>&1 >/dev/null)
 MANWIDTH=200 man -l "$page" 2>/dev/null | col -b >"$tmp/manual.txt"
 for section in SYNOPSIS "THE WINDOW" COMMANDS OPTIONS FILES ENVIRONMENT "EXIT STATUS"; do
     grep -qx "$section" "$tmp/manual.txt" || fail "the manual page has no $section"
+done
+window=$(sed -n '/^THE WINDOW$/,/^COMMANDS$/p' "$tmp/manual.txt")
+for text in 听写 今日复习 学习统计 MP3 "Ogg Vorbis" Opus FLAC "Shift+F10"; do
+    grep -qF "$text" <<<"$window" || fail "the manual page's window section does not name $text"
 done
 for file in vocab-trainer.conf 错词本.txt progress.sqlite; do
     grep -qF "$file" "$tmp/manual.txt" || fail "the manual page does not name $file"
