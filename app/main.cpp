@@ -76,5 +76,11 @@ int start_app(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     // The command line needs no window and no display.
-    return cli::wants_command_line(argc, argv) ? cli::run(argc, argv) : start_app(argc, argv);
+    if (!cli::wants_command_line(argc, argv))
+        return start_app(argc, argv);
+    // The command line's messages in the language of the window's.
+    return cli::run(argc, argv, [](QCoreApplication& app) {
+        install_translation(app, translation_dirs(QCoreApplication::applicationDirPath()),
+                            english_locale());
+    });
 }

@@ -62,7 +62,8 @@ that cannot be read or written; 130 stopped by Ctrl-C.
 
 int usage_error(const QString& message) {
     return report_failure(Status::failure(
-        message + QStringLiteral(" Try \"vocab-trainer --help\"."), Status::Kind::usage));
+        message + QCoreApplication::translate("cli", " Try \"vocab-trainer --help\"."),
+        Status::Kind::usage));
 }
 
 int voices_command(bool json) {
@@ -187,23 +188,27 @@ int read_speak_settings(const QCommandLineParser& parser, const SpeakOptions& o,
                         SpeakSettings& settings) {
     const QStringList files = parser.positionalArguments();
     if (files.size() > 1)
-        return usage_error(QStringLiteral("speak takes one text file, not %1.").arg(files.size()));
+        return usage_error(QCoreApplication::translate("cli", "speak takes one text file, not %1.")
+                               .arg(files.size()));
     if (!files.isEmpty())
         settings.input = files.first();
     if (parser.isSet(o.output) == parser.isSet(o.play))
-        return usage_error(QStringLiteral("speak needs either -o OUT or --play."));
+        return usage_error(
+            QCoreApplication::translate("cli", "speak needs either -o OUT or --play."));
     settings.output = parser.value(o.output);
     if (parser.isSet(o.output) && settings.output.isEmpty())
-        return usage_error(QStringLiteral("-o needs a file name."));
+        return usage_error(QCoreApplication::translate("cli", "-o needs a file name."));
     settings.voice = parser.value(o.voice);
     settings.mandarin = !parser.isSet(o.no_mandarin);
     bool ok = false;
     settings.rate = parser.value(o.rate).toInt(&ok);
     if (!ok || settings.rate < speech::min_rate || settings.rate > speech::max_rate)
-        return usage_error(QStringLiteral("--rate takes a whole number from -10 to 10."));
+        return usage_error(
+            QCoreApplication::translate("cli", "--rate takes a whole number from -10 to 10."));
     settings.volume = parser.value(o.volume).toInt(&ok);
     if (!ok || settings.volume < speech::min_volume || settings.volume > speech::max_volume)
-        return usage_error(QStringLiteral("--volume takes a whole number from 0 to 100."));
+        return usage_error(
+            QCoreApplication::translate("cli", "--volume takes a whole number from 0 to 100."));
     const std::optional<speech::FileKind> named_kind =
         parser.isSet(o.format) ? speech::file_kind_named(parser.value(o.format)) : std::nullopt;
     if (const auto by_name = speech::file_kind_of_path(settings.output); by_name)
@@ -213,9 +218,10 @@ int read_speak_settings(const QCommandLineParser& parser, const SpeakOptions& o,
     } else if (parser.isSet(o.format)) {
         const std::optional<int> type = find_format(parser.value(o.format));
         if (!type)
-            return usage_error(QStringLiteral("There is no format \"%1\"; \"vocab-trainer "
-                                              "formats\" lists them.")
-                                   .arg(parser.value(o.format)));
+            return usage_error(
+                QCoreApplication::translate("cli", "There is no format \"%1\"; \"vocab-trainer "
+                                                   "formats\" lists them.")
+                    .arg(parser.value(o.format)));
         settings.format_type = *type;
     }
     const int cores = usable_cores();
@@ -223,11 +229,13 @@ int read_speak_settings(const QCommandLineParser& parser, const SpeakOptions& o,
     if (parser.isSet(o.jobs)) {
         settings.jobs = parser.value(o.jobs).toInt(&ok);
         if (!ok || settings.jobs < 1)
-            return usage_error(QStringLiteral("--jobs takes a whole number from 1."));
+            return usage_error(
+                QCoreApplication::translate("cli", "--jobs takes a whole number from 1."));
         // More workers than cores only share them, each with an engine's memory.
         if (settings.jobs > cores) {
-            print_error(QStringLiteral("--jobs %1 is more than the %2 cores this process may "
-                                       "use; %2 workers are used.")
+            print_error(QCoreApplication::translate(
+                            "cli", "--jobs %1 is more than the %2 cores this process may "
+                                   "use; %2 workers are used.")
                             .arg(settings.jobs)
                             .arg(cores));
             settings.jobs = cores;
@@ -278,7 +286,8 @@ int check_book_command(const QStringList& args) {
         return exit_ok;
     }
     if (parser.positionalArguments().size() != 1)
-        return usage_error(QStringLiteral("check-book takes one word-book file."));
+        return usage_error(
+            QCoreApplication::translate("cli", "check-book takes one word-book file."));
     return check_book(parser.positionalArguments().first(), parser.isSet(json_option()),
                       parser.isSet(quiet));
 }
@@ -298,7 +307,7 @@ int listing_command(const QString& name, const QString& description, const QStri
         return exit_ok;
     }
     if (!parser.positionalArguments().isEmpty())
-        return usage_error(QStringLiteral("%1 takes no arguments.").arg(name));
+        return usage_error(QCoreApplication::translate("cli", "%1 takes no arguments.").arg(name));
     return command(parser.isSet(json_option()));
 }
 
@@ -377,16 +386,19 @@ QString undecodable_argument(int argc, char** argv) {
 
 } // namespace
 
-int run(int argc, char** argv) {
+int run(int argc, char** argv, const std::function<void(QCoreApplication&)>& prepare) {
     guard_standard_streams();
     qInstallMessageHandler(quiet_messages);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("vocab-trainer"));
     QCoreApplication::setApplicationVersion(QStringLiteral(VT_VERSION));
+    if (prepare)
+        prepare(app);
     if (const QString bad = undecodable_argument(argc, argv); !bad.isEmpty())
-        return usage_error(QStringLiteral("The argument \"%1\" is not text in this system's "
-                                          "encoding; give the file a name that is.")
-                               .arg(bad));
+        return usage_error(
+            QCoreApplication::translate("cli", "The argument \"%1\" is not text in this system's "
+                                               "encoding; give the file a name that is.")
+                .arg(bad));
     QStringList args = QCoreApplication::arguments();
     const QString command = args.value(1);
     args.removeAt(1); // each command's parser sees the program and the command's own arguments
@@ -423,8 +435,9 @@ int run(int argc, char** argv) {
     if (command == QLatin1String(render_piece_command))
         return render_pieces(args);
     if (command.startsWith(QLatin1Char('-')))
-        return usage_error(QStringLiteral("Unknown option \"%1\".").arg(command));
-    return usage_error(QStringLiteral("Unknown command \"%1\".").arg(command));
+        return usage_error(
+            QCoreApplication::translate("cli", "Unknown option \"%1\".").arg(command));
+    return usage_error(QCoreApplication::translate("cli", "Unknown command \"%1\".").arg(command));
 }
 
 } // namespace cli

@@ -3,6 +3,7 @@
 // standard error.
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QString>
@@ -61,15 +62,19 @@ inline void print_error(const QString& text) {
 // was started by ("Usage: /usr/bin/vocab-trainer [options]").
 inline QString command_help(const QCommandLineParser& parser, const QString& command) {
     QString text = parser.helpText();
-    static const QRegularExpression usage(QStringLiteral("^Usage: \\S+ \\[options\\]"));
-    return text.replace(usage, QStringLiteral("Usage: vocab-trainer %1 [options]").arg(command));
+    const QString started_as = QCoreApplication::arguments().value(0);
+    const qsizetype line_end = text.indexOf(QLatin1Char('\n'));
+    const qsizetype at = started_as.isEmpty() ? -1 : text.indexOf(started_as);
+    if (at >= 0 && (line_end < 0 || at < line_end))
+        text.replace(at, started_as.size(), QStringLiteral("vocab-trainer ") + command);
+    return text;
 }
 
 // The parser's complaint, quoted as the program's own messages are ("--x", not 'x').
 inline QString parser_error(const QCommandLineParser& parser) {
     if (!parser.unknownOptionNames().isEmpty()) {
         const QString name = parser.unknownOptionNames().first();
-        return QStringLiteral("Unknown option \"%1%2\".")
+        return QCoreApplication::translate("cli", "Unknown option \"%1%2\".")
             .arg(name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--"), name);
     }
     QString text = parser.errorText();

@@ -49,6 +49,8 @@ private slots:
     void initTestCase();
     void command_lines_data();
     void command_lines();
+    void messages_follow_the_locale_data();
+    void messages_follow_the_locale();
     void through_targets_data();
     void through_targets();
     void failure_keeps_the_old_file();
@@ -253,6 +255,56 @@ void CliTest::command_lines_data() {
         << QByteArray() << 0 << 0 << QString() << QString() << "w.wav" << 16000 << 8 << 2 << 500.0
         << 2000.0;
     // clang-format on
+}
+
+// The command line's messages are Chinese where the window's are (any locale but an English
+// one), English in an English one; what --json prints keeps its keys.
+void CliTest::messages_follow_the_locale_data() {
+    QTest::addColumn<QString>("locale"); // LC_MESSAGES
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("error");  // stderr's first line
+    QTest::addColumn<QString>("output"); // a pattern standard output must match
+    QTest::newRow("C: an unknown option")
+        << "C.UTF-8" << QStringList{"speak", "--loud"} << 2
+        << "^vocab-trainer: 未知选项“--loud”。请参看“vocab-trainer --help”。$" << QString();
+    QTest::newRow("zh_CN: bad usage")
+        << "zh_CN.UTF-8" << QStringList{"speak", "%D/hello.txt"} << 2
+        << "^vocab-trainer: speak 需要 -o OUT 或 --play 二者之一。" << QString();
+    QTest::newRow("zh_CN: a missing file, from the module below")
+        << "zh_CN.UTF-8" << QStringList{"check-book", "%D/nothing.txt"} << 2
+        << "^vocab-trainer: 无法读取文件“.*nothing.txt”：它不存在。$" << QString();
+    QTest::newRow("en_GB: English")
+        << "en_GB.UTF-8" << QStringList{"speak", "--loud"} << 2
+        << "^vocab-trainer: Unknown option \"--loud\"\\. Try" << QString();
+    QTest::newRow("zh_CN: JSON keys")
+        << "zh_CN.UTF-8" << QStringList{"formats", "--json"} << 0 << QString()
+        << "\"bits\": 8,\\n +\"channels\": 1,\\n +\"name\": \"SAFT8kHz8BitMono\"";
+    QTest::newRow("zh_CN: statistics' JSON keys") << "zh_CN.UTF-8" << QStringList{"stats", "--json"}
+                                                  << 0 << QString() << "\"answer_days\": \\[";
+}
+
+void CliTest::messages_follow_the_locale() {
+    QFETCH(QString, locale);
+    QFETCH(QStringList, args);
+    QFETCH(int, status);
+    QFETCH(QString, error);
+    QFETCH(QString, output);
+    args.replaceInStrings(QStringLiteral("%D"), m_dir.path());
+    const Run r = run_program(m_dir.path(), args, {}, 0, {QStringLiteral("LC_MESSAGES=") + locale});
+    QVERIFY(r.finished);
+    const QString err = QString::fromUtf8(r.err);
+    QVERIFY2(r.status == status, qPrintable(err));
+    if (error.isEmpty())
+        QVERIFY2(r.err.isEmpty(), qPrintable(err));
+    else
+        QVERIFY2(QRegularExpression(error)
+                     .match(QString::fromUtf8(r.err).section(QLatin1Char('\n'), 0, 0))
+                     .hasMatch(),
+                 qPrintable(err));
+    if (!output.isEmpty())
+        QVERIFY2(QRegularExpression(output).match(QString::fromUtf8(r.out)).hasMatch(),
+                 qPrintable(QString::fromUtf8(r.out).left(400)));
 }
 
 void CliTest::command_lines() {

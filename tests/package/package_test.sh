@@ -93,8 +93,9 @@ done
 "$program" speak --help >"$tmp/speak-help.txt"
 grep -qF 'OUT.wav' "$tmp/main-help.txt" "$tmp/speak-help.txt" && fail "--help still says OUT.wav"
 grep -qF 'Writes the WAV file' "$tmp/speak-help.txt" && fail "speak --help still says WAV only"
-head -1 "$tmp/speak-help.txt" | grep -q '^Usage: vocab-trainer speak ' ||
-    fail "speak --help names the program as $(head -1 "$tmp/speak-help.txt")"
+usage=$(head -1 "$tmp/speak-help.txt")
+[[ $usage == *"vocab-trainer speak "* && $usage != */* ]] ||
+    fail "speak --help names the program as $usage"
 
 # The manual page: it formats without a warning and names every command and option that the
 # program's --help texts list.
