@@ -242,7 +242,7 @@ Form1::~Form1() {
 void Form1::build_controls() {
     install_accessibility();
     setObjectName(QStringLiteral("form1"));
-    setWindowIcon(heart_icon());
+    setWindowIcon(program_icon());
     setGeometry(twips_rect(form1_left, form1_top, form1_width, form1_design_height));
     m_c.form1 = this;
 

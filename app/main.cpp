@@ -31,7 +31,7 @@ int start_app(int argc, char** argv) {
     QApplication::setApplicationDisplayName(QStringLiteral("Vocab Trainer"));
     // Docks and window lists match the windows to the desktop entry of this name.
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.vocabtrainer.VocabTrainer"));
-    QApplication::setWindowIcon(heart_icon());
+    QApplication::setWindowIcon(program_icon());
     QApplication::setQuitOnLastWindowClosed(false); // the window's unload ends the program
     install_translation(app, translation_dirs(QCoreApplication::applicationDirPath()),
                         english_locale());

@@ -255,6 +255,12 @@ void TestFormLayout::startup_state() {
     QCOMPARE(f.quiz().right_count, qint16(0));
     QCOMPARE(f.quiz().wrong_count, qint16(0));
     QCOMPARE(f.quiz().cur_word, qint16(0));
+    // The program's own icon, at each size of the icon theme.
+    for (const int size : {16, 32, 256}) {
+        QCOMPARE(QImage(QStringLiteral(":/icons/%1/vocab-trainer.png").arg(size)).size(),
+                 QSize(size, size));
+        QVERIFY(!f.form->windowIcon().pixmap(QSize(size, size)).isNull());
+    }
     f.form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
     // The first of the keyboard order, the reader's text box, lies below the browse strip:

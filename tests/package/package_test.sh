@@ -128,7 +128,16 @@ done
 
 # The bash completion, where bash-completion looks for it.
 [ -s "$share/bash-completion/completions/vocab-trainer" ] || fail "no bash completion"
-[ -s "$share/icons/hicolor/256x256/apps/vocab-trainer.png" ] || fail "no icon in hicolor"
+# The icon: its drawing, and a picture at each size of the icon theme, that size.
+[ -s "$share/icons/hicolor/scalable/apps/vocab-trainer.svg" ] || fail "no scalable icon in hicolor"
+for size in 16 22 24 32 48 64 128 256; do
+    png="$share/icons/hicolor/${size}x${size}/apps/vocab-trainer.png"
+    [ -s "$png" ] || fail "no ${size}x${size} icon in hicolor"
+    [ "$(identify -format '%wx%h' "$png")" = "${size}x${size}" ] || fail "the ${size}x${size} icon is $(identify -format '%wx%h' "$png")"
+done
+# Legible at 16 px: its pixels are not a blur of one colour (the card, the letter, the mark).
+[ "$(convert "$share/icons/hicolor/16x16/apps/vocab-trainer.png" -alpha off -colors 16 -unique-colors -format '%w' info:)" -ge 4 ] ||
+    fail "the 16 px icon has fewer than four colours"
 ls "$share"/vocab-trainer/wordlib/*.txt >/dev/null 2>&1 || fail "no sample books"
 if ls "$build"/app/translations/*.qm >/dev/null 2>&1; then
     for qm in "$build"/app/translations/*.qm; do
