@@ -106,6 +106,7 @@ private:
     StudyIntents& m_study;
     BookMenuControls m_c;
     Dialogs m_dialogs;
+    DialogMemory m_book_dialog; // 其它单词库's own name
     wordbook::ReviewBook m_review;
     CurrentBook m_current;
     CurrentBook m_before_review; // the book the review book took the place of
