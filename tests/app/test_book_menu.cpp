@@ -177,7 +177,8 @@ void TestBookMenu::external_file() {
     QCOMPARE(use.filter_index, 2);
     QCOMPARE(use.init_dir, wordbook::wordlib_start_folder());
     QVERIFY(use.init_dir.endsWith(QStringLiteral("/wordlib")));
-    QCOMPARE(use.file_name_before, QStringLiteral("earlier.wav"));
+    // Its own name (none before its first pick), not what another use of the dialog left.
+    QCOMPARE(use.file_name_before, QString());
 
     QCOMPARE(f.book().book_file, path);
     QVERIFY(f.c().bookname->text().isEmpty());

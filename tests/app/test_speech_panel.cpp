@@ -771,7 +771,8 @@ void TestSpeechPanel::openfile() {
     QCOMPARE(use.init_dir, QCoreApplication::applicationDirPath());
     QCOMPARE(use.filter, all_and_text);
     QCOMPARE(use.filter_index, 2);
-    QCOMPARE(use.file_name_before, QStringLiteral("left by the book menu.txt"));
+    // Its own name (none before its first pick), not what the book menu left.
+    QCOMPARE(use.file_name_before, QString());
 }
 
 void TestSpeechPanel::export_formats_data() {
