@@ -1,10 +1,13 @@
 #include "app/accessibility.h"
 
 #include "app/phonetic_label.h"
+#include "app/view_clip.h"
 
 #include <QAccessibleWidget>
 #include <QCoreApplication>
+#include <QFocusFrame>
 #include <QLabel>
+#include <QMenu>
 #include <QWidget>
 
 #include <utility>
@@ -26,6 +29,49 @@ public:
 QAccessibleInterface* phonetic_factory(const QString& class_name, QObject* object) {
     if (class_name == QLatin1String("PhoneticLabel") && object && object->isWidgetType())
         return new PhoneticAccessible(static_cast<PhoneticLabel*>(object));
+    return nullptr;
+}
+
+// The window: its children are the controls the current view shows. Those of a larger view lie
+// outside the window and are no part of the tree until it opens.
+class WindowAccessible final : public QAccessibleWidget {
+public:
+    explicit WindowAccessible(QWidget* window) : QAccessibleWidget(window, QAccessible::Window) {}
+    int childCount() const override { return int(shown().size()); }
+    QAccessibleInterface* child(int index) const override {
+        const QList<QWidget*> list = shown();
+        return index >= 0 && index < list.size()
+                   ? QAccessible::queryAccessibleInterface(list[index])
+                   : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        return child && child->object() ? int(shown().indexOf(child->object())) : -1;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override {
+        for (QWidget* w : shown()) {
+            if (QRect(w->mapToGlobal(QPoint()), w->size()).contains(x, y))
+                return QAccessible::queryAccessibleInterface(w);
+        }
+        return nullptr;
+    }
+
+private:
+    // The base's children (no windows, menus or focus frames), in view.
+    QList<QWidget*> shown() const {
+        QList<QWidget*> list;
+        for (QObject* o : widget()->children()) {
+            auto* w = qobject_cast<QWidget*>(o);
+            if (w && !w->isWindow() && !qobject_cast<QMenu*>(w) && !qobject_cast<QFocusFrame*>(w) &&
+                lies_in_view(widget(), w))
+                list.append(w);
+        }
+        return list;
+    }
+};
+
+QAccessibleInterface* window_factory(const QString& class_name, QObject* object) {
+    if (class_name == QLatin1String("Form1") && object && object->isWidgetType())
+        return new WindowAccessible(static_cast<QWidget*>(object));
     return nullptr;
 }
 
@@ -83,6 +129,7 @@ QString translated(const char* text) {
 void install_accessibility() {
     static const bool installed = [] {
         QAccessible::installFactory(phonetic_factory);
+        QAccessible::installFactory(window_factory);
         return true;
     }();
     Q_UNUSED(installed);

@@ -129,10 +129,12 @@ void BookMenu::choose_builtin(QStringView entry) {
 void BookMenu::other_lib_Click() {
     FileDialog& dialog = *m_dialogs.ComDlg;
     prepare_open_text(dialog);
+    m_book_dialog.recall(dialog, wordbook::wordlib_start_folder());
     dialog.InitDir = wordbook::wordlib_start_folder();
     // A cancel, or a dialog that could not be shown, changes nothing.
     if (dialog.ShowOpen() != FileDialog::Result::Accepted)
         return;
+    m_book_dialog.keep(dialog);
     m_book.book_file = dialog.FileName;
     // The title goes only once the file is in: an unreadable file keeps the current book.
     if (loadbook(m_book.book_file))

@@ -123,6 +123,7 @@ private:
     StudyIntents& m_study;
     BookMenuControls m_c;
     Dialogs m_dialogs;
+    DialogMemory m_book_dialog; // 其它单词库's own name
     const wordbook::ReviewBook& m_review;
     CurrentBook m_current;
     CurrentBook m_before_review; // the book the review book took the place of

@@ -2,6 +2,7 @@
 // The file dialog and the message box behind small interfaces, so that tests can script a pick,
 // a cancel or a failure. The real ones (qt_dialogs.h) wrap QFileDialog and QMessageBox.
 
+#include <QFileInfo>
 #include <QString>
 #include <QtGlobal>
 
@@ -42,6 +43,19 @@ inline void prepare_open_text(FileDialog& dialog) {
     dialog.Filter = QStringLiteral("All Files (*.*)|*.*|Text Files (*.txt)|*.txt");
     dialog.FilterIndex = 2;
 }
+
+// What one use of the shared dialog last picked, given back at its next use: each dialog starts
+// from its own name and folder, not from what another use left (a book's pick from an export's
+// "mixed.mp3").
+struct DialogMemory {
+    QString file_name; // the last accepted pick, empty before the first
+    // Before showing: the last pick's name, in its folder, else none in `first_folder`.
+    void recall(FileDialog& dialog, const QString& first_folder) const {
+        dialog.FileName = file_name;
+        dialog.InitDir = file_name.isEmpty() ? first_folder : QFileInfo(file_name).absolutePath();
+    }
+    void keep(const FileDialog& dialog) { file_name = dialog.FileName; }
+};
 
 class MessageBox {
 public:

@@ -4,15 +4,19 @@
 #include "app/answer_keys.h"
 #include "app/answer_recorder.h"
 #include "app/book_menu.h"
+#include "app/dictation_meaning.h"
+#include "app/latin_input.h"
 #include "app/layout_table.h"
 #include "app/menu_ticks.h"
 #include "app/pictures.h"
 #include "app/progress_keeper.h"
 #include "app/qt_dialogs.h"
+#include "app/reader_scroll.h"
 #include "app/session_memory.h"
 #include "app/speech_panel.h"
 #include "app/stats_window.h"
 #include "app/units.h"
+#include "app/view_clip.h"
 #include "app/view_modes.h"
 #include "app/window_behaviour.h"
 #include "app/window_system.h"
@@ -59,7 +63,7 @@ QWidget* make_control(ControlKind kind, QWidget* parent) {
     case ControlKind::Line:
         return new Line(parent);
     case ControlKind::Input:
-        return new QLineEdit(parent);
+        return new LatinLineEdit(parent);
     case ControlKind::Marks:
         return new SpellingMarks(parent);
     case ControlKind::CheckBox:
@@ -120,7 +124,7 @@ void apply_row(QWidget* w, const ControlSpec& row) {
 }
 
 template <typename T> T* child(QWidget* parent, const char* name) {
-    T* w = parent->findChild<T*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
+    T* w = parent->findChild<T*>(QString::fromLatin1(name));
     Q_ASSERT_X(w, "form1", name);
     return w;
 }
@@ -241,6 +245,7 @@ Form1::Form1(Services services) : m_services(std::move(services)) {
     name_controls(this);
     for (std::size_t i = 0; i < c.mode_options.size(); ++i)
         c.mode_options[i]->setAccessibleName(c.mode_captions[i]->text());
+    new ViewFocus(this);
     bind_events();
 }
 
@@ -251,13 +256,14 @@ Form1::~Form1() {
 void Form1::build_controls() {
     install_accessibility();
     setObjectName(QStringLiteral("form1"));
-    setWindowIcon(heart_icon());
+    setWindowIcon(program_icon());
     setGeometry(twips_rect(form1_left, form1_top, form1_width, form1_design_height));
     m_c.form1 = this;
 
+    auto* reader = new ReaderScroll(this);
     std::vector<std::pair<int, QWidget*>> tab_order;
     for (const ControlSpec& row : form1_layout()) {
-        QWidget* w = make_control(row.kind, this);
+        QWidget* w = make_control(row.kind, ReaderScroll::holds(row) ? reader->page() : this);
         apply_row(w, row);
         if (row.tab >= 0)
             tab_order.emplace_back(row.tab, w);
@@ -328,6 +334,7 @@ void Form1::build_controls() {
     show_above(m_c.disp_yb, m_c.disp_en, 0);
     show_above(m_c.disp_en, m_c.disp_cn, 0);
     show_above(m_c.disp_cn, m_c.bookname, 1);
+    new DictationMeaning(m_c.disp_en, m_c.disp_cn, m_c.typed_answer, m_c.bookname, this);
     // A meaning's senses stand on lines of their own; where so many lines would have to shrink
     // far, they are drawn as one wrapped run, as the book writes them.
     const QString sense_joiner = QStringLiteral("；");
@@ -529,7 +536,8 @@ void Form1::Unload() {
 // through). Presses a control passes on to the window are not the window's.
 void Form1::mousePressEvent(QMouseEvent* e) {
     e->accept();
-    if (childAt(e->position().toPoint()))
+    if (const QWidget* at = childAt(e->position().toPoint());
+        at && !at->property("window_background").toBool())
         return;
     emit MouseDown(button_code(e->button()), shift_code(e->modifiers()),
                    float(px_to_twips(e->position().x())), float(px_to_twips(e->position().y())));
@@ -572,6 +580,11 @@ void Form1::paintEvent(QPaintEvent*) {
         return;
     QPainter painter(this);
     painter.fillRect(QRect(design, 0, width() - design, height()), Qt::black);
+}
+
+// Tab passes over the controls of the larger views that the current one leaves out.
+bool Form1::focusNextPrevChild(bool next) {
+    return focus_next_in_view(this, next);
 }
 
 void Form1::closeEvent(QCloseEvent* e) {

@@ -90,6 +90,7 @@ protected:
     void closeEvent(QCloseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void build_controls();

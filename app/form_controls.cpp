@@ -74,6 +74,7 @@ void Label::setText(const QString& text) {
         QAccessibleEvent event(this, QAccessible::NameChanged);
         QAccessible::updateAccessibility(&event);
     }
+    emit captionChanged();
 }
 
 void Label::setTextBox(const QRect& box) {

@@ -57,6 +57,7 @@ signals:
     void DblClick();
     void MouseDown(int button, int shift, float x, float y);
     void MouseMove(int button, int shift, float x, float y);
+    void captionChanged(); // setText gave it another caption
 
 protected:
     void mousePressEvent(QMouseEvent* e) override;

@@ -6,6 +6,7 @@
 #include "app/memory_trim.h"
 #include "app/pictures.h"
 #include "app/session_platform.h"
+#include "app/single_instance.h"
 #include "app/translations.h"
 #include "app/unix_signals.h"
 #include "app/window_system.h"
@@ -13,6 +14,8 @@
 
 #include <QApplication>
 #include <QMessageBox>
+
+#include <cstdio>
 
 namespace {
 
@@ -28,17 +31,32 @@ int start_app(int argc, char** argv) {
     QApplication::setApplicationDisplayName(QStringLiteral("Vocab Trainer"));
     // Docks and window lists match the windows to the desktop entry of this name.
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.vocabtrainer.VocabTrainer"));
-    QApplication::setWindowIcon(heart_icon());
+    QApplication::setWindowIcon(program_icon());
     QApplication::setQuitOnLastWindowClosed(false); // the window's unload ends the program
     install_translation(app, translation_dirs(QCoreApplication::applicationDirPath()),
                         english_locale());
     init_common_controls();
 
+    // One trainer per user: a second start brings the first to the front and ends, unless a
+    // second one is asked for.
+    const QStringList arguments = QCoreApplication::arguments();
+    SingleInstance instance;
+    if (!arguments.contains(QStringLiteral("--new-instance")) &&
+        instance.start(arguments) == SingleInstance::Start::handed_off) {
+        if (arguments.contains(QStringLiteral("--reset-settings")))
+            std::fprintf(stderr, "%s\n",
+                         qPrintable(QCoreApplication::translate(
+                             "main", "vocab-trainer: the trainer is already running and came to "
+                                     "the front; --reset-settings applies to a new start (end "
+                                     "it first, or add --new-instance).")));
+        return 0;
+    }
+
     Services services;
-    // The window's one option: start from the defaults, forgetting the saved settings.
-    services.reset_settings =
-        QCoreApplication::arguments().contains(QStringLiteral("--reset-settings"));
+    // Start from the defaults, forgetting the saved settings.
+    services.reset_settings = arguments.contains(QStringLiteral("--reset-settings"));
     Form1 form1(std::move(services));
+    instance.watch_window(&form1);
     // Before Load: a SIGTERM while the speech engines start is then handled once the event
     // loop runs, not by the default action that would end the program at once.
     close_on_termination_signals(&form1);
@@ -58,5 +76,11 @@ int start_app(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     // The command line needs no window and no display.
-    return cli::wants_command_line(argc, argv) ? cli::run(argc, argv) : start_app(argc, argv);
+    if (!cli::wants_command_line(argc, argv))
+        return start_app(argc, argv);
+    // The command line's messages in the language of the window's.
+    return cli::run(argc, argv, [](QCoreApplication& app) {
+        install_translation(app, translation_dirs(QCoreApplication::applicationDirPath()),
+                            english_locale());
+    });
 }

@@ -5,40 +5,11 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 
-QPixmap heart_picture(int size) {
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.scale(size / 48.0, size / 48.0);
-
-    QPainterPath heart;
-    heart.moveTo(24, 43);
-    heart.cubicTo(8, 32, 2, 23, 3, 15);
-    heart.cubicTo(4, 7, 11, 3, 17, 4);
-    heart.cubicTo(21, 5, 23, 8, 24, 11);
-    heart.cubicTo(25, 8, 27, 5, 31, 4);
-    heart.cubicTo(37, 3, 44, 7, 45, 15);
-    heart.cubicTo(46, 23, 40, 32, 24, 43);
-
-    QRadialGradient fill(17, 14, 30);
-    fill.setColorAt(0, QColor(255, 120, 130));
-    fill.setColorAt(0.5, QColor(225, 20, 40));
-    fill.setColorAt(1, QColor(150, 0, 20));
-    p.setPen(QPen(QColor(110, 0, 15), 1.5));
-    p.setBrush(fill);
-    p.drawPath(heart);
-
-    p.setPen(Qt::NoPen); // a highlight that makes it read as glossy at small sizes
-    p.setBrush(QColor(255, 255, 255, 150));
-    p.drawEllipse(QRectF(10, 9, 8, 5));
-    return pixmap;
-}
-
-QIcon heart_icon() {
+// The icon drawn in resources/icons/vocab-trainer.svg, rendered at each size at build time.
+QIcon program_icon() {
     QIcon icon;
-    for (int size : {16, 24, 32, 48, 64})
-        icon.addPixmap(heart_picture(size));
+    for (const int size : program_icon_sizes)
+        icon.addFile(QStringLiteral(":/icons/%1/vocab-trainer.png").arg(size), QSize(size, size));
     return icon;
 }
 

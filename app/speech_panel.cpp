@@ -9,6 +9,7 @@
 #include "text/text_file.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -258,11 +259,10 @@ void SpeechPanel::sound_on_Click() {
 void SpeechPanel::openfile_Click() {
     FileDialog& dialog = *m_dialogs.ComDlg;
     prepare_open_text(dialog);
-    const QString own_folder = QCoreApplication::applicationDirPath();
-    if (!own_folder.isEmpty())
-        dialog.InitDir = own_folder;
+    m_open_dialog.recall(dialog, QCoreApplication::applicationDirPath());
     if (dialog.ShowOpen() != FileDialog::Result::Accepted || dialog.FileName.isEmpty())
         return;
+    m_open_dialog.keep(dialog);
     const text::TextResult read = text::read_text_file(dialog.FileName);
     if (!read.ok) {
         // The box keeps its text; say why in plain words.
@@ -489,8 +489,12 @@ void SpeechPanel::txt2wav_Click() {
             QStringLiteral("|%1|*.%2").arg(QLatin1String(k.filter), QLatin1String(k.extension));
     dialog.Filter = filter;
     dialog.FilterIndex = 2;
+    m_export_dialog.recall(dialog, QDir::homePath());
+    if (!m_open_dialog.file_name.isEmpty()) // beside the text opened in the reader
+        dialog.InitDir = QFileInfo(m_open_dialog.file_name).absolutePath();
     if (dialog.ShowSave() != FileDialog::Result::Accepted || dialog.FileName.isEmpty())
         return; // a cancel ends quietly
+    m_export_dialog.keep(dialog);
     std::optional<speech::FileKind> filtered;
     if (dialog.FilterIndex >= 2 && dialog.FilterIndex - 2 < qsizetype(speech::file_kinds().size()))
         filtered = speech::file_kinds()[size_t(dialog.FilterIndex - 2)].kind;

@@ -137,6 +137,10 @@ private:
     StudyIntents& m_study;
     SpeechPanelControls m_c;
     Dialogs m_dialogs;
+    // Each of the reader's dialogs keeps its own name and folder; the export's starts in the
+    // folder of the text opened in the reader.
+    DialogMemory m_open_dialog;
+    DialogMemory m_export_dialog;
     ProgressDialog& m_progress;
     std::shared_ptr<speech::Voice> m_voice;
     std::vector<QMetaObject::Connection> m_voice_connections;

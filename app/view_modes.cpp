@@ -64,7 +64,7 @@ void ViewModes::minikey_Click() {
 }
 
 void ViewModes::win_mini_Click() {
-    const bool was_full = m_c.window.Height() == full_height;
+    const bool was_full = m_c.window.Height() > quiz_height; // full, or fitted to a lower screen
     m_study.pause();
     m_toggles.view_expanded = false;
     m_c.display.clear();
@@ -88,7 +88,7 @@ void ViewModes::win_mini_Click() {
 
 void ViewModes::setup_Click() {
     m_toggles.view_expanded = !m_toggles.view_expanded;
-    const bool was_full = m_c.window.Height() == full_height;
+    const bool was_full = m_c.window.Height() > quiz_height; // full, or fitted to a lower screen
     if (m_toggles.view_expanded)
         set_full_view(true);
     m_c.window.setHeight(m_toggles.view_expanded ? full_height : quiz_height);

@@ -3,6 +3,7 @@
 #include "app/window_system.h"
 
 #include <QGuiApplication>
+#include <QShortcut>
 #include <QWindow>
 
 #include <array>
@@ -54,6 +55,26 @@ void WindowBehaviour::bind() {
     }
     connect(m_c.ProgressBar1, &ProgressBar::MouseDown, this,
             &WindowBehaviour::ProgressBar1_MouseDown);
+    // The keyboard's way to the menu, in every view and transparency mode (where modes 3 and 4
+    // let right presses between the letters through to the desktop).
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10)}) {
+        auto* shortcut = new QShortcut(keys, m_c.window.form1);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, &WindowBehaviour::menu_key);
+    }
+}
+
+// The menu opens at the control that has the focus, or at the window's corner.
+void WindowBehaviour::menu_key() {
+    QWidget* window = m_c.window.form1;
+    QWidget* focus = window->focusWidget();
+    const QRect at =
+        focus && focus != window &&
+                window->rect().intersects(QRect(focus->mapTo(window, QPoint()), focus->size()))
+            ? QRect(focus->mapTo(window, QPoint()), focus->size())
+            : QRect(0, 0, 0, 0);
+    m_c.menu1->popup(window->mapToGlobal(QPoint(at.left(), at.bottom() + 1)));
 }
 
 void WindowBehaviour::start_up() {

@@ -55,6 +55,8 @@ public:
     void ProgressBar1_MouseDown(int button);
 
     void win_exit_Click();
+    // The Menu key or Shift+F10: the popup menu at the window.
+    void menu_key();
 
     // Where the last press on a display line was, in twips from the line's corner.
     qint16 drag_x() const { return m_drag_x; }

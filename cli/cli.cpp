@@ -23,8 +23,9 @@ Without a command the window opens.
 
 Commands:
   speak [-q] [--voice NAME|A|B] [--rate R] [--volume V] [--format TYPE|NAME] [--jobs N]
-        [--no-mandarin] (-o OUT.wav | --play) [FILE|-]
-      Speaks a text file (or standard input) into a WAV file or onto the sound device.
+        [--no-mandarin] (-o OUT | --play) [FILE|-]
+      Speaks a text file (or standard input) into a WAV, MP3, Ogg Vorbis, Opus or FLAC
+      file (by --format or OUT's extension) or onto the sound device.
       The text may be UTF-8, UTF-16 with a byte-order mark, or GBK/GB18030. Chinese
       characters are read by the Mandarin voice unless --no-mandarin is given.
         vocab-trainer speak --voice B -o chapter1.wav chapter1.txt
@@ -51,6 +52,9 @@ Options:
   -v, --version  Shows the version.
   --reset-settings
                  Opens the window with the default settings, forgetting the saved ones.
+  --new-instance
+                 Opens another window even while one runs; without it, a start while the
+                 trainer runs brings that window to the front and ends.
 
 Exit status: 0 done; 1 the speech failed, writing the output failed (a full disk, a reader
 that went away), or a word book lost lines; 2 bad usage, a file that cannot be read, or an
@@ -59,7 +63,8 @@ output that cannot be opened; 130 stopped by Ctrl-C.
 
 int usage_error(const QString& message) {
     return report_failure(Status::failure(
-        message + QStringLiteral(" Try \"vocab-trainer --help\"."), Status::Kind::usage));
+        message + QCoreApplication::translate("cli", " Try \"vocab-trainer --help\"."),
+        Status::Kind::usage));
 }
 
 int voices_command(bool json) {
@@ -136,11 +141,7 @@ const QCommandLineOption& quiet_option() {
 }
 
 void print_help(QCommandLineParser& parser, const QString& command) {
-    std::fputs(parser.helpText()
-                   .replace(QStringLiteral("[options]"), command + QStringLiteral(" [options]"))
-                   .toLocal8Bit()
-                   .constData(),
-               stdout);
+    std::fputs(command_help(parser, command).toLocal8Bit().constData(), stdout);
 }
 
 // The options of speak, with their help texts.
@@ -165,9 +166,11 @@ struct SpeakOptions {
                        "-o NAME.mp3 (.ogg, .opus, .flac) also chooses.")
             .arg(QLatin1String(speech::audio_format_type(speech::default_format_type)->name)),
         QStringLiteral("TYPE|NAME")};
-    const QCommandLineOption output{{QStringLiteral("o"), QStringLiteral("output")},
-                                    QStringLiteral("Writes the WAV file OUT.wav."),
-                                    QStringLiteral("OUT.wav")};
+    const QCommandLineOption output{
+        {QStringLiteral("o"), QStringLiteral("output")},
+        QStringLiteral("Writes the sound to OUT: a WAV file, or MP3, Ogg Vorbis, Opus or FLAC by "
+                       "--format or OUT's extension; - is standard output."),
+        QStringLiteral("OUT")};
     const QCommandLineOption play{QStringLiteral("play"),
                                   QStringLiteral("Plays on the sound device instead.")};
     const QCommandLineOption jobs{
@@ -186,14 +189,16 @@ int read_speak_settings(const QCommandLineParser& parser, const SpeakOptions& o,
                         SpeakSettings& settings) {
     const QStringList files = parser.positionalArguments();
     if (files.size() > 1)
-        return usage_error(QStringLiteral("speak takes one text file, not %1.").arg(files.size()));
+        return usage_error(QCoreApplication::translate("cli", "speak takes one text file, not %1.")
+                               .arg(files.size()));
     if (!files.isEmpty())
         settings.input = files.first();
     if (parser.isSet(o.output) == parser.isSet(o.play))
-        return usage_error(QStringLiteral("speak needs either -o OUT.wav or --play."));
+        return usage_error(
+            QCoreApplication::translate("cli", "speak needs either -o OUT or --play."));
     settings.output = parser.value(o.output);
     if (parser.isSet(o.output) && settings.output.isEmpty())
-        return usage_error(QStringLiteral("-o needs a file name."));
+        return usage_error(QCoreApplication::translate("cli", "-o needs a file name."));
     settings.voice = parser.value(o.voice);
     if (parser.isSet(o.voice) && settings.voice.trimmed().isEmpty())
         return usage_error(QStringLiteral("--voice needs a voice's name or id, or A or B; "
@@ -202,10 +207,12 @@ int read_speak_settings(const QCommandLineParser& parser, const SpeakOptions& o,
     bool ok = false;
     settings.rate = parser.value(o.rate).toInt(&ok);
     if (!ok || settings.rate < speech::min_rate || settings.rate > speech::max_rate)
-        return usage_error(QStringLiteral("--rate takes a whole number from -10 to 10."));
+        return usage_error(
+            QCoreApplication::translate("cli", "--rate takes a whole number from -10 to 10."));
     settings.volume = parser.value(o.volume).toInt(&ok);
     if (!ok || settings.volume < speech::min_volume || settings.volume > speech::max_volume)
-        return usage_error(QStringLiteral("--volume takes a whole number from 0 to 100."));
+        return usage_error(
+            QCoreApplication::translate("cli", "--volume takes a whole number from 0 to 100."));
     const std::optional<speech::FileKind> named_kind =
         parser.isSet(o.format) ? speech::file_kind_named(parser.value(o.format)) : std::nullopt;
     if (const auto by_name = speech::file_kind_of_path(settings.output); by_name)
@@ -215,9 +222,10 @@ int read_speak_settings(const QCommandLineParser& parser, const SpeakOptions& o,
     } else if (parser.isSet(o.format)) {
         const std::optional<int> type = find_format(parser.value(o.format));
         if (!type)
-            return usage_error(QStringLiteral("There is no format \"%1\"; \"vocab-trainer "
-                                              "formats\" lists them.")
-                                   .arg(parser.value(o.format)));
+            return usage_error(
+                QCoreApplication::translate("cli", "There is no format \"%1\"; \"vocab-trainer "
+                                                   "formats\" lists them.")
+                    .arg(parser.value(o.format)));
         settings.format_type = *type;
     }
     const int cores = usable_cores();
@@ -225,11 +233,13 @@ int read_speak_settings(const QCommandLineParser& parser, const SpeakOptions& o,
     if (parser.isSet(o.jobs)) {
         settings.jobs = parser.value(o.jobs).toInt(&ok);
         if (!ok || settings.jobs < 1)
-            return usage_error(QStringLiteral("--jobs takes a whole number from 1."));
+            return usage_error(
+                QCoreApplication::translate("cli", "--jobs takes a whole number from 1."));
         // More workers than cores only share them, each with an engine's memory.
         if (settings.jobs > cores) {
-            print_error(QStringLiteral("--jobs %1 is more than the %2 cores this process may "
-                                       "use; %2 workers are used.")
+            print_error(QCoreApplication::translate(
+                            "cli", "--jobs %1 is more than the %2 cores this process may "
+                                   "use; %2 workers are used.")
                             .arg(settings.jobs)
                             .arg(cores));
             settings.jobs = cores;
@@ -241,8 +251,8 @@ int read_speak_settings(const QCommandLineParser& parser, const SpeakOptions& o,
 int speak_command(const QStringList& args) {
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("Speaks a text file, or standard input, into a WAV file or onto the "
-                       "sound device."));
+        QStringLiteral("Speaks a text file, or standard input, into a WAV, MP3, Ogg Vorbis, "
+                       "Opus or FLAC file, or onto the sound device."));
     const SpeakOptions o;
     parser.addOptions({o.help, quiet_option(), o.voice, o.rate, o.volume, o.format, o.output,
                        o.play, o.jobs, o.no_mandarin});
@@ -250,7 +260,7 @@ int speak_command(const QStringList& args) {
                                  QStringLiteral("The text; - or nothing: standard input."),
                                  QStringLiteral("[FILE|-]"));
     if (!parser.parse(args))
-        return usage_error(parser.errorText());
+        return usage_error(parser_error(parser));
     if (parser.isSet(o.help)) {
         print_help(parser, QStringLiteral("speak"));
         return exit_ok;
@@ -274,13 +284,14 @@ int check_book_command(const QStringList& args) {
     parser.addOptions({help, json_option(), quiet});
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The word book."));
     if (!parser.parse(args))
-        return usage_error(parser.errorText());
+        return usage_error(parser_error(parser));
     if (parser.isSet(help)) {
         print_help(parser, QStringLiteral("check-book"));
         return exit_ok;
     }
     if (parser.positionalArguments().size() != 1)
-        return usage_error(QStringLiteral("check-book takes one word-book file."));
+        return usage_error(
+            QCoreApplication::translate("cli", "check-book takes one word-book file."));
     return check_book(parser.positionalArguments().first(), parser.isSet(json_option()),
                       parser.isSet(quiet));
 }
@@ -294,13 +305,13 @@ int listing_command(const QString& name, const QString& description, const QStri
                                   QStringLiteral("Shows these options."));
     parser.addOptions({help, json_option()});
     if (!parser.parse(args))
-        return usage_error(parser.errorText());
+        return usage_error(parser_error(parser));
     if (parser.isSet(help)) {
         print_help(parser, name);
         return exit_ok;
     }
     if (!parser.positionalArguments().isEmpty())
-        return usage_error(QStringLiteral("%1 takes no arguments.").arg(name));
+        return usage_error(QCoreApplication::translate("cli", "%1 takes no arguments.").arg(name));
     return command(parser.isSet(json_option()));
 }
 
@@ -345,9 +356,9 @@ bool wants_command_line(int argc, char** argv) {
         return false;
     // The window's own options, and Qt's, open the window; anything else is a command (or a
     // mistake the command line explains).
-    static const char* const window_options[] = {"--reset-settings", "-platform", "-style",
-                                                 "-reverse",         "-display",  "-geometry",
-                                                 "-qwindowgeometry", "-session"};
+    static const char* const window_options[] = {"--reset-settings", "--new-instance", "-platform",
+                                                 "-style",           "-reverse",       "-display",
+                                                 "-qwindowgeometry", "-geometry",      "-session"};
     const QByteArray first(argv[1]);
     for (const char* option : window_options) {
         if (first == option)
@@ -379,16 +390,19 @@ QString undecodable_argument(int argc, char** argv) {
 
 } // namespace
 
-int run(int argc, char** argv) {
+int run(int argc, char** argv, const std::function<void(QCoreApplication&)>& prepare) {
     guard_standard_streams();
     qInstallMessageHandler(quiet_messages);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("vocab-trainer"));
     QCoreApplication::setApplicationVersion(QStringLiteral(VT_VERSION));
+    if (prepare)
+        prepare(app);
     if (const QString bad = undecodable_argument(argc, argv); !bad.isEmpty())
-        return usage_error(QStringLiteral("The argument \"%1\" is not text in this system's "
-                                          "encoding; give the file a name that is.")
-                               .arg(bad));
+        return usage_error(
+            QCoreApplication::translate("cli", "The argument \"%1\" is not text in this system's "
+                                               "encoding; give the file a name that is.")
+                .arg(bad));
     QStringList args = QCoreApplication::arguments();
     const QString command = args.value(1);
     args.removeAt(1); // each command's parser sees the program and the command's own arguments
@@ -425,8 +439,9 @@ int run(int argc, char** argv) {
     if (command == QLatin1String(render_piece_command))
         return render_pieces(args);
     if (command.startsWith(QLatin1Char('-')))
-        return usage_error(QStringLiteral("Unknown option \"%1\".").arg(command));
-    return usage_error(QStringLiteral("Unknown command \"%1\".").arg(command));
+        return usage_error(
+            QCoreApplication::translate("cli", "Unknown option \"%1\".").arg(command));
+    return usage_error(QCoreApplication::translate("cli", "Unknown command \"%1\".").arg(command));
 }
 
 } // namespace cli

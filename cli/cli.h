@@ -3,6 +3,10 @@
 
 #include "state/status.h"
 
+#include <functional>
+
+class QCoreApplication;
+
 namespace cli {
 
 inline constexpr int exit_ok = 0;
@@ -19,6 +23,8 @@ int report_failure(const Status& failure);
 bool wants_command_line(int argc, char** argv);
 
 // Runs the command of the arguments in a QCoreApplication and returns the exit status.
-int run(int argc, char** argv);
+// `prepare` gets the application first: the program installs its translation there, so that
+// the messages are in the language the window's are.
+int run(int argc, char** argv, const std::function<void(QCoreApplication&)>& prepare = {});
 
 } // namespace cli

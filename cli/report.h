@@ -2,7 +2,10 @@
 // What the commands print: results on standard output, each error as one plain line on
 // standard error.
 
+#include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringView>
 
@@ -104,6 +107,30 @@ inline void print_error(const QString& text) {
     // One line, whatever the message held; what is left of control characters is escaped.
     QString line = escape_controls(text.simplified());
     std::fputs(QStringLiteral("vocab-trainer: %1\n").arg(line).toLocal8Bit().constData(), stderr);
+}
+
+// A command's help as the parser writes it, under the program's name rather than the path it
+// was started by ("Usage: /usr/bin/vocab-trainer [options]").
+inline QString command_help(const QCommandLineParser& parser, const QString& command) {
+    QString text = parser.helpText();
+    const QString started_as = QCoreApplication::arguments().value(0);
+    const qsizetype line_end = text.indexOf(QLatin1Char('\n'));
+    const qsizetype at = started_as.isEmpty() ? -1 : text.indexOf(started_as);
+    if (at >= 0 && (line_end < 0 || at < line_end))
+        text.replace(at, started_as.size(), QStringLiteral("vocab-trainer ") + command);
+    return text;
+}
+
+// The parser's complaint, quoted as the program's own messages are ("--x", not 'x').
+inline QString parser_error(const QCommandLineParser& parser) {
+    if (!parser.unknownOptionNames().isEmpty()) {
+        const QString name = parser.unknownOptionNames().first();
+        return QCoreApplication::translate("cli", "Unknown option \"%1%2\".")
+            .arg(name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--"), name);
+    }
+    QString text = parser.errorText();
+    static const QRegularExpression quoted(QStringLiteral("'([^']*)'"));
+    return text.replace(quoted, QStringLiteral("\"\\1\""));
 }
 
 } // namespace cli

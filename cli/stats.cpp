@@ -121,11 +121,11 @@ int stats_command(const QStringList& args) {
     parser.addOptions({help, json, at});
     if (!parser.parse(args)) {
         return report_failure(Status::failure(
-            parser.errorText() + QStringLiteral(" Try \"vocab-trainer stats --help\"."),
+            parser_error(parser) + QStringLiteral(" Try \"vocab-trainer stats --help\"."),
             Status::Kind::usage));
     }
     if (parser.isSet(help)) {
-        std::fputs(qPrintable(parser.helpText()), stdout);
+        std::fputs(qPrintable(command_help(parser, QStringLiteral("stats"))), stdout);
         return exit_ok;
     }
     if (!parser.positionalArguments().isEmpty()) {

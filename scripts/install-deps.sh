@@ -23,6 +23,8 @@ program=(
     fonts-sil-charis fonts-sil-doulos fonts-wqy-zenhei
     # Extension B ideographs (U+20000 on): the one Debian face that covers them
     fonts-babelstone-han
+    # the icon rendered from its SVG at each size
+    librsvg2-bin
 )
 tests=(
     clang-format

@@ -26,7 +26,7 @@ QString system_reason(int error) {
     switch (error) {
     case ENOENT:
     case ENOTDIR:
-        return QCoreApplication::translate("text", "it no longer exists");
+        return QCoreApplication::translate("text", "it does not exist");
     case EACCES:
     case EPERM:
         return QCoreApplication::translate("text", "you have no permission to read it");

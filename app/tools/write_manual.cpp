@@ -137,6 +137,11 @@ QString exit_status(const QStringList& help) {
 
 bool run(const QString& program, const QStringList& args, QStringList* lines) {
     QProcess p;
+    // The page is English: the program's help in the locale's language would not be.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("LC_ALL"));
+    env.insert(QStringLiteral("LC_MESSAGES"), QStringLiteral("en_US.UTF-8"));
+    p.setProcessEnvironment(env);
     p.start(program, args);
     if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         return false;

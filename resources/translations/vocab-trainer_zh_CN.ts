@@ -342,6 +342,76 @@ This folder does not exist. Check the path.</source>
     </message>
 </context>
 <context>
+    <name>cli</name>
+    <message>
+        <source> Try &quot;vocab-trainer --help&quot;.</source>
+        <translation>请参看“vocab-trainer --help”。</translation>
+    </message>
+    <message>
+        <source>speak takes one text file, not %1.</source>
+        <translation>speak 只接受一个文本文件，而不是 %1 个。</translation>
+    </message>
+    <message>
+        <source>speak needs either -o OUT or --play.</source>
+        <translation>speak 需要 -o OUT 或 --play 二者之一。</translation>
+    </message>
+    <message>
+        <source>-o needs a file name.</source>
+        <translation>-o 需要一个文件名。</translation>
+    </message>
+    <message>
+        <source>--rate takes a whole number from -10 to 10.</source>
+        <translation>--rate 需要 -10 到 10 之间的整数。</translation>
+    </message>
+    <message>
+        <source>--volume takes a whole number from 0 to 100.</source>
+        <translation>--volume 需要 0 到 100 之间的整数。</translation>
+    </message>
+    <message>
+        <source>There is no format &quot;%1&quot;; &quot;vocab-trainer formats&quot; lists them.</source>
+        <translation>没有格式“%1”；“vocab-trainer formats”列出所有格式。</translation>
+    </message>
+    <message>
+        <source>--jobs takes a whole number from 1.</source>
+        <translation>--jobs 需要不小于 1 的整数。</translation>
+    </message>
+    <message>
+        <source>--jobs %1 is more than the %2 cores this process may use; %2 workers are used.</source>
+        <translation>--jobs %1 多于本进程可用的 %2 个核心；改用 %2 个工作进程。</translation>
+    </message>
+    <message>
+        <source>check-book takes one word-book file.</source>
+        <translation>check-book 只接受一个单词库文件。</translation>
+    </message>
+    <message>
+        <source>%1 takes no arguments.</source>
+        <translation>%1 不接受参数。</translation>
+    </message>
+    <message>
+        <source>The argument &quot;%1&quot; is not text in this system&apos;s encoding; give the file a name that is.</source>
+        <translation>参数“%1”不是本系统编码的文本；请给文件换一个这样的名字。</translation>
+    </message>
+    <message>
+        <source>Unknown option &quot;%1&quot;.</source>
+        <translation>未知选项“%1”。</translation>
+    </message>
+    <message>
+        <source>Unknown command &quot;%1&quot;.</source>
+        <translation>未知命令“%1”。</translation>
+    </message>
+    <message>
+        <source>Unknown option &quot;%1%2&quot;.</source>
+        <translation>未知选项“%1%2”。</translation>
+    </message>
+</context>
+<context>
+    <name>main</name>
+    <message>
+        <source>vocab-trainer: the trainer is already running and came to the front; --reset-settings applies to a new start (end it first, or add --new-instance).</source>
+        <translation>vocab-trainer：背单词窗口已在运行，已将它调到前面；--reset-settings 只在重新启动时生效（请先退出它，或加上 --new-instance）。</translation>
+    </message>
+</context>
+<context>
     <name>progress</name>
     <message>
         <source>unknown error</source>
@@ -564,8 +634,8 @@ This folder does not exist. Check the path.</source>
         <translation>没有选择文件。</translation>
     </message>
     <message>
-        <source>it no longer exists</source>
-        <translation>它已不存在</translation>
+        <source>it does not exist</source>
+        <translation>它不存在</translation>
     </message>
     <message>
         <source>it is a folder, not a file</source>

@@ -16,6 +16,7 @@
 #include <QSpinBox>
 #include <QTest>
 
+#include <functional>
 #include <set>
 
 class TestAccessibility : public QObject {
@@ -26,6 +27,8 @@ private slots:
     void answer_told_by_a_sign_data();
     void answer_told_by_a_sign();
     void keyboard_reaches_every_control_with_visible_focus();
+    void tab_and_tree_keep_to_the_view_data();
+    void tab_and_tree_keep_to_the_view();
 };
 
 namespace {
@@ -189,6 +192,83 @@ void TestAccessibility::keyboard_reaches_every_control_with_visible_focus() {
         const QImage plain = w->grab().toImage();
         QVERIFY2(focused != plain, qPrintable(w->objectName() + " shows no focus"));
     }
+}
+
+void TestAccessibility::tab_and_tree_keep_to_the_view_data() {
+    QTest::addColumn<QString>("view");
+    QTest::addColumn<int>("least_stops"); // at least this many controls Tab reaches
+    QTest::newRow("browse strip") << "browse" << 0;
+    QTest::newRow("quiz view") << "quiz" << 5;
+    QTest::newRow("dictation") << "dictation" << 2;
+    QTest::newRow("full view") << "full" << 14;
+    QTest::newRow("key") << "key" << 1;
+}
+
+// Every Tab (and Shift+Tab) stop lies inside the window as the view shows it, and the window's
+// accessible children are the controls it shows: the reader's controls below the quiz view
+// are neither until the reader opens.
+void TestAccessibility::tab_and_tree_keep_to_the_view() {
+    QFETCH(QString, view);
+    QFETCH(int, least_stops);
+    FormFixture f(true);
+    QVERIFY(f.loaded);
+    const Controls& c = f.c();
+    c.Timer1->setEnabled(false);
+    if (view != QLatin1String("browse") && view != QLatin1String("key"))
+        c.win_mini->trigger();
+    if (view == QLatin1String("dictation"))
+        c.mode_captions[4]->Click();
+    if (view == QLatin1String("full"))
+        emit c.setup->Click();
+    if (view == QLatin1String("key"))
+        c.win_min->trigger();
+    QApplication::setActiveWindow(f.form.get());
+    QCoreApplication::processEvents(); // as the learner's first key would find it
+    const QRect window = f.form->rect();
+    auto in_view = [&](const QWidget* w) {
+        return window.contains(QRect(w->mapTo(f.form.get(), QPoint()), w->size()));
+    };
+    std::set<QWidget*> stops;
+    for (const Qt::KeyboardModifier direction : {Qt::NoModifier, Qt::ShiftModifier}) {
+        for (int i = 0; i < 40; ++i) {
+            QWidget* now = QApplication::focusWidget() ? QApplication::focusWidget() : f.form.get();
+            QTest::keyClick(now, Qt::Key_Tab, direction);
+            QWidget* reached = QApplication::focusWidget();
+            if (!reached || reached == f.form.get())
+                continue;
+            QVERIFY2(in_view(reached),
+                     qPrintable(QStringLiteral("%1: Tab reached %2, outside the %3x%4 window")
+                                    .arg(view, reached->objectName())
+                                    .arg(window.width())
+                                    .arg(window.height())));
+            stops.insert(reached);
+        }
+    }
+    QVERIFY2(int(stops.size()) >= least_stops, qPrintable(QString::number(stops.size())));
+    const bool reader = view == QLatin1String("full");
+    QCOMPARE(stops.count(c.SpeakBtn) == 1, reader);
+
+    QAccessibleInterface* tree = QAccessible::queryAccessibleInterface(f.form.get());
+    QVERIFY(tree);
+    for (int i = 0; i < tree->childCount(); ++i) {
+        QAccessibleInterface* child = tree->child(i);
+        QVERIFY(child && child->object() && child->object()->isWidgetType());
+        const auto* w = static_cast<QWidget*>(child->object());
+        QCOMPARE(tree->indexOfChild(child), i);
+        QVERIFY2(window.intersects(QRect(w->mapTo(f.form.get(), QPoint()), w->size())),
+                 qPrintable(view + ": the tree holds " + w->objectName() + ", outside the window"));
+    }
+    // The reader's controls, wherever in the tree, only with the reader open.
+    std::function<bool(QAccessibleInterface*)> holds_speak = [&](QAccessibleInterface* node) {
+        for (int i = 0; i < node->childCount(); ++i) {
+            QAccessibleInterface* child = node->child(i);
+            if (child && (child->object() == c.SpeakBtn ||
+                          (!child->state().invisible && holds_speak(child))))
+                return true;
+        }
+        return false;
+    };
+    QCOMPARE(holds_speak(tree), reader);
 }
 
 QTEST_MAIN(TestAccessibility)

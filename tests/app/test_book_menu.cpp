@@ -177,7 +177,8 @@ void TestBookMenu::external_file() {
     QCOMPARE(use.filter_index, 2);
     QCOMPARE(use.init_dir, wordbook::wordlib_start_folder());
     QVERIFY(use.init_dir.endsWith(QStringLiteral("/wordlib")));
-    QCOMPARE(use.file_name_before, QStringLiteral("earlier.wav"));
+    // Its own name (none before its first pick), not what another use of the dialog left.
+    QCOMPARE(use.file_name_before, QString());
 
     QCOMPARE(f.book().book_file, path);
     QVERIFY(f.c().bookname->text().isEmpty());
@@ -267,7 +268,7 @@ void TestBookMenu::unreadable_file_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("reason");
     QTest::newRow("removed after the pick") << "gone"
-                                            << "it no longer exists";
+                                            << "it does not exist";
     QTest::newRow("a folder") << "folder"
                               << "it is a folder";
 }

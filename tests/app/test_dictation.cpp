@@ -123,6 +123,10 @@ private slots:
     void mode_comes_back_after_restart();
     void other_modes_get_their_buttons_back();
     void browse_and_back();
+    void meaning_takes_the_headword_line_data();
+    void meaning_takes_the_headword_line();
+    void input_method_off_while_typing_data();
+    void input_method_off_while_typing();
 };
 
 void TestDictation::question_takes_the_keyboard() {
@@ -389,6 +393,95 @@ void TestDictation::browse_and_back() {
     QVERIFY(t.f->form->study_loop().dictating());
     QVERIFY(t.input()->isVisible() && t.input()->hasFocus());
     QCOMPARE(t.c().disp_en->text(), QString());
+}
+
+void TestDictation::meaning_takes_the_headword_line_data() {
+    QTest::addColumn<QString>("meaning");
+    QTest::newRow("one sense") << "n. 冰淇淋";
+    QTest::newRow("three senses") << "n.支柱，支架\r\n一双，一对\r\n支住，撑牢";
+    QTest::newRow("three long senses")
+        << "n.（植物的）茎，梗，柄\r\nv.起源于，由…造成\r\nvt.阻止，遏制（液体的流动）";
+}
+
+// The meaning, dictation's only written clue, is drawn at 12 px or more, wrapped and whole,
+// on the headword's line and its own; a revealed word gets its line back, and the other modes
+// keep the lines as laid out.
+void TestDictation::meaning_takes_the_headword_line() {
+    QFETCH(QString, meaning);
+    DictationFixture t;
+    Label* cn = t.c().disp_cn;
+    Label* en = t.c().disp_en;
+    const QRect own = cn->geometry();
+    t.dictate(ice_cream);
+    cn->setText(meaning);
+    QCOMPARE(cn->geometry().top(), en->geometry().top());
+    QCOMPARE(cn->geometry().bottom(), own.bottom());
+    const QFont drawn = cn->drawnFont();
+    QVERIFY2(QFontInfo(drawn).pixelSize() >= 12,
+             qPrintable(QStringLiteral("%1 px").arg(QFontInfo(drawn).pixelSize())));
+    // Whole: what is drawn fits the box it keeps to, which stays clear of the book title.
+    const QRect box = cn->textBox();
+    QVERIFY(cn->mapTo(t.f->form.get(), box.bottomLeft()).y() < t.c().bookname->y());
+    QString drawn_text = meaning;
+    drawn_text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    const QRect needed =
+        QFontMetrics(drawn).boundingRect(box, int(cn->alignment()) | Qt::TextWordWrap, drawn_text);
+    const QRect joined = QFontMetrics(drawn).boundingRect(
+        box, int(cn->alignment()) | Qt::TextWordWrap,
+        QString(drawn_text).replace(QLatin1Char('\n'), QStringLiteral("；")));
+    QVERIFY2(needed.height() <= box.height() || joined.height() <= box.height(),
+             qPrintable(QStringLiteral("%1 px of text in a box of %2")
+                            .arg(std::min(needed.height(), joined.height()))
+                            .arg(box.height())));
+
+    t.type(QStringLiteral("ice cram")); // wrong: the word is revealed on its line
+    QVERIFY(!en->text().isEmpty());
+    QCOMPARE(cn->geometry(), own);
+    t.choose(1); // a mode of choices: the lines as laid out
+    t.ask(apple);
+    QCOMPARE(cn->geometry(), own);
+}
+
+void TestDictation::input_method_off_while_typing_data() {
+    QTest::addColumn<int>("mode");
+    for (int mode = 1; mode <= 5; ++mode)
+        QTest::newRow(qPrintable(QStringLiteral("mode %1").arg(mode))) << mode;
+}
+
+// The box turns the input method off while it holds the focus, through every question (the
+// box leaves read-only for each), and on again as the focus goes; the reader's text box keeps
+// it in every mode.
+void TestDictation::input_method_off_while_typing() {
+    QFETCH(int, mode);
+    DictationFixture t;
+    t.choose(mode);
+    t.quiz_view();
+    t.ask(ice_cream);
+    QLineEdit* box = t.input();
+    QVERIFY(t.c().MainTxtBox->testAttribute(Qt::WA_InputMethodEnabled));
+    if (mode != dictation) {
+        QVERIFY(!box->isVisible());
+        QVERIFY(!box->hasFocus());
+        return;
+    }
+    QVERIFY(box->hasFocus());
+    QVERIFY(!box->testAttribute(Qt::WA_InputMethodEnabled));
+    QCOMPARE(box->inputMethodQuery(Qt::ImEnabled).toBool(), false);
+    t.type(QStringLiteral("ice cram")); // wrong: the box turns read-only
+    QVERIFY(box->isReadOnly());
+    QVERIFY(!box->testAttribute(Qt::WA_InputMethodEnabled));
+    t.ask(ice_cream); // the next question: the box takes text again
+    QVERIFY(!box->isReadOnly());
+    QVERIFY(box->hasFocus());
+    QVERIFY(!box->testAttribute(Qt::WA_InputMethodEnabled));
+    // The focus goes to the reader's box and comes back.
+    t.c().MainTxtBox->setFocus();
+    QVERIFY(box->testAttribute(Qt::WA_InputMethodEnabled));
+    QCOMPARE(box->inputMethodQuery(Qt::ImEnabled).toBool(), true);
+    QVERIFY(t.c().MainTxtBox->testAttribute(Qt::WA_InputMethodEnabled));
+    box->setFocus();
+    QVERIFY(!box->testAttribute(Qt::WA_InputMethodEnabled));
+    QCOMPARE(box->inputMethodQuery(Qt::ImEnabled).toBool(), false);
 }
 
 QTEST_MAIN(TestDictation)

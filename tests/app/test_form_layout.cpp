@@ -189,7 +189,10 @@ void TestFormLayout::tab_order() {
         // a spin box's own line edit follows it
         "RepeatSpin", "qt_spinbox_lineedit", "PauseSpin", "qt_spinbox_lineedit", "ExportRepeatCK"};
     QCOMPARE(order, expected);
-    // The Tab key goes there too, from the control before the row.
+    // The Tab key goes there too, from the control before the row, in the full view, where
+    // both are seen.
+    f.c().win_mini->trigger();
+    emit f.c().setup->Click();
     f.form->show();
     f.form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
@@ -258,9 +261,21 @@ void TestFormLayout::startup_state() {
     QCOMPARE(f.quiz().right_count, qint16(0));
     QCOMPARE(f.quiz().wrong_count, qint16(0));
     QCOMPARE(f.quiz().cur_word, qint16(0));
+    // The program's own icon, at each size of the icon theme.
+    for (const int size : {16, 32, 256}) {
+        QCOMPARE(QImage(QStringLiteral(":/icons/%1/vocab-trainer.png").arg(size)).size(),
+                 QSize(size, size));
+        QVERIFY(!f.form->windowIcon().pixmap(QSize(size, size)).isNull());
+    }
     f.form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
-    QCOMPARE(f.form->focusWidget(), static_cast<QWidget*>(c.MainTxtBox));
+    // The first of the keyboard order, the reader's text box, lies below the browse strip:
+    // the focus starts on what the strip shows, or on the window itself.
+    QCoreApplication::processEvents();
+    QWidget* focus = f.form->focusWidget();
+    QVERIFY(focus != c.MainTxtBox);
+    QVERIFY(!focus || focus == f.form.get() ||
+            f.form->rect().intersects(QRect(focus->mapTo(f.form.get(), QPoint()), focus->size())));
 }
 
 void TestFormLayout::pointer_over_answers() {

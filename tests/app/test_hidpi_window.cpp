@@ -27,6 +27,8 @@ private slots:
     void saved_place_comes_onto_the_screen();
     void words_are_drawn_whole_data();
     void words_are_drawn_whole();
+    void full_view_fits_the_screen_data();
+    void full_view_fits_the_screen();
 };
 
 namespace {
@@ -113,14 +115,17 @@ std::unique_ptr<FormFixture> shown_form(const QByteArray& settings = {}) {
 
 } // namespace
 
+// The tests of a scaled window; the full view's fit runs at every scale.
+#define SKIP_UNLESS_SCALED()                                                                       \
+    if (qEnvironmentVariable("QT_SCALE_FACTOR").toDouble() <= 1.0)                                 \
+    QSKIP("runs at a QT_SCALE_FACTOR above 1")
+
 void TestHidpiWindow::initTestCase() {
-    const double scale = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble();
-    if (scale <= 1.0)
-        QSKIP("runs at a QT_SCALE_FACTOR above 1");
     QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
 }
 
 void TestHidpiWindow::opens_on_screen() {
+    SKIP_UNLESS_SCALED();
     auto f = shown_form();
     QVERIFY(f->loaded);
     QWidget& w = *f->form;
@@ -141,6 +146,7 @@ void TestHidpiWindow::opens_on_screen() {
 }
 
 void TestHidpiWindow::saved_place_comes_onto_the_screen() {
+    SKIP_UNLESS_SCALED();
     const QRect area = screen_area();
     // Inside the screen of scale 1, off the smaller one; in the quiz view, taller.
     const QByteArray settings = QStringLiteral("[quiz]\nview=true\n[window]\nx=%1\ny=%2\n")
@@ -163,6 +169,7 @@ void TestHidpiWindow::words_are_drawn_whole_data() {
 }
 
 void TestHidpiWindow::words_are_drawn_whole() {
+    SKIP_UNLESS_SCALED();
     QFETCH(bool, quiz);
     QFETCH(int, transparency);
     auto f = shown_form();
@@ -249,6 +256,78 @@ void TestHidpiWindow::words_are_drawn_whole() {
                                           .arg(control->objectName())
                                           .arg(cut)));
     }
+}
+
+void TestHidpiWindow::full_view_fits_the_screen_data() {
+    QTest::addColumn<int>("top"); // the saved place's distance from the screen's foot, 0: none
+    QTest::newRow("placed by the window manager") << 0;
+    QTest::newRow("saved near the foot") << 300;
+}
+
+// The window with the reader open lies wholly in the screen's free area; where that is lower
+// than the view, the reader part scrolls, and each of its controls comes into sight, on the
+// screen, as the keyboard reaches it. Closing the reader gives the quiz view back whole.
+void TestHidpiWindow::full_view_fits_the_screen() {
+    QFETCH(int, top);
+    const QRect area = screen_area();
+    QByteArray settings = "[quiz]\nview=true\n";
+    if (top)
+        settings += QStringLiteral("[window]\nx=%1\ny=%2\n")
+                        .arg(area.left() + 20)
+                        .arg(area.bottom() - top)
+                        .toUtf8();
+    auto f = shown_form(settings);
+    QVERIFY(f->loaded);
+    const Controls& c = f->c();
+    QWidget& w = *f->form;
+    f->form->study_loop().pause();
+    QCOMPARE(w.height(), 272);
+    const QPoint quiz_place = w.pos();
+    emit c.setup->Click();
+    QTest::qWait(500);
+    const QString where = QStringLiteral("window %1,%2 %3x%4 in a free area of %5,%6 %7x%8")
+                              .arg(w.x())
+                              .arg(w.y())
+                              .arg(w.width())
+                              .arg(w.height())
+                              .arg(area.x())
+                              .arg(area.y())
+                              .arg(area.width())
+                              .arg(area.height());
+    QVERIFY2(area.contains(window_rect(w)), qPrintable(where));
+    QVERIFY2(w.height() > 272, qPrintable(where));
+    const bool scrolls = area.height() < 559;
+    QCOMPARE(w.height() < 559, scrolls);
+    auto* bar = w.findChild<QWidget*>(QStringLiteral("reader_bar"));
+    QVERIFY(bar);
+    QCOMPARE(bar->isVisible(), scrolls);
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    // The reader's file buttons are off while a word is spoken.
+    QTRY_VERIFY_WITH_TIMEOUT(!f->speech_state().speaking, 30000);
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             c.MainTxtBox, c.VoiceCB1, c.SpeakBtn, c.RateSldr, c.VolumeSldr, c.txt2wav, c.FormatCB,
+             c.RepeatSpin, c.PauseSpin, c.ExportRepeatCK, c.MainTxtBox}) {
+        control->setFocus(Qt::TabFocusReason);
+        QVERIFY2(control->hasFocus(), qPrintable(control->objectName()));
+        const QRect on_screen(control->mapToGlobal(QPoint()), control->size());
+        QVERIFY2(window_rect(w).contains(on_screen) && area.contains(on_screen),
+                 qPrintable(QStringLiteral("%1 at %2,%3 %4x%5; %6")
+                                .arg(control->objectName())
+                                .arg(on_screen.x())
+                                .arg(on_screen.y())
+                                .arg(on_screen.width())
+                                .arg(on_screen.height())
+                                .arg(where)));
+        // Nothing of the reader is drawn over the quiz part above it.
+        QVERIFY(control->mapTo(&w, QPoint()).y() >= 272);
+    }
+    emit c.setup->Click();
+    QTest::qWait(300);
+    QCOMPARE(w.height(), 272);
+    QVERIFY(area.contains(window_rect(w)));
+    // Where the full view was brought up to fit, it goes back to where the quiz view was.
+    QTRY_COMPARE_WITH_TIMEOUT(w.pos(), quiz_place, 3000);
 }
 
 int main(int argc, char** argv) {

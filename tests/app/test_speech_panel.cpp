@@ -11,6 +11,7 @@
 #include "tests/speech/probe_audio.h"
 #include "tests/speech/speech_fakes.h"
 #include "tests/study/scripted_random_source.h"
+#include "wordbook/catalogue.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -156,6 +157,7 @@ const QString all_and_text = QStringLiteral("All Files (*.*)|*.*|Text Files (*.t
 class TestSpeechPanel final : public QObject {
     Q_OBJECT
 private slots:
+    void each_dialog_keeps_its_own_name_and_folder();
     void initTestCase() {
         std::signal(SIGXFSZ, SIG_IGN); // a full "disk" fails the write
         // No sound server for the device stream, and none started.
@@ -769,7 +771,8 @@ void TestSpeechPanel::openfile() {
     QCOMPARE(use.init_dir, QCoreApplication::applicationDirPath());
     QCOMPARE(use.filter, all_and_text);
     QCOMPARE(use.filter_index, 2);
-    QCOMPARE(use.file_name_before, QStringLiteral("left by the book menu.txt"));
+    // Its own name (none before its first pick), not what the book menu left.
+    QCOMPARE(use.file_name_before, QString());
 }
 
 void TestSpeechPanel::export_formats_data() {
@@ -1224,6 +1227,55 @@ void TestSpeechPanel::qt_progress_dialog_cancel() {
     QVERIFY(!progress.setValue(4));
     progress.close();
     QVERIFY(!parent.findChild<QProgressDialog*>());
+}
+
+// The one dialog serves the book menu, the reader's open and the export: each starts from its
+// own last pick, never from another's, and the export starts beside the text opened in the
+// reader, else in its own last folder, never in the program's.
+void TestSpeechPanel::each_dialog_keeps_its_own_name_and_folder() {
+    PanelFixture p;
+    QTemporaryDir texts;
+    QTemporaryDir exports;
+    const QString story = texts.filePath(QStringLiteral("story.txt"));
+    QFile file(story);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("Hello there.");
+    file.close();
+    const auto& uses = p.f.dialog->uses;
+    p.c().MainTxtBox->setText(QStringLiteral("read this"));
+
+    const QString exported = exports.filePath(QStringLiteral("mixed.wav"));
+    p.f.dialog->pick(exported);
+    p.c().txt2wav->click();
+    QVERIFY(p.settle());
+    QVERIFY(QFileInfo(exported).size() > 44);
+    QCOMPARE(uses.back().init_dir, QDir::homePath()); // nothing opened, nothing exported yet
+
+    p.f.dialog->cancel();
+    p.c().other_lib->trigger();
+    QCOMPARE(uses.back().file_name_before, QString());
+    QCOMPARE(uses.back().init_dir, wordbook::wordlib_start_folder());
+
+    p.f.dialog->cancel();
+    p.c().txt2wav->click();
+    QCOMPARE(uses.back().file_name_before, exported);
+    QCOMPARE(QDir(uses.back().init_dir), QDir(exports.path())); // the last export's folder
+
+    p.f.dialog->pick(story);
+    p.c().openfile->click();
+    QCOMPARE(uses.back().file_name_before, QString());
+    QCOMPARE(uses.back().init_dir, QCoreApplication::applicationDirPath());
+    QCOMPARE(p.c().MainTxtBox->Text(), QStringLiteral("Hello there."));
+
+    p.f.dialog->cancel();
+    p.c().txt2wav->click();
+    QCOMPARE(QDir(uses.back().init_dir), QDir(texts.path())); // beside the text in the reader
+    QCOMPARE(QFileInfo(uses.back().file_name_before).fileName(), QStringLiteral("mixed.wav"));
+
+    p.f.dialog->cancel();
+    p.c().openfile->click();
+    QCOMPARE(uses.back().file_name_before, story);
+    QCOMPARE(QDir(uses.back().init_dir), QDir(texts.path()));
 }
 
 QTEST_MAIN(TestSpeechPanel)

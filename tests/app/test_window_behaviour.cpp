@@ -74,6 +74,8 @@ private slots:
     void popup();
     void transparency_data();
     void transparency();
+    void menu_by_keyboard_data();
+    void menu_by_keyboard();
     void colour_key_follows_what_is_drawn();
     void ontop_twice();
     void exit_while_speaking();
@@ -331,6 +333,60 @@ void TestWindowBehaviour::transparency() {
     } else {
         QVERIFY(form->mask().isEmpty());
     }
+}
+
+void TestWindowBehaviour::menu_by_keyboard_data() {
+    QTest::addColumn<QString>("mode"); // the transparency item
+    QTest::addColumn<QString>("view");
+    QTest::addColumn<bool>("shift_f10"); // else the Menu key
+    const char* const modes[] = {"win_NTM", "win_TM1", "win_TM2", "win_TM3", "win_TM4"};
+    for (const char* mode : modes) {
+        for (const char* view : {"browse", "quiz", "full", "key"}) {
+            for (const bool shift_f10 : {false, true})
+                QTest::newRow(qPrintable(
+                    QStringLiteral("%1 %2 %3")
+                        .arg(mode, view,
+                             shift_f10 ? QStringLiteral("Shift+F10") : QStringLiteral("Menu"))))
+                    << mode << view << shift_f10;
+        }
+    }
+}
+
+// The Menu key and Shift+F10 open the popup menu at the window, wherever the focus is, in
+// every view and transparency mode.
+void TestWindowBehaviour::menu_by_keyboard() {
+    QFETCH(QString, mode);
+    QFETCH(QString, view);
+    QFETCH(bool, shift_f10);
+    FormFixture f(true);
+    const Controls& c = f.c();
+    c.Timer1->setEnabled(false);
+    auto* item = c.menu1->findChild<QAction*>(mode);
+    QVERIFY(item);
+    item->trigger();
+    if (view != QLatin1String("browse") && view != QLatin1String("key"))
+        c.win_mini->trigger();
+    if (view == QLatin1String("full"))
+        emit c.setup->Click();
+    if (view == QLatin1String("key"))
+        c.win_min->trigger();
+    QApplication::setActiveWindow(f.form.get());
+    QCoreApplication::processEvents();
+    QWidget* at = QApplication::focusWidget() ? QApplication::focusWidget() : f.form.get();
+    QVERIFY(!c.menu1->isVisible());
+    if (shift_f10)
+        QTest::keyClick(at, Qt::Key_F10, Qt::ShiftModifier);
+    else
+        QTest::keyClick(at, Qt::Key_Menu);
+    const bool opened = c.menu1->isVisible();
+    const QRect menu = c.menu1->geometry();
+    close_popups();
+    QVERIFY2(opened, qPrintable(at->objectName()));
+    // At the window: its corner lies on the window or just below it.
+    const QRect window(f.form->mapToGlobal(QPoint()), f.form->size());
+    QVERIFY2(window.adjusted(0, 0, 0, 1).contains(menu.topLeft()) ||
+                 menu.intersects(window.adjusted(0, 0, 0, 1)),
+             qPrintable(QStringLiteral("menu at %1,%2").arg(menu.x()).arg(menu.y())));
 }
 
 // The mask follows captions, colours and views, without anything calling for it.

@@ -71,6 +71,14 @@ expect_some "vocab-trainer speak --voice espeak-ng:gmw/en-U" "gmw/en-US"
 # Format names.
 expect "vocab-trainer speak --format SAFT48kHz16BitS" "SAFT48kHz16BitStereo"
 expect_some "vocab-trainer speak --format SAFT8" "SAFT8kHz8BitMono"
+# The compressed kinds, and nothing else that is not a format name.
+for kind in mp3 ogg opus flac; do
+    expect_some "vocab-trainer speak --format " "$kind"
+done
+expect "vocab-trainer speak --format o" "ogg opus"
+expect "vocab-trainer speak --format f" "flac"
+[ "$(offers "vocab-trainer speak --format " | wc -l)" -eq 40 ] ||
+    { echo "--format offers $(offers "vocab-trainer speak --format " | wc -l), not 36 + 4"; failures=$((failures + 1)); }
 [ "$(offers "vocab-trainer speak --format SAFT" | wc -l)" -eq 36 ] ||
     { echo "--format SAFT offers $(offers "vocab-trainer speak --format SAFT" | wc -l), not 36"; failures=$((failures + 1)); }
 # File names after -o, for the text and for check-book.

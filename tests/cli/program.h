@@ -66,6 +66,10 @@ inline QProcessEnvironment isolated_environment(const QString& dir) {
     env.insert(QStringLiteral("PULSE_CLIENTCONFIG"), conf.fileName());
     env.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + dir + "/no-server");
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir);
+    // The messages the tests read are the English sources, whatever the machine's locale; a
+    // test of the Chinese ones sets its own.
+    env.remove(QStringLiteral("LC_ALL"));
+    env.insert(QStringLiteral("LC_MESSAGES"), QStringLiteral("en_US.UTF-8"));
     env.remove(QStringLiteral("DISPLAY"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     return env;

@@ -50,6 +50,8 @@ private slots:
     void initTestCase();
     void command_lines_data();
     void command_lines();
+    void messages_follow_the_locale_data();
+    void messages_follow_the_locale();
     void through_targets_data();
     void through_targets();
     void failure_keeps_the_old_file();
@@ -167,7 +169,7 @@ void CliTest::command_lines_data() {
              "the capacity\\n  line 10003: past the capacity\\n$"));
 
     none(row("missing text file", {"speak", "-o", "%D/x.wav", "%D/nothing.txt"}, 2,
-             "^vocab-trainer: The file \".*nothing.txt\" could not be read: it no longer exists"));
+             "^vocab-trainer: The file \".*nothing.txt\" could not be read: it does not exist"));
     none(row("folder as text file", {"speak", "-o", "%D/x.wav", "%D/folder"}, 2,
              "^vocab-trainer: The file .* could not be read: it is a folder"));
     none(row("output folder missing", {"speak", "-o", "%D/no/x.wav", "%D/hello.txt"}, 2,
@@ -175,7 +177,7 @@ void CliTest::command_lines_data() {
     none(row("output is a folder", {"speak", "-o", "%D/folder", "%D/hello.txt"}, 2,
              "^vocab-trainer: .*folder is a folder, not a file\\.$"));
     none(row("neither -o nor --play", {"speak", "%D/hello.txt"}, 2,
-             "^vocab-trainer: speak needs either -o OUT.wav or --play\\."));
+             "^vocab-trainer: speak needs either -o OUT or --play\\."));
     none(row("both -o and --play", {"speak", "--play", "-o", "%D/x.wav", "%D/hello.txt"}, 2,
              "^vocab-trainer: speak needs either"));
     none(row("two text files", {"speak", "-o", "%D/x.wav", "%D/hello.txt", "%D/hello.txt"}, 2,
@@ -192,8 +194,21 @@ void CliTest::command_lines_data() {
              "^vocab-trainer: --voice needs a voice's name or id, or A or B"));
     none(row("blank voice", {"speak", "--voice=  ", "-o", "%D/x.wav", "%D/hello.txt"}, 2,
              "^vocab-trainer: --voice needs"));
+    // Quoted as every message of the program quotes: "--loud", not 'loud'.
     none(row("unknown option", {"speak", "--loud", "-o", "%D/x.wav"}, 2,
-             "^vocab-trainer: Unknown option 'loud'\\."));
+             "^vocab-trainer: Unknown option \"--loud\"\\."));
+    none(row("unknown short option", {"check-book", "-z", "%D/book.txt"}, 2,
+             "^vocab-trainer: Unknown option \"-z\"\\."));
+    none(row("missing value", {"speak", "-o", "%D/x.wav", "--rate"}, 2,
+             "^vocab-trainer: Missing value after \"--rate\"\\."));
+    none(row("speak's help under the program's name", {"speak", "--help"}, 0, {},
+             "^Usage: vocab-trainer speak \\[options\\] \\[FILE\\|-\\]\\n"));
+    none(row(
+        "speak's help names the compressed kinds", {"speak", "--help"}, 0, {},
+        "-o, --output <OUT> +Writes\\s+the\\s+sound\\s+to\\s+OUT:\\s+a\\s+WAV\\s+file,\\s+or\\s+"
+        "MP3,\\s+Ogg\\s+Vorbis,\\s+Opus\\s+or\\s+FLAC"));
+    none(row("stats' help under the program's name", {"stats", "--help"}, 0, {},
+             "^Usage: vocab-trainer stats \\[options\\]"));
     none(row("unknown command", {"read", "%D/hello.txt"}, 2,
              "^vocab-trainer: Unknown command \"read\"\\."));
     none(row("unknown top-level option", {"--quiet"}, 2, "^vocab-trainer: Unknown option"));
@@ -225,7 +240,7 @@ void CliTest::command_lines_data() {
     none(row("voices takes no arguments", {"voices", "--json", "x"}, 2,
              "^vocab-trainer: voices takes no arguments"));
     none(row("JSON is not an option of speak", {"speak", "--json", "-o", "%D/x.wav"}, 2,
-             "^vocab-trainer: Unknown option 'json'\\."));
+             "^vocab-trainer: Unknown option \"--json\"\\."));
     none(row("missing book", {"check-book", "%D/nothing.txt"}, 2,
              "^vocab-trainer: The file .* could not be read"));
     none(row("check-book without a file", {"check-book"}, 2,
@@ -253,6 +268,56 @@ void CliTest::command_lines_data() {
         << QByteArray() << 0 << 0 << QString() << QString() << "w.wav" << 16000 << 8 << 2 << 500.0
         << 2000.0;
     // clang-format on
+}
+
+// The command line's messages are Chinese where the window's are (any locale but an English
+// one), English in an English one; what --json prints keeps its keys.
+void CliTest::messages_follow_the_locale_data() {
+    QTest::addColumn<QString>("locale"); // LC_MESSAGES
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("error");  // stderr's first line
+    QTest::addColumn<QString>("output"); // a pattern standard output must match
+    QTest::newRow("C: an unknown option")
+        << "C.UTF-8" << QStringList{"speak", "--loud"} << 2
+        << "^vocab-trainer: 未知选项“--loud”。请参看“vocab-trainer --help”。$" << QString();
+    QTest::newRow("zh_CN: bad usage")
+        << "zh_CN.UTF-8" << QStringList{"speak", "%D/hello.txt"} << 2
+        << "^vocab-trainer: speak 需要 -o OUT 或 --play 二者之一。" << QString();
+    QTest::newRow("zh_CN: a missing file, from the module below")
+        << "zh_CN.UTF-8" << QStringList{"check-book", "%D/nothing.txt"} << 2
+        << "^vocab-trainer: 无法读取文件“.*nothing.txt”：它不存在。$" << QString();
+    QTest::newRow("en_GB: English")
+        << "en_GB.UTF-8" << QStringList{"speak", "--loud"} << 2
+        << "^vocab-trainer: Unknown option \"--loud\"\\. Try" << QString();
+    QTest::newRow("zh_CN: JSON keys")
+        << "zh_CN.UTF-8" << QStringList{"formats", "--json"} << 0 << QString()
+        << "\"bits\": 8,\\n +\"channels\": 1,\\n +\"name\": \"SAFT8kHz8BitMono\"";
+    QTest::newRow("zh_CN: statistics' JSON keys") << "zh_CN.UTF-8" << QStringList{"stats", "--json"}
+                                                  << 0 << QString() << "\"answer_days\": \\[";
+}
+
+void CliTest::messages_follow_the_locale() {
+    QFETCH(QString, locale);
+    QFETCH(QStringList, args);
+    QFETCH(int, status);
+    QFETCH(QString, error);
+    QFETCH(QString, output);
+    args.replaceInStrings(QStringLiteral("%D"), m_dir.path());
+    const Run r = run_program(m_dir.path(), args, {}, 0, {QStringLiteral("LC_MESSAGES=") + locale});
+    QVERIFY(r.finished);
+    const QString err = QString::fromUtf8(r.err);
+    QVERIFY2(r.status == status, qPrintable(err));
+    if (error.isEmpty())
+        QVERIFY2(r.err.isEmpty(), qPrintable(err));
+    else
+        QVERIFY2(QRegularExpression(error)
+                     .match(QString::fromUtf8(r.err).section(QLatin1Char('\n'), 0, 0))
+                     .hasMatch(),
+                 qPrintable(err));
+    if (!output.isEmpty())
+        QVERIFY2(QRegularExpression(output).match(QString::fromUtf8(r.out)).hasMatch(),
+                 qPrintable(QString::fromUtf8(r.out).left(400)));
 }
 
 void CliTest::command_lines() {

@@ -25,6 +25,19 @@ for needed in libqt6core6 libqt6widgets6 libpulse0 libespeak-ng1 libflite1 libsn
     libsoxr0 espeak-ng-data; do
     grep -Eq "(^|, )$needed( |,|$)" <<<"$depends" || fail "Depends lacks $needed: $depends"
 done
+for needed in libqt6sql6-sqlite fonts-arphic-uming; do
+    grep -Eq "(^|, )$needed( |,|$)" <<<"$depends" || fail "Depends lacks $needed: $depends"
+done
+# The long description: lines of text, not CMake's list separators, and every export kind.
+description=$(dpkg-deb -f "$deb" Description)
+grep -q '^ ;' <<<"$description" && fail "the description's lines start with ';': $description"
+for kind in WAV MP3 "Ogg Vorbis" Opus FLAC; do
+    grep -qF "$kind" <<<"$description" || fail "the description does not name $kind"
+done
+grep -Eq "(^|, )qt6-translations-l10n( |,|$)" <<<"$(dpkg-deb -f "$deb" Recommends)" ||
+    fail "Recommends lacks qt6-translations-l10n"
+grep -Eq "(^|, )qt6-wayland( |,|$)" <<<"$(dpkg-deb -f "$deb" Suggests)" ||
+    fail "Suggests lacks qt6-wayland"
 IFS=',' read -ra entries <<<"$depends"
 for entry in "${entries[@]}"; do
     name=$(awk '{print $1}' <<<"${entry%%|*}")
@@ -37,10 +50,14 @@ dpkg-deb -x "$deb" "$root"
 program="$root/usr/bin/vocab-trainer"
 [ -x "$program" ] || fail "no usr/bin/vocab-trainer"
 share="$root/usr/share"
-# Debian's own checks: nothing at all to say at the default profile (root's warning aside).
-lintian "$deb" >"$tmp/lintian.log" 2>&1 || true
+# Debian's own checks at their fullest: every tag, informational and pedantic ones too, has
+# either been dealt with or carries a reasoned override in the package.
+lintian -I -E --pedantic "$deb" >"$tmp/lintian.log" 2>&1 || true
 grep -v 'running with root privileges is not recommended' "$tmp/lintian.log" >"$tmp/lintian.out" || true
 [ ! -s "$tmp/lintian.out" ] || { cat "$tmp/lintian.out"; fail "lintian reports the above"; }
+[ -s "$share/lintian/overrides/vocab-trainer" ] || fail "no lintian overrides"
+grep -B1 '^vocab-trainer:' "$share/lintian/overrides/vocab-trainer" | grep -q '^#' ||
+    fail "a lintian override without its reason"
 
 # The desktop identity: the entry named after the application's id, which the program gives
 # the window system, and the metainfo under its lower-case id.
@@ -61,6 +78,25 @@ for shot in $(grep -o 'docs/[a-z0-9-]*\.png' "$metainfo"); do
     [ -s "$(dirname "$0")/../../$shot" ] || fail "the metainfo shows $shot, which docs/ lacks"
 done
 
+# The texts say what the program does today: the Chinese names, the modes and the kinds of file.
+desktop="$share/applications/$desktop_id.desktop"
+for key in 'Name\[zh_CN\]' 'Comment\[zh_CN\]' 'Keywords\[zh_CN\]'; do
+    grep -q "^$key=." "$desktop" || fail "the desktop entry has no $key"
+done
+grep -q '<name xml:lang="zh-CN">' "$metainfo" || fail "the metainfo has no Chinese name"
+grep -q '<summary xml:lang="zh-CN">' "$metainfo" || fail "the metainfo has no Chinese summary"
+grep -qi 'four modes' "$metainfo" && fail "the metainfo still says four modes"
+for text in dictation MP3 "Ogg Vorbis" Opus FLAC; do
+    grep -qF "$text" "$metainfo" || fail "the metainfo does not name $text"
+done
+"$program" --help >"$tmp/main-help.txt"
+"$program" speak --help >"$tmp/speak-help.txt"
+grep -qF 'OUT.wav' "$tmp/main-help.txt" "$tmp/speak-help.txt" && fail "--help still says OUT.wav"
+grep -qF 'Writes the WAV file' "$tmp/speak-help.txt" && fail "speak --help still says WAV only"
+usage=$(head -1 "$tmp/speak-help.txt")
+[[ $usage == *"vocab-trainer speak "* && $usage != */* ]] ||
+    fail "speak --help names the program as $usage"
+
 # The manual page: it formats without a warning and names every command and option that the
 # program's --help texts list.
 page="$share/man/man1/vocab-trainer.1.gz"
@@ -70,6 +106,10 @@ warnings=$(man --warnings -E UTF-8 -l -Tutf8 -Z "$page" 2>&1 >/dev/null)
 MANWIDTH=200 man -l "$page" 2>/dev/null | col -b >"$tmp/manual.txt"
 for section in SYNOPSIS "THE WINDOW" COMMANDS OPTIONS FILES ENVIRONMENT "EXIT STATUS"; do
     grep -qx "$section" "$tmp/manual.txt" || fail "the manual page has no $section"
+done
+window=$(sed -n '/^THE WINDOW$/,/^COMMANDS$/p' "$tmp/manual.txt")
+for text in 听写 今日复习 学习统计 MP3 "Ogg Vorbis" Opus FLAC "Shift+F10"; do
+    grep -qF "$text" <<<"$window" || fail "the manual page's window section does not name $text"
 done
 for file in vocab-trainer.conf 错词本.txt progress.sqlite; do
     grep -qF "$file" "$tmp/manual.txt" || fail "the manual page does not name $file"
@@ -88,7 +128,16 @@ done
 
 # The bash completion, where bash-completion looks for it.
 [ -s "$share/bash-completion/completions/vocab-trainer" ] || fail "no bash completion"
-[ -s "$share/icons/hicolor/256x256/apps/vocab-trainer.png" ] || fail "no icon in hicolor"
+# The icon: its drawing, and a picture at each size of the icon theme, that size.
+[ -s "$share/icons/hicolor/scalable/apps/vocab-trainer.svg" ] || fail "no scalable icon in hicolor"
+for size in 16 22 24 32 48 64 128 256; do
+    png="$share/icons/hicolor/${size}x${size}/apps/vocab-trainer.png"
+    [ -s "$png" ] || fail "no ${size}x${size} icon in hicolor"
+    [ "$(identify -format '%wx%h' "$png")" = "${size}x${size}" ] || fail "the ${size}x${size} icon is $(identify -format '%wx%h' "$png")"
+done
+# Legible at 16 px: its pixels are not a blur of one colour (the card, the letter, the mark).
+[ "$(convert "$share/icons/hicolor/16x16/apps/vocab-trainer.png" -alpha off -colors 16 -unique-colors -format '%w' info:)" -ge 4 ] ||
+    fail "the 16 px icon has fewer than four colours"
 ls "$share"/vocab-trainer/wordlib/*.txt >/dev/null 2>&1 || fail "no sample books"
 if ls "$build"/app/translations/*.qm >/dev/null 2>&1; then
     for qm in "$build"/app/translations/*.qm; do
@@ -101,6 +150,19 @@ fi
 export XDG_RUNTIME_DIR="$tmp" PULSE_SERVER="unix:$tmp/no-server"
 export XDG_CONFIG_HOME="$tmp/config" XDG_DATA_HOME="$tmp/data"
 unset DISPLAY WAYLAND_DISPLAY
+# Every Qt plugin the program loads, the window's and the command line's, comes with a package
+# that Depends names (or one that the linked libraries' packages bring): the toolkit loads them
+# at run time, so dpkg-shlibdeps cannot see them.
+QT_DEBUG_PLUGINS=1 "$program" stats >/dev/null 2>"$tmp/plugins.log" || fail "stats failed"
+QT_DEBUG_PLUGINS=1 QT_QPA_PLATFORM=offscreen timeout -s TERM 5 "$program" --new-instance \
+    >/dev/null 2>>"$tmp/plugins.log" || true
+plugins=$(grep -o '"[^"]*/plugins/[^"]*\.so" loaded library' "$tmp/plugins.log" | cut -d'"' -f2 | sort -u)
+grep -q sqldrivers/libqsqlite.so <<<"$plugins" || fail "the SQLite driver was not seen loading"
+for plugin in $plugins; do
+    owner=$(dpkg -S "$plugin" | cut -d: -f1)
+    grep -Eq "(^|, |\| )$owner( |,|$)" <<<"$depends" || fail "Depends lacks $owner, which holds $plugin"
+done
+
 "$program" formats >"$tmp/formats.txt" || fail "formats failed"
 [ "$(grep -c SAFT "$tmp/formats.txt")" -eq 36 ] || fail "formats lists $(grep -c SAFT "$tmp/formats.txt") formats"
 echo "The installed program speaks." | "$program" speak --format SAFT22kHz16BitMono -o "$tmp/out.wav" ||

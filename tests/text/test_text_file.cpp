@@ -219,7 +219,7 @@ void TextFileTest::unreadable_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("reason");
     QTest::newRow("gone") << "gone"
-                          << "it no longer exists";
+                          << "it does not exist";
     QTest::newRow("folder") << "folder"
                             << "it is a folder";
     QTest::newRow("no permission") << "locked"
