@@ -11,7 +11,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/clone-build.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 git clone -q --no-local "$repo" "$work/solo"
 cd "$work/solo"
-if [ -e "$work/shared" ] || [ -e "$work/solo/../shared" ]; then
+if [ "$(ls -A "$work")" != solo ]; then
     echo "clone-build: something lies beside the clone" >&2
     exit 1
 fi
