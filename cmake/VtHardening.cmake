@@ -3,6 +3,7 @@
 # this tree is hardened as Debian's own are. Only the hardening part is taken: the build type
 # keeps its optimisation and debug flags. Off for the sanitizer builds, which check more.
 option(VT_HARDENING "Build with Debian's hardening flags (from dpkg-buildflags)" ON)
+set(VT_HARDENED OFF)
 find_program(VT_DPKG_BUILDFLAGS dpkg-buildflags)
 if(VT_HARDENING AND VT_DPKG_BUILDFLAGS AND NOT VT_SANITIZE AND NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
     function(vt_buildflags kind out)
@@ -29,5 +30,6 @@ if(VT_HARDENING AND VT_DPKG_BUILDFLAGS AND NOT VT_SANITIZE AND NOT CMAKE_BUILD_T
     endforeach()
     add_compile_options(${vt_hardening_compile})
     add_link_options(${vt_hardening_link})
+    set(VT_HARDENED ON)
     message(STATUS "Hardening: ${vt_hardening_compile} ${vt_hardening_link}")
 endif()

@@ -52,7 +52,13 @@ program="$root/usr/bin/vocab-trainer"
 share="$root/usr/share"
 # Debian's own checks at their fullest: every tag, informational and pedantic ones too, has
 # either been dealt with or carries a reasoned override in the package.
-lintian -I -E --pedantic "$deb" >"$tmp/lintian.log" 2>&1 || true
+# A build that is not hardened on purpose (sanitizers) is checked for everything else.
+unhardened=()
+if [ "${VT_HARDENED:-1}" = 0 ]; then
+    echo "package test: not a hardened build; lintian's hardening tags are not checked"
+    unhardened=(--suppress-tags hardening-no-bindnow,hardening-no-fortify-functions,hardening-no-relro)
+fi
+lintian -I -E --pedantic "${unhardened[@]}" "$deb" >"$tmp/lintian.log" 2>&1 || true
 grep -v 'running with root privileges is not recommended' "$tmp/lintian.log" >"$tmp/lintian.out" || true
 [ ! -s "$tmp/lintian.out" ] || { cat "$tmp/lintian.out"; fail "lintian reports the above"; }
 [ -s "$share/lintian/overrides/vocab-trainer" ] || fail "no lintian overrides"
