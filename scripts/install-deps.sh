@@ -17,7 +17,7 @@ program=(
     # the stored progress (Qt SQL's SQLite driver) and the statistics window's charts (whose
     # CMake package needs Qt's OpenGL development files)
     libqt6sql6-sqlite qt6-charts-dev libqt6opengl6-dev
-    libespeak-ng-dev espeak-ng-data flite1-dev libsoxr-dev libsndfile1-dev libfontconfig-dev libxcb1-dev libuchardet-dev
+    libespeak-ng-dev espeak-ng-data flite1-dev festival-dev libsoxr-dev libsndfile1-dev libfontconfig-dev libxcb1-dev libuchardet-dev
     # fonts the window asks for through its alias file
     fonts-dejavu-core fonts-arphic-uming fonts-arphic-ukai
     fonts-sil-charis fonts-sil-doulos fonts-wqy-zenhei
