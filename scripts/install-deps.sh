@@ -43,8 +43,12 @@ tests=(
     dpkg-dev desktop-file-utils appstream lintian man-db bsdextrautils binutils
     # the compressed exports read back (MP3, Ogg Vorbis, Opus, FLAC): ffprobe
     ffmpeg
+    # festival's slt HTS voice, which the engine tests speak (the program only recommends it)
+    festival festvox-us-slt-hts
     # benchmarks: the benchmark library and the peers the speech engine is compared with
     libbenchmark-dev espeak-ng flite sox
+    # the intelligibility benchmark: an offline recogniser and its US English model
+    pocketsphinx pocketsphinx-en-us
     # the export benchmark: CPU time (time), the export's process tree (pstree), pinning (taskset)
     time psmisc util-linux
     # the clone check: a clone of the repository (git), the files its build opens (strace)
