@@ -10,7 +10,7 @@ for b in "$build"/bench/*/bench_*; do
     "$b" --benchmark_min_time=0.2
 done
 for s in "$here"/*/compare.sh "$here"/*/stress.sh "$here"/*/first_heard.sh \
-    "$here"/*/quit_runs.sh "$here"/*/soak.sh "$here"/*/*_size.sh; do
+    "$here"/*/quit_runs.sh "$here"/*/soak.sh "$here"/*/*_size.sh "$here"/*/intelligibility.sh; do
     [ -x "$s" ] || continue
     echo "== $s"
     "$s" "$build"
