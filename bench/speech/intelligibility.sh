@@ -10,9 +10,10 @@ build=$(cd "${1:-build}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 sentences="$here/harvard_sentences.txt"
 program="$build/app/vocab-trainer"
-[ -x "$program" ] || { echo "intelligibility: no $program" >&2; exit 2; }
+# Benchmarks say what they skip and let the others run (bench/run.sh).
+[ -x "$program" ] || { echo "intelligibility: $program not built, skipped"; exit 0; }
 for tool in pocketsphinx_continuous flite sox; do
-    command -v "$tool" >/dev/null || { echo "intelligibility: $tool is not installed; skipped" >&2; exit 77; }
+    command -v "$tool" >/dev/null || { echo "intelligibility: no $tool, skipped"; exit 0; }
 done
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
