@@ -138,6 +138,8 @@ fp::Reply say(const std::string& text) {
 } // namespace
 
 int main() {
+    // Nothing of the program's but the socket: a pipe it was given must not stay open here.
+    ::close_range(3, ~0U, 0);
     // festival reads its own files at start: without them it would stop at its first error.
     if (::access((std::string(festival_datadir) + "/init.scm").c_str(), R_OK) != 0) {
         send(error("festival is not installed."));
