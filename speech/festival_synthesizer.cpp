@@ -58,8 +58,15 @@ constexpr Known known[] = {
     {"cmu_us_slt_arctic_hts", "English (America), female, natural (slt, HTS)", 32000, 1.5},
 };
 
-QString translate(const char* text) {
-    return QCoreApplication::translate("speech", text);
+// The messages, each once, where lupdate finds them.
+QString not_installed() {
+    return QCoreApplication::translate("speech", "The festival speech engine is not installed.");
+}
+QString cannot_start() {
+    return QCoreApplication::translate("speech", "The festival speech engine could not start.");
+}
+QString engine_stopped() {
+    return QCoreApplication::translate("speech", "The festival speech engine stopped.");
 }
 
 // Beside the program (the build), in the installed program's libexec folder.
@@ -95,10 +102,10 @@ public:
         stop();
         const QString path = worker_path();
         if (path.isEmpty())
-            return Status::failure(translate("The festival speech engine is not installed."));
+            return Status::failure(not_installed());
         int fds[2];
         if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0)
-            return Status::failure(translate("The festival speech engine could not start."));
+            return Status::failure(cannot_start());
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, fds[1], STDIN_FILENO);
@@ -113,7 +120,7 @@ public:
         ::close(fds[1]);
         if (spawned != 0) {
             ::close(fds[0]);
-            return Status::failure(translate("The festival speech engine could not start."));
+            return Status::failure(cannot_start());
         }
         m_pid = pid;
         m_fd = fds[0];
@@ -121,9 +128,9 @@ public:
         m_unread = 0;
         const std::optional<fp::Reply> ready = receive(start_ms);
         if (!ready || ready->kind != fp::Reply::Kind::ok) {
-            const QString why = ready && ready->kind == fp::Reply::Kind::error
-                                    ? QString::fromStdString(ready->message)
-                                    : translate("The festival speech engine did not start.");
+            // The worker's one complaint at start: festival's own files are missing.
+            const QString why =
+                ready && ready->kind == fp::Reply::Kind::error ? not_installed() : cannot_start();
             stop();
             return Status::failure(why);
         }
@@ -200,19 +207,19 @@ public:
         return std::nullopt;
     }
 
-    // Asks and waits; false when the worker said no (message in *error) or is gone.
+    // Asks and waits; false when the worker said no (*error empty) or is gone.
     bool ask(const fp::Request& request, QString* error) {
         if (!skip_unread() || !send(request)) {
-            *error = translate("The festival speech engine stopped.");
+            *error = engine_stopped();
             return false;
         }
         const std::optional<fp::Reply> reply = receive(reply_ms);
         if (!reply) {
-            *error = translate("The festival speech engine stopped.");
+            *error = engine_stopped();
             return false;
         }
         if (reply->kind == fp::Reply::Kind::error) {
-            *error = QString::fromStdString(reply->message);
+            error->clear();
             return false;
         }
         return true;
@@ -326,7 +333,7 @@ public:
         if (const Status started = m_worker.start(); !started)
             return started;
         if (!m_worker.send({fp::Request::Kind::voices, {}, 1.0}))
-            return Status::failure(translate("The festival speech engine stopped."));
+            return Status::failure(engine_stopped());
         const std::optional<fp::Reply> found = m_worker.receive(reply_ms);
         m_voices.clear();
         m_tokens.clear();
@@ -339,7 +346,8 @@ public:
             }
         if (m_voices.empty()) {
             m_worker.stop();
-            return Status::failure(translate("festival has no voice installed that we speak."));
+            return Status::failure(QCoreApplication::translate(
+                "speech", "festival has none of the voices this program speaks installed."));
         }
         m_voice = m_voices.front();
         return Status::success();
@@ -354,7 +362,8 @@ public:
                 m_voice = k;
                 return Status::success();
             }
-        return Status::failure(translate("There is no voice \"%1\".").arg(id));
+        return Status::failure(
+            QCoreApplication::translate("speech", "There is no voice \"%1\".").arg(id));
     }
 
     // HTS's own speech rate: 3^(rate/10), from a third of normal speed to three times.
@@ -400,13 +409,17 @@ public:
             if (asked < pieces.size() && !ask_next())
                 return stopped();
             if (reply->kind == fp::Reply::Kind::error)
-                return Status::failure(QString::fromStdString(reply->message));
+                return Status::failure(
+                    QCoreApplication::translate("speech", "festival could not speak \"%1\".")
+                        .arg(text.mid(pieces[i].from, pieces[i].to - pieces[i].from)));
             if (reply->kind != fp::Reply::Kind::audio)
                 return stopped();
             if (reply->sample_rate != sample_rate())
-                return Status::failure(translate("The festival voice speaks at %1 Hz, not %2 Hz.")
-                                           .arg(reply->sample_rate)
-                                           .arg(sample_rate()));
+                return Status::failure(
+                    QCoreApplication::translate("speech",
+                                                "The festival voice speaks at %1 Hz, not %2 Hz.")
+                        .arg(reply->sample_rate)
+                        .arg(sample_rate()));
             for (std::int16_t& sample : reply->samples)
                 sample =
                     std::int16_t(std::clamp(std::lround(sample * m_voice->gain), -32768L, 32767L));
@@ -433,7 +446,10 @@ private:
             if (m_worker_voice != m_voice) {
                 if (!m_worker.ask({fp::Request::Kind::voice, m_voice->name, 1.0}, &error)) {
                     if (m_worker.running())
-                        return Status::failure(error);
+                        return Status::failure(
+                            QCoreApplication::translate("speech",
+                                                        "festival could not load the voice \"%1\".")
+                                .arg(QLatin1String(m_voice->name)));
                     continue;
                 }
                 m_worker_voice = m_voice;
@@ -442,7 +458,8 @@ private:
             if (m_worker_speed != m_speed) {
                 if (!m_worker.ask({fp::Request::Kind::speed, {}, m_speed}, &error)) {
                     if (m_worker.running())
-                        return Status::failure(error);
+                        return Status::failure(QCoreApplication::translate(
+                            "speech", "The festival voice cannot change its speed."));
                     m_worker_voice = nullptr;
                     continue;
                 }
@@ -456,7 +473,7 @@ private:
     Status stopped() {
         m_worker.stop();
         m_worker_voice = nullptr;
-        return Status::failure(translate("The festival speech engine stopped."));
+        return Status::failure(engine_stopped());
     }
 
     // Each token at its place in the text: found from where the one before ended.
