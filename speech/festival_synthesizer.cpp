@@ -49,13 +49,10 @@ struct Known {
     const char* name;
     const char* description;
     int sample_rate;
-    // To be as loud as flite's rms, voice A, which it alternates with (by RMS over the
-    // Harvard sentences: slt HTS 0.057, rms 0.085 of full scale; its peaks stay below 0.65).
-    double gain;
 };
 // The voices offered, where festival finds them; one engine has one sample rate.
 constexpr Known known[] = {
-    {"cmu_us_slt_arctic_hts", "English (America), female, natural (slt, HTS)", 32000, 1.5},
+    {"cmu_us_slt_arctic_hts", "English (America), female, natural (slt, HTS)", 32000},
 };
 
 // The messages, each once, where lupdate finds them.
@@ -402,7 +399,7 @@ public:
         if (!ask_next())
             return stopped();
         for (size_t i = 0; i < pieces.size(); ++i) {
-            std::optional<fp::Reply> reply = m_worker.receive(reply_ms);
+            const std::optional<fp::Reply> reply = m_worker.receive(reply_ms);
             if (!reply)
                 return stopped();
             // The next piece is made while this one is heard.
@@ -420,9 +417,6 @@ public:
                                                 "The festival voice speaks at %1 Hz, not %2 Hz.")
                         .arg(reply->sample_rate)
                         .arg(sample_rate()));
-            for (std::int16_t& sample : reply->samples)
-                sample =
-                    std::int16_t(std::clamp(std::lround(sample * m_voice->gain), -32768L, 32767L));
             const std::vector<WordMark> marks =
                 marks_of(*reply, bytes, pieces[i], code_points, offset);
             if (!deliver(reply->samples, marks, offset, sink))

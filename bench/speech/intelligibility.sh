@@ -100,7 +100,7 @@ if command -v text2wave >/dev/null && [ -d /usr/share/festival/voices/us/cmu_us_
     while IFS= read -r line; do
         i=$((i + 1))
         printf '%s\n' "$line" | text2wave -eval '(voice_cmu_us_slt_arctic_hts)' -o "$dir/$i.32k.wav"
-        sox "$dir/$i.32k.wav" -r 16000 "$dir/$i.wav"
+        sox -D "$dir/$i.32k.wav" -r 16000 "$dir/$i.wav" # no dither: the same figures every run
     done <"$sentences"
     report "text2wave, cmu_us_slt_arctic_hts" "$(recognise "$dir")"
 else
