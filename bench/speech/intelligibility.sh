@@ -68,7 +68,8 @@ description() { # A or B: the voice's description as the program lists it
 }
 
 echo "Word error rate of pocketsphinx (en-us) over $count Harvard sentences at 16 kHz"
-for voice in A B; do
+# flite's slt, voice B where festival is not installed, for the comparison at every rate.
+for voice in A B flite:slt; do
     for rate in -5 0 5; do
         dir="$tmp/$voice$rate"
         mkdir -p "$dir"
@@ -78,7 +79,11 @@ for voice in A B; do
             printf '%s\n' "$line" | "$program" speak -q --voice "$voice" --rate "$rate" \
                 --format SAFT16kHz16BitMono -o "$dir/$i.wav"
         done <"$sentences"
-        report "voice $voice, rate $rate: $(description "$voice")" "$(recognise "$dir")"
+        case $voice in
+        A | B) label="voice $voice, rate $rate: $(description "$voice")" ;;
+        *) label="$voice, rate $rate (voice B without festival)" ;;
+        esac
+        report "$label" "$(recognise "$dir")"
     done
 done
 

@@ -89,6 +89,7 @@ private slots:
     void marks_in_order_inside_the_audio_data();
     void marks_in_order_inside_the_audio();
     void purge_inside_a_long_text();
+    void long_word_in_pieces();
     void missing_voice_is_a_clear_error();
     void dead_worker_is_replaced();
 };
@@ -310,6 +311,28 @@ void TestFestival::purge_inside_a_long_text() {
     QVERIFY(log.wait_end(second, 10000));
     QCOMPARE(log.ends(first), 1);
     QCOMPARE(log.count(Event::Word, second), 1);
+}
+
+// A "word" of 4,000 letters is said in pieces of 64, each marked where it stands, so that a
+// stop takes hold between them instead of after minutes of audio.
+void TestFestival::long_word_in_pieces() {
+    SKIP_WITHOUT_FESTIVAL();
+    QString word;
+    quint32 x = 1;
+    for (int i = 0; i < 4000; ++i) {
+        x = x * 1103515245u + 12345u;
+        word += QChar(u'a' + (x >> 16) % 26);
+    }
+    auto synth = open_festival();
+    QVERIFY(synth);
+    Collect sink;
+    sink.stop_after = 5;
+    QVERIFY(synth->synthesize(QStringLiteral("Start ") + word + QStringLiteral(" end."), sink));
+    QCOMPARE(sink.marks.size(), size_t(5));
+    QCOMPARE(sink.marks[0].code_point, 1);
+    for (size_t i = 1; i < sink.marks.size(); ++i)
+        QCOMPARE(sink.marks[i].code_point, 7 + int(i - 1) * 64);
+    QVERIFY(sink.samples.size() < size_t(32000 * 30));
 }
 
 void TestFestival::missing_voice_is_a_clear_error() {
