@@ -1,23 +1,27 @@
 #include "app/book_menu.h"
 
 #include "app/dialogs.h"
+#include "state/book_key.h"
 #include "state/number_format.h"
 #include "text/text_file.h"
 #include "wordbook/catalogue.h"
 #include "wordbook/splitter.h"
 
-#include "study/question_builders.h"
-
 #include <QAction>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QMenu>
+#include <QSet>
+
+#include <algorithm>
 
 BookMenu::BookMenu(WordBook& book, StudyIntents& study, BookMenuControls controls, Dialogs dialogs,
-                   wordbook::ReviewBook review, ProgressKeeper* progress, QObject* parent)
+                   const wordbook::ReviewBook& review, ProgressKeeper* progress, QObject* parent)
     : QObject(parent), m_book(book), m_study(study), m_c(controls), m_dialogs(dialogs),
-      m_review(std::move(review)), m_progress(progress) {
-    show_review_count();
+      m_review(review), m_progress(progress) {
+    if (m_c.review)
+        m_c.review->setText(wordbook::ReviewBook::caption(m_review.count()));
     show_due_count(0);
 }
 
@@ -32,19 +36,47 @@ void BookMenu::bind() {
         connect(m_c.review, &QAction::triggered, this, &BookMenu::review_Click);
     if (m_c.due_review)
         connect(m_c.due_review, &QAction::triggered, this, &BookMenu::due_review_Click);
+    if (m_c.new_words)
+        connect(m_c.new_words, &QAction::triggered, this, &BookMenu::new_words_Click);
+    if (m_c.daily_new) {
+        for (QAction* a : m_c.daily_new->actions()) {
+            a->setCheckable(true);
+            const int words = a->objectName().section(u'_', 2).toInt();
+            connect(a, &QAction::triggered, this, [this, words] { set_daily_new_words(words); });
+        }
+        set_daily_new_words(m_daily_new);
+    }
     connect(m_c.other_lib, &QAction::triggered, this, &BookMenu::other_lib_Click);
 }
 
 void BookMenu::set_current(CurrentBook book) {
-    if (book == m_current)
-        return;
+    const bool changed = book != m_current;
     m_current = std::move(book);
-    emit book_changed();
+    emit book_in_use(current_key(), current_path(), due_in_use());
+    if (changed)
+        emit book_changed();
 }
 
-void BookMenu::show_review_count() {
+QString BookMenu::current_key() const {
+    if (!m_current.builtin.isEmpty())
+        return m_current.builtin == due_review_entry ? QString() : m_current.builtin;
+    if (m_current.file.isEmpty())
+        return {};
+    if (m_current.file == m_review.path())
+        return book_key::for_role(BookRole::review);
+    return book_key::for_file(m_current.file);
+}
+
+QString BookMenu::current_path() const {
+    return m_current.file;
+}
+
+void BookMenu::show_review_count(int words) {
     if (m_c.review)
-        m_c.review->setText(wordbook::ReviewBook::caption(m_review.count()));
+        m_c.review->setText(wordbook::ReviewBook::caption(words));
+    // The count under the words follows the review book as words leave it.
+    if (!m_current.file.isEmpty() && m_current.file == m_review.path())
+        m_c.Label17->setText(leading_sign(words));
 }
 
 void BookMenu::tell(const QString& message) {
@@ -122,35 +154,31 @@ void BookMenu::review_Click() {
     m_study.start_over();
 }
 
-void BookMenu::record_answer(bool right, int word) {
-    if (word < 0 || word >= m_book.word_total || word >= m_book.book_lines.size())
-        return;
-    const QString& line = m_book.book_lines[word];
-    wordbook::ReviewBook::Change change;
-    if (!right)
-        change = m_review.add(line);
-    else if (m_current.file == m_review.path())
-        change = m_review.remove(line);
-    if (!change.ok && !m_review_failure_told) {
-        // The quiz goes on; the learner hears of it once a run.
-        m_review_failure_told = true;
-        tell(change.message);
-    }
-    if (change.changed)
-        show_review_count();
-    if (right && change.changed && m_current.file == m_review.path() && m_review.count() == 0)
-        review_book_emptied();
-}
-
 void BookMenu::review_book_emptied() {
+    if (m_current.file.isEmpty() || m_current.file != m_review.path())
+        return;
     m_dialogs.MsgBox->show(tr("The review book is empty now."), MessageBox::vbOKOnly,
                            tr("Word Book"), MessageBox::Icon::None);
-    // Where the book before it cannot be read any more, the default one (and its box).
     const CurrentBook before = m_before_review;
     m_before_review = {};
+    back_to(before);
+}
+
+void BookMenu::back_to(CurrentBook before) {
+    // Where the book before cannot be read any more, the default one (and its box).
+    if (before.builtin == due_review_entry || (before.builtin.isEmpty() && before.file.isEmpty()))
+        before = {QStringLiteral("ZK_2"), {}};
     if (Status back = load_saved_book(before); !back)
         tell(back.message);
     m_study.start_over();
+}
+
+void BookMenu::due_review_ended() {
+    if (!due_in_use())
+        return;
+    const CurrentBook before = m_before_due;
+    m_before_due = {};
+    back_to(before);
 }
 
 Status BookMenu::load_saved_book(const CurrentBook& saved) {
@@ -214,6 +242,67 @@ QString BookMenu::due_caption(int due) {
 void BookMenu::show_due_count(int due) {
     if (m_c.due_review)
         m_c.due_review->setText(due_caption(due));
+    if (m_c.new_words)
+        m_c.new_words->setText(QStringLiteral("学习新词 (%1)").arg(new_words_left()));
+}
+
+int BookMenu::new_words_left() const {
+    if (!m_progress || !m_progress->store().is_open())
+        return 0;
+    const int today = m_progress->store().new_words_on_day(m_progress->clock().now_ms());
+    return std::max(0, m_daily_new - today);
+}
+
+void BookMenu::set_daily_new_words(int words) {
+    if (std::find(std::begin(daily_new_counts), std::end(daily_new_counts), words) ==
+        std::end(daily_new_counts))
+        words = default_daily_new;
+    m_daily_new = words;
+    if (m_c.daily_new) {
+        for (QAction* a : m_c.daily_new->actions())
+            a->setChecked(a->objectName() == QStringLiteral("daily_new_%1").arg(words));
+    }
+    show_due_count(m_progress ? m_progress->due_count() : 0);
+}
+
+void BookMenu::new_words_Click() {
+    const int left = new_words_left();
+    if (left == 0) {
+        tell(m_daily_new == 0
+                 ? tr("No new words are set for a day (每日新词 0).")
+                 : tr("Today's %1 new words are learnt. More come tomorrow.").arg(m_daily_new));
+        return;
+    }
+    // The book chosen last: the one 今日复习 or the review book took the place of.
+    if (due_in_use()) {
+        const CurrentBook before = m_before_due;
+        m_before_due = {};
+        back_to(before);
+    } else if (!m_current.file.isEmpty() && m_current.file == m_review.path()) {
+        const CurrentBook before = m_before_review;
+        m_before_review = {};
+        back_to(before);
+    }
+    const QString key = current_key();
+    QSet<QString> answered;
+    if (m_progress) {
+        for (const auto& [headword, line] : m_progress->store().answered_words(key))
+            answered.insert(line);
+    }
+    std::vector<study::WordId> words;
+    for (qsizetype i = 0; i < m_book.book_lines.size() && i < m_book.word_total; ++i) {
+        const QString& line = m_book.book_lines[i];
+        if (answered.contains(line))
+            continue;
+        words.push_back({key, wordbook::headword_of(line).toString(), line});
+        if (int(words.size()) == left)
+            break;
+    }
+    if (words.empty()) {
+        tell(tr("Every word of this book has been answered: none is new."));
+        return;
+    }
+    emit new_words_chosen(words);
 }
 
 void BookMenu::due_review_Click() {
@@ -232,93 +321,22 @@ void BookMenu::due_review_Click() {
         }
         return;
     }
-    if (start_due_review(std::move(due)))
+    if (!due_in_use())
+        m_before_due = m_current;
+    if (start_due_review(due))
         m_study.start_over();
 }
 
-bool BookMenu::start_due_review(std::vector<progress::DueWord> due) {
+bool BookMenu::start_due_review(const std::vector<progress::DueWord>& due) {
     if (due.empty())
         return false;
-    m_due = std::move(due);
-    m_due_next = 0;
-    m_due_asked.reset();
-    take_in_due_lines();
-    m_book.book_file.clear();
-    set_current({due_review_entry, {}});
-    return true;
-}
-
-void BookMenu::take_in_due_lines() {
+    // The due words as a book, until the session asks each in the book it needs.
     QStringList lines;
-    for (const progress::DueWord& w : m_due)
+    for (const progress::DueWord& w : due)
         lines << w.line;
     take_in(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"), false);
     m_c.bookname->setText(QStringLiteral("今日复习"));
-    m_due_book_loaded.clear();
-}
-
-std::optional<qint16> BookMenu::take_in_own_book(const progress::DueWord& word) {
-    if (m_due_book_loaded != word.book) {
-        text::TextResult book_text;
-        if (const wordbook::BuiltinBook* builtin = wordbook::find_builtin_book(word.book))
-            book_text = wordbook::builtin_book_text(*builtin);
-        else
-            book_text = text::read_text_file(word.book);
-        if (!book_text.ok)
-            return std::nullopt;
-        const wordbook::IntakeReport taken =
-            wordbook::book_intake_unless_empty(m_book, book_text.text);
-        if (taken.words == 0)
-            return std::nullopt;
-        m_due_book_loaded = word.book;
-        m_c.Label17->setText(leading_sign(m_book.word_total));
-        m_c.bookname->setText(QStringLiteral("今日复习"));
-    }
-    for (qsizetype i = 0; i < m_book.book_lines.size() && i < m_book.word_total; ++i) {
-        if (wordbook::headword_of(m_book.book_lines[i]) == word.headword)
-            return qint16(i);
-    }
-    return std::nullopt;
-}
-
-std::optional<qint16> BookMenu::next_due_word() {
-    if (!due_in_use() || m_due.empty())
-        return std::nullopt;
-    if (m_due_next >= m_due.size()) {
-        // A pass is over: the words due by now, or the same words again when none is.
-        if (m_progress) {
-            std::vector<progress::DueWord> due = m_progress->due_words();
-            if (!due.empty())
-                m_due = std::move(due);
-        }
-        m_due_next = 0;
-        m_due_book_loaded = QStringLiteral("?"); // the lines are taken in again below
-    }
-    const std::size_t i = m_due_next++;
-    m_due_asked = i;
-    // Four or more: the other due words are the choices. Fewer: the word's own book gives
-    // them; a book that cannot be read any more leaves the due words alone.
-    if (m_due.size() < study::min_words_block_choices) {
-        if (const std::optional<qint16> own = take_in_own_book(m_due[i]))
-            return own;
-    }
-    if (!m_due_book_loaded.isEmpty())
-        take_in_due_lines();
-    return qint16(i);
-}
-
-std::optional<WordRef> BookMenu::word_ref(int word) const {
-    if (word < 0 || word >= m_book.word_total || word >= m_book.book_lines.size())
-        return std::nullopt;
-    if (due_in_use()) {
-        if (!m_due_asked || *m_due_asked >= m_due.size())
-            return std::nullopt;
-        const progress::DueWord& w = m_due[*m_due_asked];
-        return WordRef{w.book, w.headword, w.line};
-    }
-    const QString key = m_current.builtin.isEmpty() ? m_current.file : m_current.builtin;
-    if (key.isEmpty())
-        return std::nullopt;
-    const QString& line = m_book.book_lines[word];
-    return WordRef{key, wordbook::headword_of(line).toString(), line};
+    m_book.book_file.clear();
+    set_current({due_review_entry, {}});
+    return true;
 }

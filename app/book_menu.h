@@ -1,13 +1,16 @@
 #pragma once
-// The book menu: the built-in books, an external book through the shared file dialog, and the
-// default book at start-up. Every load goes through the book intake; a choice from the menu
-// also asks the study to start over from the first word with a fresh score.
+// The book menu: the built-in books, an external book through the shared file dialog, the
+// review book, 今日复习, and the default book at start-up. Every load goes through the book
+// intake and names the book in use by its key (book_in_use); a choice from the menu also asks
+// the study to start over from the first word with a fresh score. What is asked and what an
+// answer means are the study session's; the review book is kept by the answer recorder.
 
 #include "app/controls.h"
 #include "app/progress_keeper.h"
 #include "app/study_intents.h"
 #include "state/status.h"
 #include "state/word_book.h"
+#include "study/study_session.h"
 #include "wordbook/review_book.h"
 #include "wordbook/splitter.h"
 
@@ -20,6 +23,8 @@ struct BookMenuControls {
     QMenu* sele_book = nullptr;    // holds one item per built-in book, named by its entry
     QAction* review = nullptr;     // the review book, "错词本 (N)"
     QAction* due_review = nullptr; // the words due now, "今日复习 (N)"
+    QAction* new_words = nullptr;  // the day's new words, "学习新词 (N)"
+    QMenu* daily_new = nullptr;    // 每日新词: items "daily_new_0" .. "daily_new_50"
     QAction* other_lib = nullptr;
     Label* Label17 = nullptr; // the word count
     Label* bookname = nullptr;
@@ -40,7 +45,7 @@ class BookMenu final : public QObject {
 public:
     // progress: where the due words come from; null for a window without stored progress.
     BookMenu(WordBook& book, StudyIntents& study, BookMenuControls controls, Dialogs dialogs,
-             wordbook::ReviewBook review, ProgressKeeper* progress = nullptr,
+             const wordbook::ReviewBook& review, ProgressKeeper* progress = nullptr,
              QObject* parent = nullptr);
 
     // Connects the Click handlers to the built-in books' items and other_lib.
@@ -66,27 +71,41 @@ public:
 
     // The review book's item: loads it like a built-in book; an empty one changes nothing.
     void review_Click();
-    // A judged answer: a miss keeps the word's line in the review book; a right answer while
-    // the review book is in use takes it out.
-    void record_answer(bool right, int word);
     const wordbook::ReviewBook& review_book() const { return m_review; }
+    // The review book holds `words` now: its caption, and the word count while it is in use.
+    void show_review_count(int words);
+    // The review book's last word was answered right: one box, then the book before it.
+    void review_book_emptied();
+    // 今日复习 is over (its box was closed): the book before it comes back.
+    void due_review_ended();
+    // The key the book in use is stored under, and its file (empty for a built-in book).
+    QString current_key() const;
+    QString current_path() const;
 
     // 今日复习: the words due now across every book, asked in order, the most overdue first.
     // With nothing due, one box says when the next word is due and the current book stays.
     void due_review_Click();
-    // The caption "今日复习 (N)".
+    // The caption "今日复习 (N)", and 学习新词's with it (both change with each answer).
     void show_due_count(int due);
-    static QString due_caption(int due);
-    // While the due words are the book: the word the next question asks (loading the word's
-    // own book when fewer than four are due, so that the choices come from it). None for the
-    // other books, which draw at random.
-    std::optional<qint16> next_due_word();
-    // The word `word` of the book in use as its own book has it; none for a word out of range.
-    std::optional<WordRef> word_ref(int word) const;
 
+    // 学习新词: the day's new words (never answered) of the book chosen last, in its order.
+    void new_words_Click();
+    // 每日新词: how many new words a day (one of daily_new_counts).
+    void set_daily_new_words(int words);
+    int daily_new_words() const { return m_daily_new; }
+    // New words still to learn today.
+    int new_words_left() const;
+    static constexpr int daily_new_counts[] = {0, 10, 20, 30, 50};
+    static constexpr int default_daily_new = 20;
+    static QString due_caption(int due);
 signals:
     // Another book is in use.
     void book_changed();
+    // A book was taken in (another one, or the same again): its key and file, and whether it
+    // is 今日复习.
+    void book_in_use(const QString& key, const QString& path, bool due_review);
+    // 学习新词 chose these words of the book in use.
+    void new_words_chosen(const std::vector<study::WordId>& words);
 
 private:
     Status take_in_builtin(QStringView entry);
@@ -94,27 +113,21 @@ private:
     wordbook::IntakeReport take_in_file(const QString& text);
     void tell(const QString& message);
     void set_current(CurrentBook book);
-    void show_review_count();
-    // The review book's last word was answered right: one box, then the book before it.
-    void review_book_emptied();
-    bool start_due_review(std::vector<progress::DueWord> due);
-    void take_in_due_lines();
-    std::optional<qint16> take_in_own_book(const progress::DueWord& word);
+    bool start_due_review(const std::vector<progress::DueWord>& due);
     bool due_in_use() const { return m_current.builtin == due_review_entry; }
+    // The book before the review book or 今日复习 comes back (the default where it cannot be
+    // read).
+    void back_to(CurrentBook before);
 
     WordBook& m_book;
     StudyIntents& m_study;
     BookMenuControls m_c;
     Dialogs m_dialogs;
-    wordbook::ReviewBook m_review;
+    const wordbook::ReviewBook& m_review;
     CurrentBook m_current;
     CurrentBook m_before_review; // the book the review book took the place of
-    bool m_review_failure_told = false;
+    CurrentBook m_before_due;    // the book 今日复习 took the place of
 
     ProgressKeeper* m_progress = nullptr;
-    // The due words as they were taken, the next one to ask and the one asked last.
-    std::vector<progress::DueWord> m_due;
-    std::size_t m_due_next = 0;
-    std::optional<std::size_t> m_due_asked;
-    QString m_due_book_loaded; // the own book in m_book, or empty for the due words' lines
+    int m_daily_new = default_daily_new;
 };

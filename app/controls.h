@@ -157,6 +157,9 @@ struct Controls : FormGeometry, DisplayStrip, WindowMenu, SpeechPanelControls, D
                                 // book, the due words, then other_lib
     QAction* review_book = nullptr;
     QAction* due_review = nullptr;
+    QAction* new_words = nullptr;   // 学习新词 (N)
+    QMenu* daily_new = nullptr;     // 每日新词: one item per count, named "daily_new_N"
+    QAction* hold_miss = nullptr;   // 答错时停留
     QAction* study_stats = nullptr; // 学习统计
     QAction* other_lib = nullptr;
     QAction* win_min = nullptr;

@@ -2,6 +2,7 @@
 
 #include "app/accessibility.h"
 #include "app/answer_keys.h"
+#include "app/answer_recorder.h"
 #include "app/book_menu.h"
 #include "app/layout_table.h"
 #include "app/menu_ticks.h"
@@ -144,6 +145,7 @@ Form1::Form1(Services services) : m_services(std::move(services)) {
          .display = c,
          .quiz = c.quiz_row(),
          .dispyb = c.dispyb,
+         .hold_miss = c.hold_miss,
          .setup = c.setup,
          .MainTxtBox = c.MainTxtBox,
          .Label15 = c.Label15,
@@ -156,19 +158,30 @@ Form1::Form1(Services services) : m_services(std::move(services)) {
         m_services.review_book_path = wordbook::ReviewBook::default_path();
     if (m_services.progress_path.isEmpty())
         m_services.progress_path = progress::ProgressStore::default_path();
-    if (!m_services.clock)
-        m_services.clock = study::program_clock();
+    if (!m_services.clock) {
+        QString clock_problem;
+        m_services.clock = study::program_clock(&clock_problem);
+        if (!clock_problem.isEmpty())
+            std::fprintf(stderr, "vocab-trainer: %s\n", qPrintable(clock_problem));
+    }
     m_study_loop->set_clock(m_services.clock.get());
     m_progress = new ProgressKeeper(m_services.progress_path, *m_services.clock, *m_c.MsgBox, this);
-    m_book_menu =
-        new BookMenu(m_book, *m_study_loop,
-                     {.sele_book = c.sele_book,
-                      .review = c.review_book,
-                      .due_review = c.due_review,
-                      .other_lib = c.other_lib,
-                      .Label17 = c.Label17,
-                      .bookname = c.bookname},
-                     c, wordbook::ReviewBook(m_services.review_book_path), m_progress, this);
+    m_recorder = new AnswerRecorder(wordbook::ReviewBook(m_services.review_book_path), m_progress,
+                                    *m_c.MsgBox, this);
+    m_question_books = std::make_unique<QuestionBooks>(
+        m_book, c.Label17, c.bookname, m_services.review_book_path, &m_progress->store());
+    m_study_loop->set_due_source(m_progress);
+    m_study_loop->set_question_books(m_question_books.get());
+    m_book_menu = new BookMenu(m_book, *m_study_loop,
+                               {.sele_book = c.sele_book,
+                                .review = c.review_book,
+                                .due_review = c.due_review,
+                                .new_words = c.new_words,
+                                .daily_new = c.daily_new,
+                                .other_lib = c.other_lib,
+                                .Label17 = c.Label17,
+                                .bookname = c.bookname},
+                               c, m_recorder->review_book(), m_progress, this);
     m_window_behaviour = new WindowBehaviour(
         m_toggles,
         {.window = c, .display = c, .ProgressBar1 = c.ProgressBar1, .menu1 = c.menu1, .items = c},
@@ -219,6 +232,7 @@ Form1::Form1(Services services) : m_services(std::move(services)) {
                        .ontop = c.ontop,
                        .sound_on = c.sound_on,
                        .dispyb = c.dispyb,
+                       .hold_miss = c.hold_miss,
                        .sele_book = c.sele_book,
                        .win_trans = c.win_trans,
                        .transparency = {c.win_NTM, c.win_TM1, c.win_TM2, c.win_TM3, c.win_TM4}},
@@ -365,11 +379,18 @@ void Form1::build_menu() {
     }
     m_c.review_book = item(m_c.sele_book, "review_book", "错词本 (0)");
     m_c.due_review = item(m_c.sele_book, "due_review", "今日复习 (0)");
+    m_c.new_words = item(m_c.sele_book, "new_words", "学习新词 (0)");
     m_c.other_lib = item(m_c.sele_book, "other_lib", "其它单词库...");
     m_c.win_min = item(m_c.menu1, "win_min", "最小化");
     m_c.win_mini = item(m_c.menu1, "win_mini", "迷你/测试");
     m_c.sound_on = item(m_c.menu1, "sound_on", "单词发音");
     m_c.dispyb = item(m_c.menu1, "dispyb", "显示音标");
+    m_c.hold_miss = item(m_c.menu1, "hold_miss", "答错时停留");
+    m_c.daily_new = m_c.menu1->addMenu(QStringLiteral("每日新词"));
+    m_c.daily_new->setObjectName(QStringLiteral("daily_new"));
+    for (int words : BookMenu::daily_new_counts)
+        item(m_c.daily_new, qPrintable(QStringLiteral("daily_new_%1").arg(words)),
+             qPrintable(QString::number(words)));
     m_c.win_trans = m_c.menu1->addMenu(QStringLiteral("窗体透明"));
     m_c.win_trans->setObjectName(QStringLiteral("win_trans"));
     m_c.win_NTM = item(m_c.win_trans, "win_NTM", "不透明");
@@ -394,20 +415,23 @@ void Form1::bind_events() {
     connect(m_window_behaviour, &WindowBehaviour::dragged, m_view_modes, &ViewModes::place_chosen);
     m_speech_panel->bind();
     m_study_loop->set_speech(m_speech_panel->word_speech());
-    connect(m_study_loop, &StudyLoop::answered, m_book_menu, &BookMenu::record_answer);
-    // Every judged answer, in any mode and any book, reschedules its word.
-    connect(m_study_loop, &StudyLoop::answered, this, [this](bool right, int word) {
-        if (const std::optional<WordRef> ref = m_book_menu->word_ref(word))
-            m_progress->record(*ref, m_study_loop->asked_mode(), right,
-                               m_study_loop->ms_since_asked());
-    });
+    // Every first judged answer, in any mode and any book, is recorded under its word.
+    connect(m_study_loop, &StudyLoop::answered, m_recorder, &AnswerRecorder::record);
+    connect(m_study_loop, &StudyLoop::undone, m_recorder, &AnswerRecorder::undo);
+    connect(m_recorder, &AnswerRecorder::review_count_changed, m_book_menu,
+            &BookMenu::show_review_count);
+    connect(m_recorder, &AnswerRecorder::review_emptied, m_book_menu,
+            &BookMenu::review_book_emptied);
+    // Another book withdraws the question on the window; 今日复习's end brings the book back.
+    connect(m_book_menu, &BookMenu::book_in_use, m_study_loop, &StudyLoop::use_book);
+    connect(m_study_loop, &StudyLoop::session_ended, m_book_menu, &BookMenu::due_review_ended);
+    connect(m_book_menu, &BookMenu::new_words_chosen, m_study_loop, &StudyLoop::learn_new_words);
     connect(m_progress, &ProgressKeeper::due_count_changed, m_book_menu, &BookMenu::show_due_count);
     // An open statistics window follows the answers.
     connect(m_progress, &ProgressKeeper::due_count_changed, this, [this] {
         if (m_stats && m_stats->isVisible())
             m_stats->show_figures(m_progress->statistics());
     });
-    m_study_loop->set_word_order([this] { return m_book_menu->next_due_word(); });
     connect(m_c.study_stats, &QAction::triggered, this, &Form1::study_stats_Click);
     m_menu_ticks->bind(); // last: a tick follows its item's handler
 }
@@ -514,7 +538,17 @@ void Form1::mousePressEvent(QMouseEvent* e) {
 // Keys 1 to 4 answer the quiz, unless the reader box takes them as text; in dictation Ctrl+R
 // says the word again.
 void Form1::keyPressEvent(QKeyEvent* e) {
-    if (m_study_loop->dictating() && is_replay_key(e->key(), e->modifiers())) {
+    if (m_study_loop->holding()) {
+        e->accept();
+        m_study_loop->move_on(); // the held correction was read
+        return;
+    }
+    if (!m_quiz.auto_mode && e->key() == Qt::Key_Z && e->modifiers() == Qt::ControlModifier) {
+        e->accept();
+        m_study_loop->undo_Click();
+        return;
+    }
+    if (m_study_loop->can_replay() && is_replay_key(e->key(), e->modifiers())) {
         e->accept();
         m_study_loop->replay_Click();
         return;

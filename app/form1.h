@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 
+class AnswerRecorder;
 class BookMenu;
 class MenuTicks;
 class ProgressKeeper;
@@ -74,6 +75,7 @@ public:
     SpeechPanel& speech_panel() const { return *m_speech_panel; }
     SessionMemory& session_memory() const { return *m_memory; }
     ProgressKeeper& progress_keeper() const { return *m_progress; }
+    AnswerRecorder& answer_recorder() const { return *m_recorder; }
     // 学习统计: opens (or raises) the statistics window.
     void study_stats_Click();
     StatsWindow* stats_window() const { return m_stats; }
@@ -110,6 +112,8 @@ private:
     SessionMemory* m_memory = nullptr;
     MenuTicks* m_menu_ticks = nullptr;
     ProgressKeeper* m_progress = nullptr;
+    AnswerRecorder* m_recorder = nullptr;
+    std::unique_ptr<QuestionBooks> m_question_books;
     QPointer<StatsWindow> m_stats;
     std::shared_ptr<speech::Voice> m_voice;
     bool m_unloaded = false;

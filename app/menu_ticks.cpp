@@ -23,14 +23,16 @@ void MenuTicks::bind() {
         for (QAction* a : menu->actions()) {
             if (a->menu())
                 continue;
-            a->setCheckable(true);
+            // 学习新词 is a command among the books.
+            a->setCheckable(a->objectName() != QLatin1String("new_words"));
             // After the item's own handler, which was connected before.
             connect(a, &QAction::triggered, this, &MenuTicks::refresh);
         }
     }
     // Items that are commands, not states, show no tick.
     for (QAction* a : m_items.menu1->actions()) {
-        if (a != m_items.ontop && a != m_items.sound_on && a != m_items.dispyb)
+        if (a != m_items.ontop && a != m_items.sound_on && a != m_items.dispyb &&
+            a != m_items.hold_miss)
             a->setCheckable(false);
     }
     connect(&m_books, &BookMenu::book_changed, this, &MenuTicks::refresh);
@@ -41,6 +43,8 @@ void MenuTicks::refresh() {
     m_items.ontop->setChecked(m_toggles.on_top);
     m_items.sound_on->setChecked(m_toggles.pronounce_on);
     m_items.dispyb->setChecked(m_toggles.show_yb);
+    if (m_items.hold_miss)
+        m_items.hold_miss->setChecked(m_toggles.hold_after_miss);
     const QString book = book_item_name(m_books.current(), m_books.review_book().path());
     for (QAction* a : m_items.sele_book->actions())
         a->setChecked(!book.isEmpty() && a->objectName() == book);

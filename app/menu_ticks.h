@@ -21,6 +21,7 @@ struct MenuTickItems {
     QAction* ontop = nullptr;
     QAction* sound_on = nullptr;
     QAction* dispyb = nullptr;
+    QAction* hold_miss = nullptr;
     QMenu* sele_book = nullptr; // its items are named: a built-in book's by its entry
     QMenu* win_trans = nullptr;
     std::array<QAction*, 5> transparency{}; // win_NTM, win_TM1..win_TM4

@@ -102,6 +102,10 @@ void SessionMemory::apply_toggles() const {
         m_p.study_loop->dispyb_Click();
     if (m_saved.pronounce_on && *m_saved.pronounce_on != m_p.toggles->pronounce_on)
         m_p.speech_panel->sound_on_Click();
+    if (m_saved.hold_after_miss && *m_saved.hold_after_miss != m_p.toggles->hold_after_miss)
+        m_p.study_loop->hold_miss_Click();
+    m_p.book_menu->set_daily_new_words(
+        m_saved.daily_new_words.value_or(BookMenu::default_daily_new));
 }
 
 void SessionMemory::apply_quiz_mode() const {
@@ -145,6 +149,8 @@ settings::SavedSettings SessionMemory::snapshot() const {
     s.on_top = m_p.toggles->on_top;
     if (m_chosen_place)
         s.position = *m_chosen_place;
+    s.daily_new_words = m_p.book_menu->daily_new_words();
+    s.hold_after_miss = m_p.toggles->hold_after_miss;
     return s;
 }
 

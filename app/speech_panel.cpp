@@ -546,9 +546,8 @@ void SpeechPanel::txt2wav_Click() {
     else if (wait.cancelled() && !exported.message.isEmpty())
         report_export_failure(exported.message); // where the part rendered was kept
     else if (!wait.cancelled())
-        m_dialogs.MsgBox->show(
-            QStringLiteral("%1 file successfully written!").arg(kind_caption(kind)),
-            MessageBox::vbOKOnly, QStringLiteral("File Saved"));
+        m_dialogs.MsgBox->show(tr("%1 file successfully written!").arg(kind_caption(kind)),
+                               MessageBox::vbOKOnly, tr("File Saved"));
 }
 
 void SpeechPanel::report_export_failure(const QString& message) {

@@ -76,6 +76,9 @@ QChartView* days_chart(const progress::Statistics& f) {
     auto* share = new QLineSeries;
     share->setName(StatsWindow::tr("Share right (%)"));
     share->setColor(QColor(0x2e, 0x9e, 0x44));
+    // A line needs two days; a single day of answers is a point all the same.
+    share->setPointsVisible(true);
+    share->setMarkerSize(7);
     QStringList days;
     int largest = 0;
     for (std::size_t i = 0; i < f.answer_days.size(); ++i) {
@@ -137,8 +140,12 @@ StatsWindow::StatsWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     m_books->setFocusPolicy(Qt::NoFocus);
     m_books->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     m_books->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_hard = new QLabel(this);
+    m_hard->setObjectName(QStringLiteral("hard_words"));
+    m_hard->setWordWrap(true);
     m_layout->addWidget(m_summary);
     m_layout->addWidget(m_books);
+    m_layout->addWidget(m_hard);
     resize(640, 720);
 }
 
@@ -149,11 +156,23 @@ void StatsWindow::show_figures(const progress::Statistics& f) {
         right += d.right;
     }
     const int share = answered > 0 ? int(100.0 * right / answered + 0.5) : 0;
-    m_summary->setText(tr("Due now: %1    Streak: %2 days    Last 30 days: %3 answers, %4% right")
+    m_summary->setText((f.streak == 1
+                            ? tr("Due now: %1    Streak: %2 day    Last 30 days: %3 answers, %4% "
+                                 "right")
+                            : tr("Due now: %1    Streak: %2 days    Last 30 days: %3 answers, %4% "
+                                 "right"))
                            .arg(f.due_now)
                            .arg(f.streak)
                            .arg(answered)
                            .arg(share));
+
+    QStringList hard;
+    for (const progress::HardWord& w : f.hard_words)
+        hard << QStringLiteral("%1 (%2)").arg(w.headword).arg(w.misses);
+    m_hard->setText(tr("Hard words (missed %1 times or more): %2")
+                        .arg(progress::hard_word_misses)
+                        .arg(hard.join(QStringLiteral(", "))));
+    m_hard->setVisible(!hard.isEmpty());
 
     m_books->setRowCount(int(f.books.size()));
     for (int row = 0; row < int(f.books.size()); ++row) {

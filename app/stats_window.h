@@ -21,6 +21,7 @@ public:
 
 private:
     QLabel* m_summary = nullptr;
+    QLabel* m_hard = nullptr; // the hard words (难词)
     QTableWidget* m_books = nullptr;
     QWidget* m_due_chart = nullptr;
     QWidget* m_days_chart = nullptr;

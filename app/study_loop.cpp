@@ -3,7 +3,10 @@
 #include "app/form_controls.h"
 #include "state/number_format.h"
 #include "wordbook/catalogue.h"
+#include "wordbook/review_book.h"
 #include "wordbook/splitter.h"
+
+#include <QDateTime>
 
 #include <algorithm>
 #include <limits>
@@ -40,6 +43,8 @@ void StudyLoop::bind() {
         connect(m_c.quiz.captions[i], &Label::Click, this, [this, n] { Label_Click(n); });
     }
     connect(m_c.dispyb, &QAction::triggered, this, &StudyLoop::dispyb_Click);
+    if (m_c.hold_miss)
+        connect(m_c.hold_miss, &QAction::triggered, this, &StudyLoop::hold_miss_Click);
     connect(m_c.quiz.typed_answer, &QLineEdit::returnPressed, this, &StudyLoop::typed_answer_Enter);
     connect(m_c.quiz.replay, &CommandButton::Click, this, &StudyLoop::replay_Click);
 }
@@ -89,6 +94,10 @@ void StudyLoop::show_mark(std::optional<bool> right) {
 }
 
 void StudyLoop::start_over() {
+    m_session.withdraw();
+    m_nothing_asked = true;
+    m_typed_question = false;
+    m_holding = false;
     m_quiz.cur_word = 0;
     reset_score();
     m_c.ProgressBar1->setValue(0);
@@ -98,6 +107,7 @@ void StudyLoop::start_over() {
 
 void StudyLoop::Timer1_Timer() {
     pause();
+    m_holding = false;
     if (m_quiz.auto_mode) {
         DC_Test_auto();
         restart(browse_interval_ms);
@@ -106,6 +116,16 @@ void StudyLoop::Timer1_Timer() {
     set_back_color(m_c.display.disp_en, black); // the red mark of a wrong answer goes
     show_mark(std::nullopt);
     const quint8 k = ask_question();
+    if (m_introducing) {
+        m_introducing = false;
+        restart(browse_interval_ms);
+        return;
+    }
+    if (m_ended) {
+        m_ended = false;
+        end_session();
+        return;
+    }
     if (m_nothing_asked && m_typed_question) {
         leave_dictation();
         return;
@@ -134,28 +154,139 @@ void StudyLoop::DC_Test_auto() {
 
 quint8 StudyLoop::ask_question() {
     const study::QuizMode& mode = study::selected_quiz_mode(m_c.quiz.selected());
-    // The order's hook may load another book for this question: it goes first.
-    const std::optional<qint16> word = m_next_word ? m_next_word() : std::nullopt;
+    const bool due = m_session.kind() == study::StudySession::Kind::due;
+    const study::NextWord next =
+        m_session.next(due && m_due ? m_due->due_now() : std::vector<study::DueEntry>{});
+    if (next.kind == study::NextWord::Kind::end) {
+        m_nothing_asked = true;
+        m_ended = true;
+        return 0;
+    }
+    // A placed word goes first: it may load another book for this question.
+    std::optional<qint16> placed;
+    if (next.kind == study::NextWord::Kind::place && m_books)
+        placed = m_books->take_in(next, due);
+    if (placed && next.introduce && m_introduced != next.word) {
+        // A new word is shown and spoken as in browse first; the next tick asks it.
+        m_introduced = next.word;
+        const int w = *placed;
+        m_c.quiz.clear_answers();
+        m_c.display.disp_yb->setText(m_toggles.show_yb ? study::entry(m_book.yb_list, w)
+                                                       : QString());
+        m_c.display.disp_en->setText(study::entry(m_book.en_list, w));
+        m_c.display.disp_cn->setText(study::entry(m_book.cn_list, w));
+        pronounce(study::entry(m_book.en_list, w));
+        m_session.withdraw(false);
+        m_introducing = true;
+        m_nothing_asked = true;
+        return 0;
+    }
     study::Question q;
-    if (word) {
-        study::PlacedFirstDraw placed(*m_random, *word, m_book.word_total);
-        q = mode.build(records(), placed);
+    if (placed) {
+        study::PlacedFirstDraw first(*m_random, *placed, m_book.word_total);
+        q = mode.build(records(), first);
     } else {
         q = mode.build(records(), *m_random);
     }
-    m_asked_mode = mode.option;
-    if (m_clock)
-        m_asked_at = m_clock->now_ms();
     apply(q);
     m_typed_question = q.typed || q.nothing_typeable;
+    // The question's word, fixed now: what its answer is recorded under.
+    std::optional<study::WordId> word;
+    if (q.asked && placed && q.cur_word == *placed)
+        word = next.word;
+    else if (q.asked && (next.kind == study::NextWord::Kind::draw || !placed))
+        word = word_at(q.cur_word, next);
+    if (word && !word->headword.isEmpty())
+        m_session.asked(*word, mode.option, now());
+    else
+        m_session.withdraw(); // nothing to record: a word 今日复习 does not ask
     return q.k;
 }
 
-int StudyLoop::ms_since_asked() const {
-    if (!m_clock)
-        return 0;
-    return int(
-        std::clamp<qint64>(m_clock->now_ms() - m_asked_at, 0, std::numeric_limits<int>::max()));
+study::WordId StudyLoop::word_at(qint16 index, const study::NextWord& next) const {
+    (void)next;
+    if (m_session.kind() == study::StudySession::Kind::due || index < 0 ||
+        index >= m_book.book_lines.size())
+        return {};
+    const QString& line = m_book.book_lines[index];
+    return {m_session.book_key(), wordbook::headword_of(line).toString(), line};
+}
+
+const WordBook* StudyLoop::spare_book() const {
+    // Only a small book runs short of other words.
+    if (m_book.word_total >= 2 * qint16(answer_count))
+        return nullptr;
+    if (!m_spare) {
+        m_spare = std::make_unique<WordBook>();
+        if (const wordbook::BuiltinBook* book = wordbook::find_builtin_book(u"ZK_2")) {
+            if (const auto text = wordbook::builtin_book_text(*book))
+                (void)wordbook::book_intake(*m_spare, text.text);
+        }
+    }
+    return m_spare.get();
+}
+
+void StudyLoop::use_book(const QString& key, const QString& path, bool due_review) {
+    withdraw_question(false);
+    if (m_books)
+        m_books->forget();
+    if (due_review)
+        m_session.begin_due(m_due ? m_due->due_now() : std::vector<study::DueEntry>{});
+    else
+        m_session.begin_draw(key, path);
+}
+
+void StudyLoop::learn_new_words(std::vector<study::WordId> words) {
+    const QString key = m_session.book_key();
+    m_new_words_path =
+        m_session.kind() == study::StudySession::Kind::draw ? m_book.book_file : QString();
+    withdraw_question(false); // before the new session forgets the question on the window
+    m_session.begin_new_words(key, std::move(words), m_new_words_path);
+    m_introduced.reset();
+}
+
+void StudyLoop::withdraw_question(bool keep_again) {
+    // Only a question waiting for its answer goes; a judged one's next question comes from
+    // the new book anyway.
+    const bool waiting = m_session.waiting() || keep_again;
+    m_session.withdraw(keep_again);
+    if (m_quiz.auto_mode || !waiting)
+        return;
+    m_holding = false;
+    m_nothing_asked = true;
+    m_typed_question = false;
+    m_c.display.clear();
+    m_c.quiz.clear_answers();
+    show_mark(std::nullopt);
+    restart(restart_interval_ms);
+}
+
+void StudyLoop::end_session() {
+    pause();
+    m_c.display.clear();
+    m_c.quiz.clear_answers();
+    const study::SessionSummary done = m_session.summary();
+    const bool due = m_session.kind() == study::StudySession::Kind::due;
+    QString text =
+        due ? tr("Today's review is done: no word is due now.") : tr("Today's new words are done.");
+    text += QLatin1Char('\n');
+    text += tr("Words answered: %1, right: %2%.")
+                .arg(done.answered)
+                .arg(done.answered > 0 ? int(100.0 * done.right / done.answered + 0.5) : 0);
+    if (const std::optional<qint64> next = m_due ? m_due->next_due() : std::nullopt) {
+        text += QLatin1Char('\n');
+        text += tr("The next word is due at %1.")
+                    .arg(QDateTime::fromMSecsSinceEpoch(*next).toString(
+                        QStringLiteral("yyyy-MM-dd HH:mm")));
+    }
+    m_c.MsgBox->show(text, MessageBox::vbOKOnly, due ? tr("Today's Review") : tr("New Words"),
+                     MessageBox::Icon::None);
+    if (!due) {
+        // The book the new words came from goes on at random.
+        m_session.begin_draw(m_session.book_key(), m_new_words_path);
+        restart(restart_interval_ms);
+    }
+    emit session_ended();
 }
 
 void StudyLoop::apply(const study::Question& q) {
@@ -166,74 +297,20 @@ void StudyLoop::apply(const study::Question& q) {
     m_c.display.disp_en->setText(q.display.en);
     m_c.display.disp_cn->setText(q.display.cn);
     pronounce(q.spoken);
+    // Dictation and the listening modes say their word again on request.
+    const bool listening = q.typed || (q.display.en.isEmpty() && q.display.cn.isEmpty());
+    m_replay = q.asked && listening ? q.spoken.value_or(QString()) : QString();
     if (!q.log_line.isEmpty())
         m_c.MainTxtBox->append_text(q.log_line); // the reader's selection and scroll stay
-    auto shown = q.answers;
-    if (q.asked && !q.typed)
-        make_choices_distinct(shown, answer_count - 1 - q.k);
     const auto& answers = m_c.quiz.answers;
     for (std::size_t i = 0; i < answers.size(); ++i)
-        answers[i]->setText(shown[i]);
+        answers[i]->setText(q.answers[i]);
     m_c.quiz.typed_marks->setCells({});
     if (q.typed) {
-        m_dictated = q.spoken.value_or(QString());
         m_c.quiz.typed_answer->clear();
         m_c.quiz.typed_answer->setReadOnly(false);
         m_c.quiz.typed_answer->setFocus();
     }
-}
-
-void StudyLoop::make_choices_distinct(std::array<QString, answer_count>& answers,
-                                      std::size_t right) const {
-    auto repeated = [&](std::size_t i) {
-        for (std::size_t j = 0; j < answers.size(); ++j) {
-            if (j != i && answers[j] == answers[i] && (j == right || j < i))
-                return true;
-        }
-        return false;
-    };
-    bool any = false;
-    for (std::size_t i = 0; i < answers.size(); ++i)
-        any = any || (i != right && repeated(i));
-    if (!any)
-        return;
-    const bool chinese =
-        std::any_of(m_book.cn_list.begin(), m_book.cn_list.begin() + m_book.word_total,
-                    [&](const QString& cn) { return cn == answers[right]; });
-    // The same replacements for the same question: the search starts at the asked word.
-    auto replace_from = [&](const WordBook& book) {
-        const std::vector<QString>& pool = chinese ? book.cn_list : book.en_list;
-        const int total = book.word_total;
-        int next = total > 0 ? (m_quiz.cur_word * 37 + 1) % total : 0;
-        for (std::size_t i = 0; i < answers.size(); ++i) {
-            if (i == right || !repeated(i))
-                continue;
-            for (int tries = 0; tries < total; ++tries) {
-                const QString& candidate = pool[std::size_t(next)];
-                next = (next + 1) % total;
-                if (!candidate.isEmpty() &&
-                    std::find(answers.begin(), answers.end(), candidate) == answers.end()) {
-                    answers[i] = candidate;
-                    break;
-                }
-            }
-        }
-    };
-    // The book's own other words first; a book too small for them, the default book's.
-    replace_from(m_book);
-    bool left = false;
-    for (std::size_t i = 0; i < answers.size(); ++i)
-        left = left || (i != right && repeated(i));
-    if (!left)
-        return;
-    if (!m_spare) {
-        m_spare = std::make_unique<WordBook>();
-        if (const wordbook::BuiltinBook* book = wordbook::find_builtin_book(u"ZK_2")) {
-            if (const auto text = wordbook::builtin_book_text(*book))
-                (void)wordbook::book_intake(*m_spare, text.text);
-        }
-    }
-    replace_from(*m_spare);
 }
 
 void StudyLoop::pronounce(const std::optional<QString>& text) {
@@ -246,6 +323,10 @@ void StudyLoop::pronounce(const std::optional<QString>& text) {
 }
 
 void StudyLoop::check_answer(quint8 code) {
+    if (m_holding) {
+        move_on(); // the held correction was read
+        return;
+    }
     if (m_nothing_asked || m_typed_question)
         return; // no question on the buttons
     m_c.setup->setFocus();
@@ -271,6 +352,7 @@ void StudyLoop::typed_answer_Enter() {
     if (!dictating())
         return;
     if (m_typed_judged) {
+        m_holding = false;
         Timer1_Timer();
         return;
     }
@@ -280,8 +362,34 @@ void StudyLoop::typed_answer_Enter() {
 }
 
 void StudyLoop::replay_Click() {
-    if (dictating() && m_speech.speak_word)
-        m_speech.speak_word(m_dictated);
+    if (can_replay() && m_speech.speak_word)
+        m_speech.speak_word(m_replay);
+}
+
+bool StudyLoop::can_replay() const {
+    return !m_quiz.auto_mode && !m_nothing_asked && !m_replay.isEmpty();
+}
+
+void StudyLoop::move_on() {
+    if (!m_holding)
+        return;
+    m_holding = false;
+    Timer1_Timer();
+}
+
+void StudyLoop::undo_Click() {
+    if (m_quiz.auto_mode || !m_session.can_undo())
+        return;
+    const std::optional<study::AnswerEvent> last = m_session.undo_last();
+    if (!last)
+        return;
+    m_quiz.right_count = m_right_before;
+    m_quiz.wrong_count = m_wrong_before;
+    m_c.Label15->setText(score_text(study::score_percent(m_right_before, m_wrong_before)));
+    m_c.ProgressBar1->setValue(m_progress_before);
+    set_back_color(m_c.display.disp_en, black);
+    emit undone(*last);
+    withdraw_question(true); // and the word is asked again
 }
 
 bool StudyLoop::dictating() const {
@@ -301,6 +409,9 @@ void StudyLoop::leave_dictation() {
 
 void StudyLoop::begin_judging() {
     pause();
+    m_pending_right = m_quiz.right_count;
+    m_pending_wrong = m_quiz.wrong_count;
+    m_pending_progress = m_c.ProgressBar1->value();
     if (m_speech_state.speaking && m_speech.purge)
         m_speech.purge();
     if (m_leave_full_view)
@@ -318,8 +429,18 @@ void StudyLoop::show_judgement(const study::Judgement& j) {
     m_c.Label15->setText(j.score);
     show_mark(j.right);
     m_c.ProgressBar1->setValue(j.progress);
-    restart(j.interval_ms);
-    emit answered(j.right, m_quiz.cur_word);
+    // Further keys on the same question count in the score only.
+    const std::optional<study::AnswerEvent> answer = m_session.judge(j.right, now());
+    // 答错时停留: a miss's correction stays until the learner moves on.
+    m_holding = !j.right && m_toggles.hold_after_miss;
+    if (!m_holding)
+        restart(j.interval_ms);
+    if (answer) {
+        m_right_before = m_pending_right;
+        m_wrong_before = m_pending_wrong;
+        m_progress_before = m_pending_progress;
+        emit answered(*answer);
+    }
 }
 
 bool StudyLoop::has_answers() const {
@@ -341,6 +462,9 @@ void StudyLoop::answer_MouseDown(int button) {
 
 void StudyLoop::reset_quiz(const study::AnswerFont& font) {
     pause();
+    m_session.withdraw(true);
+    m_nothing_asked = true;
+    m_holding = false;
     m_c.display.clear();
     m_c.quiz.clear_answers();
     m_typed_question = false;
@@ -360,6 +484,8 @@ void StudyLoop::reset_quiz(const study::AnswerFont& font) {
 void StudyLoop::Option_Click(int option) {
     if (option < 1 || std::size_t(option) > study::quiz_modes().size())
         return;
+    // The word on the window is asked again in the new mode.
+    m_session.mode_changed();
     if (option != m_option) {
         m_previous_option = m_option;
         m_option = option;
@@ -375,4 +501,10 @@ void StudyLoop::Label_Click(int option) {
 
 void StudyLoop::dispyb_Click() {
     m_toggles.show_yb = !m_toggles.show_yb;
+}
+
+void StudyLoop::hold_miss_Click() {
+    m_toggles.hold_after_miss = !m_toggles.hold_after_miss;
+    if (!m_toggles.hold_after_miss)
+        move_on(); // a correction held now goes as it would have
 }

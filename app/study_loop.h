@@ -8,6 +8,7 @@
 
 #include "app/controls.h"
 #include "app/dialogs.h"
+#include "app/question_books.h"
 #include "app/study_intents.h"
 #include "app/word_speech.h"
 #include "state/display_toggles.h"
@@ -20,6 +21,7 @@
 #include "study/question_builders.h"
 #include "study/quiz_modes.h"
 #include "study/random_source.h"
+#include "study/study_session.h"
 
 #include <QObject>
 
@@ -35,6 +37,7 @@ struct StudyLoopControls {
     DisplayStrip display;
     QuizRow quiz;
     QAction* dispyb = nullptr;
+    QAction* hold_miss = nullptr;   // 答错时停留
     CommandButton* setup = nullptr; // takes the focus away from the buttons
     TextBox* MainTxtBox = nullptr;  // the log of asked words
     Label* Label15 = nullptr;       // the score
@@ -60,11 +63,17 @@ public:
     void set_random_source(std::unique_ptr<study::RandomSource> random);
     // The time the answers are measured by.
     void set_clock(const study::Clock* clock) { m_clock = clock; }
-    // Where a book asks its words in an order of its own: the word the next question asks, or
-    // none for the mode's random draw.
-    void set_word_order(std::function<std::optional<qint16>()> next) {
-        m_next_word = std::move(next);
-    }
+    // Where 今日复习 learns what is due, and where placed questions find their books.
+    void set_due_source(const study::DueSource* due) { m_due = due; }
+    void set_question_books(QuestionBooks* books) { m_books = books; }
+
+    // The book in use changed (key: its key; path: its file, if any; due: the words due when
+    // 今日复习 began, for 今日复习). A question on the window is withdrawn and one is asked from
+    // the new book.
+    void use_book(const QString& key, const QString& path, bool due_review);
+    // 学习新词: the given new words of the book in use, each shown, then asked.
+    void learn_new_words(std::vector<study::WordId> words);
+    const study::StudySession& session() const { return m_session; }
 
     // Start-up: browse mode with the phonetic line, the first word, a fresh score, and the
     // first tick soon after the window opens.
@@ -98,8 +107,12 @@ public:
     // Enter in the input: judges what was typed, or after the judgement asks the next question
     // at once. An empty input is taken for a slip and waits.
     void typed_answer_Enter();
-    // The replay button and Ctrl+R: the dictated word again.
+    // The replay button and Ctrl+R: the word of a dictation or listening question again.
     void replay_Click();
+    bool can_replay() const;
+    // Ctrl+Z while the next question shows: the last judged answer is taken back (score,
+    // progress, review book, card, log) and its word asked again.
+    void undo_Click();
     // A dictation question is on the window.
     bool dictating() const;
 
@@ -109,29 +122,40 @@ public:
     // selected yet.
     void Label_Click(int option);
     void dispyb_Click();
+    // 答错时停留: the correction after a wrong answer stays until Enter, a click or a key.
+    void hold_miss_Click();
 
     // The answer buttons hold a question that a click would judge.
     bool has_answers() const;
     // Clicks answer button n (1..4), as the mouse would.
     void click_answer(int n);
 
-    // The quiz mode (its option number) of the question last asked, and the milliseconds from
-    // when it was shown until now.
-    int asked_mode() const { return m_asked_mode; }
-    int ms_since_asked() const;
+    // A wrong answer's correction is held (答错时停留 on): the next key or click moves on.
+    bool holding() const { return m_holding; }
+    void move_on();
 
 signals:
-    // After each judged answer: whether it was right, and the word asked.
-    void answered(bool right, int word);
+    // The first judged answer to each question, carrying the word asked.
+    void answered(const study::AnswerEvent& answer);
+    // The last answer was taken back.
+    void undone(const study::AnswerEvent& answer);
+    // 今日复习 or the new words are done: the end box was closed.
+    void session_ended();
 
 private:
     // ✓ after a right answer, ✗ after a wrong one, nothing while a question waits.
     void show_mark(std::optional<bool> right);
-    study::Records records() const { return {m_book, m_toggles, m_quiz}; }
+    study::Records records() const { return {m_book, m_toggles, m_quiz, spare_book()}; }
+    // The default book, read when a small book first needs other words for its choices.
+    const WordBook* spare_book() const;
     void apply(const study::Question& q);
-    // A book of fewer than four words repeats its words on the buttons: the repeats give way
-    // to meanings (or headwords) of the default book, so each button reads differently.
-    void make_choices_distinct(std::array<QString, answer_count>& answers, std::size_t right) const;
+    // The word at `index` of the book in use, as its own book has it.
+    study::WordId word_at(qint16 index, const study::NextWord& next) const;
+    // The session is over: its box, then the book before.
+    void end_session();
+    // Clears the question from the buttons and the display.
+    void withdraw_question(bool keep_again);
+    qint64 now() const { return m_clock ? m_clock->now_ms() : 0; }
     void pronounce(const std::optional<QString>& text);
     // What both kinds of answer share: before judging, and showing the judgement.
     void begin_judging();
@@ -150,15 +174,27 @@ private:
     // The last quiz tick found too few words: there is no question to judge.
     bool m_nothing_asked = false;
     const study::Clock* m_clock = nullptr;
-    std::function<std::optional<qint16>()> m_next_word;
-    qint64 m_asked_at = 0;
-    int m_asked_mode = 0;
+    const study::DueSource* m_due = nullptr;
+    QuestionBooks* m_books = nullptr;
+    study::StudySession m_session;
+    // The counts before the last recorded answer, for undo.
+    qint16 m_right_before = 0;
+    qint16 m_wrong_before = 0;
+    int m_progress_before = 0;
+    qint16 m_pending_right = 0;
+    qint16 m_pending_wrong = 0;
+    int m_pending_progress = 0;
+    bool m_ended = false;                      // the last tick found the session over
+    std::optional<study::WordId> m_introduced; // the new word shown before it is asked
+    bool m_introducing = false;                // the last tick showed a new word
+    QString m_new_words_path;
+    bool m_holding = false;
+    QString m_replay; // the word a replay says
     // The mode chosen now and the one before it (1..quiz_mode_count).
     int m_option = 1;
     int m_previous_option = 1;
     // The question on the window is dictation's, and whether it was judged yet.
     bool m_typed_question = false;
     bool m_typed_judged = false;
-    QString m_dictated;                        // the word dictation says
     mutable std::unique_ptr<WordBook> m_spare; // the default book, read when first needed
 };

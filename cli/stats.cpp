@@ -41,29 +41,37 @@ QJsonObject as_json(const progress::Statistics& f, qint64 now) {
                                 {"answers", d.answers},
                                 {"right", d.right},
                                 {"share_right", share_right(d.right, d.answers)}});
+    QJsonArray hard;
+    for (const progress::HardWord& w : f.hard_words)
+        hard.append(QJsonObject{{"book", w.book},
+                                {"name", wordbook::book_display_name(w.book)},
+                                {"headword", w.headword},
+                                {"misses", w.misses}});
     return QJsonObject{{"now", QDateTime::fromMSecsSinceEpoch(now).toString(Qt::ISODate)},
                        {"due_now", f.due_now},
                        {"streak_days", f.streak},
                        {"answers", double(f.answers)},
                        {"books", books},
                        {"due_by_day", due},
-                       {"answer_days", days}};
+                       {"answer_days", days},
+                       {"hard_words", hard}};
 }
 
 void print_text(const progress::Statistics& f, qint64 now) {
-    print_line(QStringLiteral("Due now: %1   Streak: %2 days   Answers logged: %3")
+    print_line(QStringLiteral("Due now: %1   Streak: %2 %3   Answers logged: %4")
                    .arg(f.due_now)
                    .arg(f.streak)
+                   .arg(f.streak == 1 ? QStringLiteral("day") : QStringLiteral("days"))
                    .arg(f.answers));
     print_line(QString());
     print_line(QStringLiteral("%1 %2 %3 %4")
-                   .arg(QStringLiteral("Book"), -30)
+                   .arg(padded(QStringLiteral("Book"), 30))
                    .arg(QStringLiteral("seen"), 7)
                    .arg(QStringLiteral("review"), 7)
                    .arg(QStringLiteral("held"), 7));
     for (const progress::BookFigures& b : f.books)
         print_line(QStringLiteral("%1 %2 %3 %4")
-                       .arg(wordbook::book_display_name(b.book), -30)
+                       .arg(padded(wordbook::book_display_name(b.book), 30))
                        .arg(b.seen, 7)
                        .arg(b.in_review, 7)
                        .arg(b.held, 7));
@@ -82,6 +90,16 @@ void print_text(const progress::Statistics& f, qint64 now) {
                        .arg(d.day.toString(Qt::ISODate))
                        .arg(d.answers, 6)
                        .arg(int(std::round(100.0 * share_right(d.right, d.answers))), 4));
+    if (f.hard_words.empty())
+        return;
+    print_line(QString());
+    print_line(
+        QStringLiteral("Hard words (missed %1 times or more):").arg(progress::hard_word_misses));
+    for (const progress::HardWord& w : f.hard_words)
+        print_line(QStringLiteral("  %1 %2 (%3)")
+                       .arg(w.headword, -24)
+                       .arg(w.misses, 4)
+                       .arg(wordbook::book_display_name(w.book)));
 }
 
 } // namespace
@@ -114,7 +132,10 @@ int stats_command(const QStringList& args) {
         return report_failure(
             Status::failure(QStringLiteral("stats takes no arguments."), Status::Kind::usage));
     }
-    qint64 now = study::program_clock()->now_ms();
+    QString clock_problem;
+    qint64 now = study::program_clock(&clock_problem)->now_ms();
+    if (!clock_problem.isEmpty())
+        print_error(clock_problem);
     if (parser.isSet(at)) {
         const std::optional<qint64> t = study::parse_instant(parser.value(at));
         if (!t) {

@@ -1,5 +1,7 @@
 #include "progress/progress_store.h"
 
+#include "state/book_key.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -15,7 +17,9 @@
 
 #include <atomic>
 #include <limits>
+#include <tuple>
 #include <unordered_map>
+#include <utility>
 
 namespace progress {
 namespace {
@@ -47,7 +51,29 @@ const char* const version_2[] = {
     " SELECT CAST(julianday(date(time / 1000, 'unixepoch', 'localtime')) + 0.5 AS INTEGER),"
     " count(*), sum(right) FROM answers GROUP BY 1",
     nullptr};
-const char* const* const migrations[] = {version_1, version_2};
+// Version 3: a card is one word of its book (book, headword and line: two lines with one
+// headword are two cards), and a book is named by a key that does not depend on where its file
+// is, with the place it was last seen. The keys and the cards are rewritten by
+// rewrite_book_keys() after these statements.
+const char* const version_3[] = {
+    "ALTER TABLE books ADD COLUMN path TEXT",
+    "DROP VIEW answer_log",
+    "CREATE TABLE cards_3(id INTEGER PRIMARY KEY, book INTEGER NOT NULL REFERENCES books(id),"
+    " headword TEXT NOT NULL, line TEXT NOT NULL, stability REAL NOT NULL,"
+    " difficulty REAL NOT NULL, due INTEGER NOT NULL, last_review INTEGER NOT NULL,"
+    " reps INTEGER NOT NULL, lapses INTEGER NOT NULL, phase INTEGER NOT NULL,"
+    " UNIQUE(book, headword, line))",
+    "INSERT INTO cards_3 SELECT id, book, headword, line, stability, difficulty, due,"
+    " last_review, reps, lapses, phase FROM cards",
+    "DROP TABLE cards",
+    "ALTER TABLE cards_3 RENAME TO cards",
+    "CREATE INDEX cards_by_due ON cards(due)",
+    "CREATE INDEX cards_by_word ON cards(headword, line)",
+    "CREATE VIEW answer_log AS SELECT a.time AS time, b.name AS book, c.headword AS headword,"
+    " a.mode AS mode, a.right AS right, a.ms AS ms"
+    " FROM answers a JOIN cards c ON c.id = a.card JOIN books b ON b.id = c.book",
+    nullptr};
+const char* const* const migrations[] = {version_1, version_2, version_3};
 static_assert(std::size(migrations) == schema_version);
 
 enum class Trouble { none, damaged, busy, unavailable };
@@ -125,6 +151,180 @@ namespace {
 
 std::atomic<int> connection_serial{0};
 
+struct Failed {
+    QSqlError error;
+};
+
+// Runs a prepared query; a failure leaves its error in `failed`.
+bool run(QSqlQuery& q, Failed& failed) {
+    if (q.exec())
+        return true;
+    failed.error = q.lastError();
+    return false;
+}
+
+// The card of a word in the books that are not the learner's own (a word of the review book
+// came from one of them), the one answered last; 0 for none.
+qint64 source_card(ProgressStore::Impl& s, const QString& headword, const QString& line,
+                   Failed& failed) {
+    QSqlQuery q = s.query();
+    q.prepare(QStringLiteral("SELECT c.id FROM cards c JOIN books b ON b.id = c.book "
+                             "WHERE c.headword = ? AND c.line = ? AND b.name NOT LIKE 'role/%' "
+                             "ORDER BY c.last_review DESC, c.id LIMIT 1"));
+    q.addBindValue(headword);
+    q.addBindValue(line);
+    if (!run(q, failed))
+        return -1;
+    return q.next() ? q.value(0).toLongLong() : 0;
+}
+
+// Folds card `from` into card `into`: the schedule of the one answered last, the answers of
+// both (their counts summed, every logged answer kept), and `from` gone.
+bool merge_cards(ProgressStore::Impl& s, qint64 from, qint64 into, Failed& failed) {
+    QSqlQuery q = s.query();
+    q.prepare(QStringLiteral("SELECT id, stability, difficulty, due, last_review, reps, lapses, "
+                             "phase FROM cards WHERE id IN (?, ?)"));
+    q.addBindValue(from);
+    q.addBindValue(into);
+    if (!run(q, failed))
+        return false;
+    MemoryCard a, b; // from, into
+    while (q.next()) {
+        MemoryCard c;
+        c.stability = q.value(1).toDouble();
+        c.difficulty = q.value(2).toDouble();
+        c.due = q.value(3).toLongLong();
+        c.last_review = q.value(4).toLongLong();
+        c.reps = q.value(5).toInt();
+        c.lapses = q.value(6).toInt();
+        c.phase = static_cast<CardPhase>(q.value(7).toInt());
+        (q.value(0).toLongLong() == from ? a : b) = c;
+    }
+    q.finish();
+    MemoryCard merged = a.last_review > b.last_review ? a : b;
+    merged.reps = a.reps + b.reps;
+    merged.lapses = a.lapses + b.lapses;
+    q.prepare(QStringLiteral("UPDATE cards SET stability = ?, difficulty = ?, due = ?, "
+                             "last_review = ?, reps = ?, lapses = ?, phase = ? WHERE id = ?"));
+    for (const QVariant& v :
+         {QVariant(merged.stability), QVariant(merged.difficulty), QVariant(merged.due),
+          QVariant(merged.last_review), QVariant(merged.reps), QVariant(merged.lapses),
+          QVariant(int(merged.phase)), QVariant(into)})
+        q.addBindValue(v);
+    if (!run(q, failed))
+        return false;
+    q.prepare(QStringLiteral("UPDATE answers SET card = ? WHERE card = ?"));
+    q.addBindValue(into);
+    q.addBindValue(from);
+    if (!run(q, failed))
+        return false;
+    q.prepare(QStringLiteral("DELETE FROM cards WHERE id = ?"));
+    q.addBindValue(from);
+    return run(q, failed);
+}
+
+// The key of a book that older files named by its file's path.
+QString key_of_old_name(const QString& name) {
+    if (!QDir::isAbsolutePath(name))
+        return name; // a built-in book's entry, or a key already
+    const QString file = QFileInfo(name).fileName();
+    for (BookRole role : {BookRole::review, BookRole::looked_up}) {
+        if (file == book_key::role_name(role) + QStringLiteral(".txt"))
+            return book_key::for_role(role);
+    }
+    return book_key::for_file(name);
+}
+
+// Moves the cards of book `from` into book `into`, merging a word both hold.
+bool move_cards(ProgressStore::Impl& s, qint64 from, qint64 into, Failed& failed) {
+    QSqlQuery q = s.query();
+    q.prepare(QStringLiteral("SELECT c.id, (SELECT d.id FROM cards d WHERE d.book = ? AND "
+                             "d.headword = c.headword AND d.line = c.line) FROM cards c "
+                             "WHERE c.book = ?"));
+    q.addBindValue(into);
+    q.addBindValue(from);
+    if (!run(q, failed))
+        return false;
+    std::vector<std::pair<qint64, qint64>> cards;
+    while (q.next())
+        cards.emplace_back(q.value(0).toLongLong(),
+                           q.value(1).isNull() ? 0 : q.value(1).toLongLong());
+    q.finish();
+    for (const auto& [card, same] : cards) {
+        if (same) {
+            if (!merge_cards(s, card, same, failed))
+                return false;
+            continue;
+        }
+        q.prepare(QStringLiteral("UPDATE cards SET book = ? WHERE id = ?"));
+        q.addBindValue(into);
+        q.addBindValue(card);
+        if (!run(q, failed))
+            return false;
+    }
+    return true;
+}
+
+// Version 3's rewrite: every book under its key (the books one key now names become one), and
+// the review book's cards folded into the cards of the books their words came from.
+bool rewrite_book_keys(ProgressStore::Impl& s, QSqlError* error) {
+    Failed failed;
+    auto fail = [&] {
+        if (error)
+            *error = failed.error;
+        return false;
+    };
+    QSqlQuery q = s.query();
+    q.prepare(QStringLiteral("SELECT id, name FROM books ORDER BY id"));
+    if (!run(q, failed))
+        return fail();
+    std::vector<std::pair<qint64, QString>> books;
+    while (q.next())
+        books.emplace_back(q.value(0).toLongLong(), q.value(1).toString());
+    q.finish();
+    std::unordered_map<QString, qint64> by_key;
+    for (const auto& [id, name] : books) {
+        const QString key = key_of_old_name(name);
+        if (auto it = by_key.find(key); it != by_key.end()) {
+            if (!move_cards(s, id, it->second, failed))
+                return fail();
+            q.prepare(QStringLiteral("DELETE FROM books WHERE id = ?"));
+            q.addBindValue(id);
+            if (!run(q, failed))
+                return fail();
+            continue;
+        }
+        by_key.emplace(key, id);
+        if (key == name)
+            continue;
+        q.prepare(QStringLiteral("UPDATE books SET name = ?, path = ? WHERE id = ?"));
+        q.addBindValue(key);
+        q.addBindValue(name);
+        q.addBindValue(id);
+        if (!run(q, failed))
+            return fail();
+    }
+    const auto review = by_key.find(book_key::for_role(BookRole::review));
+    if (review == by_key.end())
+        return true;
+    q.prepare(QStringLiteral("SELECT id, headword, line FROM cards WHERE book = ?"));
+    q.addBindValue(review->second);
+    if (!run(q, failed))
+        return fail();
+    std::vector<std::tuple<qint64, QString, QString>> cards;
+    while (q.next())
+        cards.emplace_back(q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString());
+    q.finish();
+    for (const auto& [card, headword, line] : cards) {
+        const qint64 source = source_card(s, headword, line, failed);
+        if (source < 0)
+            return fail();
+        if (source > 0 && !merge_cards(s, card, source, failed))
+            return fail();
+    }
+    return true;
+}
+
 struct Attempt {
     Trouble trouble = Trouble::none;
     QString why;
@@ -138,13 +338,8 @@ Attempt open_file(ProgressStore::Impl& s, const QString& path) {
     if (!s.db.open())
         return {trouble_of(s.db.lastError(), Trouble::unavailable), error_text(s.db.lastError())};
     QSqlError e;
-    {
-        QSqlQuery q(s.db);
-        if (!q.exec(QStringLiteral("PRAGMA quick_check")))
-            return {trouble_of(q.lastError(), Trouble::damaged), error_text(q.lastError())};
-        if (!q.next() || q.value(0).toString() != QLatin1String("ok"))
-            return {Trouble::damaged, q.value(0).toString()};
-    }
+    // The whole file is checked off the start path (check_file); a file that is not a database
+    // at all fails here already.
     {
         QSqlQuery q(s.db);
         if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !q.next())
@@ -188,6 +383,10 @@ Attempt open_file(ProgressStore::Impl& s, const QString& path) {
                     s.exec(QStringLiteral("ROLLBACK"));
                     return {trouble_of(e, Trouble::damaged), error_text(e)};
                 }
+            }
+            if (version + 1 == 3 && !rewrite_book_keys(s, &e)) {
+                s.exec(QStringLiteral("ROLLBACK"));
+                return {trouble_of(e, Trouble::damaged), error_text(e)};
             }
             if (!s.exec(QStringLiteral("PRAGMA user_version = %1").arg(version + 1), &e)) {
                 s.exec(QStringLiteral("ROLLBACK"));
@@ -292,7 +491,66 @@ ProgressStore::OpenReport ProgressStore::open_at(qint64 now_ms) {
     return report;
 }
 
-Status ProgressStore::record(const Answer& answer, const Schedule& schedule) {
+std::optional<QString> ProgressStore::check_file(const QString& path) {
+    if (!QFileInfo::exists(path))
+        return std::nullopt;
+    const QString connection =
+        QStringLiteral("vocab-trainer-progress-check-%1").arg(++connection_serial);
+    std::optional<QString> damage;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(path);
+        db.setConnectOptions(
+            QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=%1").arg(busy_timeout_ms));
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (!q.exec(QStringLiteral("PRAGMA quick_check"))) {
+                if (is_damage(q.lastError()))
+                    damage = error_text(q.lastError());
+            } else if (q.next() && q.value(0).toString() != QLatin1String("ok")) {
+                damage = q.value(0).toString();
+            }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return damage;
+}
+
+ProgressStore::OpenReport ProgressStore::set_aside(qint64 now_ms, const QString& why) {
+    m_impl.reset();
+    OpenReport report;
+    const QString aside = damaged_name(m_path, now_ms);
+    if (!QFile::rename(m_path, aside)) {
+        report.ok = false;
+        report.message =
+            QCoreApplication::translate(
+                "progress", "Progress cannot be saved in %1: %2. The quiz goes on without it.")
+                .arg(QDir::toNativeSeparators(m_path),
+                     QCoreApplication::translate("progress",
+                                                 "it is damaged (%1) and cannot be moved aside")
+                         .arg(why));
+        return report;
+    }
+    const QString wal = m_path + QStringLiteral("-wal");
+    if (QFileInfo::exists(wal))
+        QFile::rename(wal, aside + QStringLiteral("-wal"));
+    QFile::remove(m_path + QStringLiteral("-shm"));
+    OpenReport opened = open_at(now_ms);
+    if (!opened)
+        return opened;
+    report.moved_to = aside;
+    report.message =
+        QCoreApplication::translate(
+            "progress",
+            "The progress file %1 was damaged (%2). It was moved aside as %3 and a new one was "
+            "started.")
+            .arg(QDir::toNativeSeparators(m_path), why, QDir::toNativeSeparators(aside));
+    return report;
+}
+
+Status ProgressStore::record(const Answer& answer, const Schedule& schedule, Undo* undo,
+                             const QString& book_path) {
     if (!m_impl)
         return Status::failure(
             QCoreApplication::translate("progress", "The progress file is not open."),
@@ -325,17 +583,40 @@ Status ProgressStore::record(const Answer& answer, const Schedule& schedule) {
             return fail(q.lastError());
         book_id = q.value(0).toLongLong();
         s.book_ids.emplace(answer.book, book_id); // rows of books are never taken out
+        if (!book_path.isEmpty()) {
+            // Where the book was seen last, to read it again for its words' choices.
+            q.prepare(QStringLiteral("UPDATE books SET path = ? WHERE id = ?"));
+            q.addBindValue(book_path);
+            q.addBindValue(book_id);
+            if (!q.exec())
+                return fail(q.lastError());
+        }
     }
 
+    // A word of the review book is answered on the card of the book it came from.
+    Failed failed;
+    qint64 card_id = 0;
+    if (book_key::role_of(answer.book) == BookRole::review) {
+        card_id = source_card(s, answer.headword, answer.line, failed);
+        if (card_id < 0)
+            return fail(failed.error);
+    }
     QSqlQuery q = s.query();
-    q.prepare(QStringLiteral("SELECT id, stability, difficulty, due, last_review, reps, lapses, "
-                             "phase FROM cards WHERE book = ? AND headword = ?"));
-    q.addBindValue(book_id);
-    q.addBindValue(answer.headword);
+    if (card_id > 0) {
+        q.prepare(QStringLiteral("SELECT id, stability, difficulty, due, last_review, reps, "
+                                 "lapses, phase FROM cards WHERE id = ?"));
+        q.addBindValue(card_id);
+    } else {
+        q.prepare(QStringLiteral("SELECT id, stability, difficulty, due, last_review, reps, "
+                                 "lapses, phase FROM cards WHERE book = ? AND headword = ? AND "
+                                 "line = ?"));
+        q.addBindValue(book_id);
+        q.addBindValue(answer.headword);
+        q.addBindValue(answer.line);
+    }
     if (!q.exec())
         return fail(q.lastError());
     MemoryCard card;
-    qint64 card_id = 0;
     const bool known = q.next();
     if (known) {
         card_id = q.value(0).toLongLong();
@@ -344,15 +625,14 @@ Status ProgressStore::record(const Answer& answer, const Schedule& schedule) {
     q.finish();
     const MemoryCard next = schedule(card);
     if (known) {
-        q.prepare(QStringLiteral("UPDATE cards SET line = ?, stability = ?, difficulty = ?, "
+        q.prepare(QStringLiteral("UPDATE cards SET stability = ?, difficulty = ?, "
                                  "due = ?, last_review = ?, reps = ?, lapses = ?, phase = ? "
                                  "WHERE id = ?"));
     } else {
-        q.prepare(QStringLiteral("INSERT INTO cards(line, stability, difficulty, due, "
-                                 "last_review, reps, lapses, phase, book, headword) "
+        q.prepare(QStringLiteral("INSERT INTO cards(stability, difficulty, due, "
+                                 "last_review, reps, lapses, phase, book, headword, line) "
                                  "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     }
-    q.addBindValue(answer.line);
     q.addBindValue(next.stability);
     q.addBindValue(next.difficulty);
     q.addBindValue(next.due);
@@ -365,6 +645,7 @@ Status ProgressStore::record(const Answer& answer, const Schedule& schedule) {
     } else {
         q.addBindValue(book_id);
         q.addBindValue(answer.headword);
+        q.addBindValue(answer.line);
     }
     if (!q.exec())
         return fail(q.lastError());
@@ -380,6 +661,13 @@ Status ProgressStore::record(const Answer& answer, const Schedule& schedule) {
     q.addBindValue(answer.ms_to_answer);
     if (!q.exec())
         return fail(q.lastError());
+    if (undo) {
+        undo->card = card_id;
+        undo->answer = q.lastInsertId().toLongLong();
+        undo->before = known ? std::optional<MemoryCard>(card) : std::nullopt;
+        undo->day = local_day(answer.time);
+        undo->right = answer.right;
+    }
     q.prepare(QStringLiteral("INSERT INTO days(day, answers, right) VALUES(?, 1, ?) "
                              "ON CONFLICT(day) DO UPDATE SET answers = answers + 1, "
                              "right = right + excluded.right"));
@@ -393,18 +681,117 @@ Status ProgressStore::record(const Answer& answer, const Schedule& schedule) {
     return Status::success();
 }
 
-std::optional<MemoryCard> ProgressStore::card(const QString& book, const QString& headword) const {
+Status ProgressStore::undo(const Undo& undo) {
+    if (!m_impl)
+        return Status::failure(
+            QCoreApplication::translate("progress", "The progress file is not open."),
+            Status::Kind::io);
+    Impl& s = *m_impl;
+    QSqlError e;
+    auto fail = [&](const QSqlError& error) {
+        s.exec(QStringLiteral("ROLLBACK"));
+        return Status::failure(
+            QCoreApplication::translate("progress", "The answer could not be taken back in %1: %2.")
+                .arg(QDir::toNativeSeparators(m_path), error_text(error)),
+            Status::Kind::io);
+    };
+    if (!s.exec(QStringLiteral("BEGIN IMMEDIATE"), &e))
+        return fail(e);
+    QSqlQuery q = s.query();
+    q.prepare(QStringLiteral("DELETE FROM answers WHERE rowid = ? AND card = ?"));
+    q.addBindValue(undo.answer);
+    q.addBindValue(undo.card);
+    if (!q.exec())
+        return fail(q.lastError());
+    if (undo.before) {
+        const MemoryCard& c = *undo.before;
+        q.prepare(QStringLiteral("UPDATE cards SET stability = ?, difficulty = ?, due = ?, "
+                                 "last_review = ?, reps = ?, lapses = ?, phase = ? WHERE id = ?"));
+        for (const QVariant& v : {QVariant(c.stability), QVariant(c.difficulty), QVariant(c.due),
+                                  QVariant(c.last_review), QVariant(c.reps), QVariant(c.lapses),
+                                  QVariant(int(c.phase)), QVariant(undo.card)})
+            q.addBindValue(v);
+    } else {
+        q.prepare(QStringLiteral("DELETE FROM cards WHERE id = ?"));
+        q.addBindValue(undo.card);
+    }
+    if (!q.exec())
+        return fail(q.lastError());
+    q.prepare(QStringLiteral("UPDATE days SET answers = answers - 1, right = right - ? "
+                             "WHERE day = ?"));
+    q.addBindValue(undo.right ? 1 : 0);
+    q.addBindValue(undo.day);
+    if (!q.exec())
+        return fail(q.lastError());
+    q.finish();
+    if (!s.exec(QStringLiteral("COMMIT"), &e))
+        return fail(e);
+    return Status::success();
+}
+
+std::optional<MemoryCard> ProgressStore::card(const QString& book, const QString& headword,
+                                              const QString& line) const {
     if (!m_impl)
         return std::nullopt;
     QSqlQuery q = m_impl->query();
     q.prepare(QStringLiteral("SELECT c.stability, c.difficulty, c.due, c.last_review, c.reps, "
                              "c.lapses, c.phase FROM cards c JOIN books b ON b.id = c.book "
-                             "WHERE b.name = ? AND c.headword = ?"));
+                             "WHERE b.name = ? AND c.headword = ? AND (? IS NULL OR c.line = ?) "
+                             "ORDER BY c.last_review DESC LIMIT 1"));
     q.addBindValue(book);
     q.addBindValue(headword);
+    const QVariant which = line.isNull() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(line);
+    q.addBindValue(which);
+    q.addBindValue(which);
     if (!q.exec() || !q.next())
         return std::nullopt;
     return card_at(q, 0);
+}
+
+int ProgressStore::card_count() const {
+    if (!m_impl)
+        return 0;
+    QSqlQuery q = m_impl->query();
+    return q.exec(QStringLiteral("SELECT count(*) FROM cards")) && q.next() ? q.value(0).toInt()
+                                                                            : 0;
+}
+
+QString ProgressStore::book_path(const QString& book) const {
+    if (!m_impl)
+        return {};
+    QSqlQuery q = m_impl->query();
+    q.prepare(QStringLiteral("SELECT path FROM books WHERE name = ?"));
+    q.addBindValue(book);
+    return q.exec() && q.next() ? q.value(0).toString() : QString();
+}
+
+std::vector<std::pair<QString, QString>> ProgressStore::answered_words(const QString& book) const {
+    std::vector<std::pair<QString, QString>> words;
+    if (!m_impl)
+        return words;
+    QSqlQuery q = m_impl->query();
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT c.headword, c.line FROM cards c JOIN books b ON "
+                             "b.id = c.book WHERE b.name = ?"));
+    q.addBindValue(book);
+    if (q.exec()) {
+        while (q.next())
+            words.emplace_back(q.value(0).toString(), q.value(1).toString());
+    }
+    return words;
+}
+
+int ProgressStore::new_words_on_day(qint64 now) const {
+    if (!m_impl)
+        return 0;
+    // A card's first answer is its first row in the log.
+    const QDate day = QDateTime::fromMSecsSinceEpoch(now).date();
+    QSqlQuery q = m_impl->query();
+    q.prepare(QStringLiteral("SELECT count(*) FROM (SELECT min(time) AS first FROM answers "
+                             "GROUP BY card) WHERE first >= ? AND first < ?"));
+    q.addBindValue(day.startOfDay().toMSecsSinceEpoch());
+    q.addBindValue(day.addDays(1).startOfDay().toMSecsSinceEpoch());
+    return q.exec() && q.next() ? q.value(0).toInt() : 0;
 }
 
 int ProgressStore::due_count(qint64 now) const {
@@ -518,6 +905,15 @@ Statistics ProgressStore::statistics(qint64 now) const {
     }
     if (q.exec(QStringLiteral("SELECT total(answers) FROM days")) && q.next())
         st.answers = q.value(0).toLongLong();
+    if (q.exec(QStringLiteral("SELECT b.name, c.headword, count(*) AS misses FROM answers a "
+                              "JOIN cards c ON c.id = a.card JOIN books b ON b.id = c.book "
+                              "WHERE a.right = 0 GROUP BY a.card HAVING misses >= %1 "
+                              "ORDER BY misses DESC, c.headword")
+                   .arg(hard_word_misses))) {
+        while (q.next())
+            st.hard_words.push_back(
+                {q.value(0).toString(), q.value(1).toString(), q.value(2).toInt()});
+    }
     return st;
 }
 

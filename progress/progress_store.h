@@ -1,6 +1,7 @@
 #pragma once
 // The learner's stored progress: one SQLite file holding a memory card per answered word (by
-// book and headword) and a log of every judged answer. Each answer is committed as it is
+// book key, headword and the word's line: two lines of one headword are two cards) and a log
+// of every judged answer. Each answer is committed as it is
 // judged (WAL journal, synchronous=NORMAL), so an answer shown as judged survives a crash of
 // the program. A second running copy waits up to 5 s for the other's write instead of failing.
 //
@@ -16,21 +17,31 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace progress {
 
-inline constexpr int schema_version = 2;
+inline constexpr int schema_version = 3;
 inline constexpr int busy_timeout_ms = 5000;
 
 struct Answer {
     qint64 time = 0; // ms since the epoch
-    QString book;    // the key of the word's own book
+    QString book;    // the key of the word's own book (state/book_key.h)
     QString headword;
     QString line; // the word's line as its book has it, to ask it again later
     int mode = 0; // the quiz mode's option number
     bool right = false;
     int ms_to_answer = 0;
+};
+
+// What record() changed, for undo() to take back.
+struct Undo {
+    qint64 card = 0;
+    qint64 answer = 0;                // the logged row
+    std::optional<MemoryCard> before; // none: the card was new
+    qint64 day = 0;
+    bool right = false;
 };
 
 struct DueWord {
@@ -58,22 +69,45 @@ public:
         QString moved_to;
     };
     // Opens the file, creating it and its folder, or bringing an older schema up to date.
-    // A file that is not a database or fails its quick check is moved aside as
-    // "<file>.damaged-YYYYMMDD-HHMMSS" and a new one started. Fails with a message when the
-    // folder or file cannot be written; the store stays closed then.
+    // A file that is not a database is moved aside as "<file>.damaged-YYYYMMDD-HHMMSS" and a
+    // new one started. Fails with a message when the folder or file cannot be written; the
+    // store stays closed then. The pages are not all read here (that grows with the history):
+    // check_file does it, off the start path.
     OpenReport open();
     // The same, naming a damaged file by the time `now_ms` (a test's clock).
     OpenReport open_at(qint64 now_ms);
+    // Reads the whole file at `path` through a connection of its own (any thread, also while a
+    // store has it open): what is damaged, or none when the file is sound, missing or cannot
+    // be read for another reason.
+    static std::optional<QString> check_file(const QString& path);
+    // The file was found damaged (why): it is moved aside as open() moves one, and the store
+    // opens a new one. The report says so, or why it could not.
+    OpenReport set_aside(qint64 now_ms, const QString& why);
     bool is_open() const;
     void close();
 
     // How the card of an answered word changes: given its card (a fresh one for a word never
     // answered), the card after the answer.
     using Schedule = std::function<MemoryCard(const MemoryCard&)>;
-    // Logs the answer and updates its word's card in one committed transaction.
-    Status record(const Answer& answer, const Schedule& schedule);
+    // Logs the answer and updates its word's card in one committed transaction. An answer in
+    // the review book goes to the card of the book its word came from (the same headword and
+    // line), where there is one. `undo`, when given, is filled to take the answer back.
+    // book_path: where the book's file is now, kept to read it again (empty: not known).
+    Status record(const Answer& answer, const Schedule& schedule, Undo* undo = nullptr,
+                  const QString& book_path = QString());
+    // Takes back the answer record() filled `undo` for: its logged row, the card as it was.
+    Status undo(const Undo& undo);
 
-    std::optional<MemoryCard> card(const QString& book, const QString& headword) const;
+    // The card of a word; with no line, the one of its lines answered last.
+    std::optional<MemoryCard> card(const QString& book, const QString& headword,
+                                   const QString& line = QString()) const;
+    int card_count() const;
+    // Where the file of a book was seen last; empty when not known.
+    QString book_path(const QString& book) const;
+    // The words of a book that have a card: headword and line.
+    std::vector<std::pair<QString, QString>> answered_words(const QString& book) const;
+    // Words answered for the first time on the local day of `now`.
+    int new_words_on_day(qint64 now) const;
     // Words due at `now`, across every book.
     int due_count(qint64 now) const;
     // The words due at `now`, the most overdue first.

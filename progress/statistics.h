@@ -13,12 +13,20 @@ namespace progress {
 inline constexpr double held_stability_days = 21.0;
 inline constexpr int due_days_shown = 8; // today (with all overdue words), tomorrow, +2 .. +7
 inline constexpr int answer_days_shown = 30;
+// A word missed this many times is a hard word (难词).
+inline constexpr int hard_word_misses = 8;
 
 struct BookFigures {
     QString book; // the book's key: a built-in book's entry name or a file path
     int seen = 0;
     int in_review = 0;
     int held = 0;
+};
+
+struct HardWord {
+    QString book; // the book's key
+    QString headword;
+    int misses = 0;
 };
 
 struct DayFigures {
@@ -34,6 +42,7 @@ struct Statistics {
     int streak = 0;        // days studied in a row up to today (or up to yesterday)
     long long answers = 0; // all answers ever logged
     int due_now = 0;
+    std::vector<HardWord> hard_words; // the most missed first
 };
 
 } // namespace progress

@@ -22,6 +22,8 @@ const QString quiz_mode = QStringLiteral("quiz/mode");
 const QString quiz_view = QStringLiteral("quiz/view");
 const QString show_yb = QStringLiteral("display/show_yb");
 const QString pronounce_on = QStringLiteral("display/pronounce");
+const QString daily_new_words = QStringLiteral("study/daily_new_words");
+const QString hold_after_miss = QStringLiteral("study/hold_after_miss");
 const QString transparency = QStringLiteral("window/transparency");
 const QString on_top = QStringLiteral("window/on_top");
 const QString x = QStringLiteral("window/x");
@@ -99,6 +101,8 @@ void SavedSettings::merge(const SavedSettings& n) {
     take(transparency, n.transparency);
     take(on_top, n.on_top);
     take(position, n.position);
+    take(daily_new_words, n.daily_new_words);
+    take(hold_after_miss, n.hold_after_miss);
 }
 
 SavedSettings read_settings(const QSettings& store, const Limits& limits) {
@@ -125,6 +129,10 @@ SavedSettings read_settings(const QSettings& store, const Limits& limits) {
     const std::optional<int> y = number(store, key::y, -max_coordinate, max_coordinate);
     if (x && y)
         s.position = QPoint(*x, *y);
+    s.daily_new_words = number(store, key::daily_new_words, 0, 50);
+    if (s.daily_new_words && !QList<int>{0, 10, 20, 30, 50}.contains(*s.daily_new_words))
+        s.daily_new_words.reset();
+    s.hold_after_miss = flag(store, key::hold_after_miss);
     return s;
 }
 
@@ -151,6 +159,8 @@ void write_settings(QSettings& store, const SavedSettings& s) {
     put(store, key::pronounce_on, s.pronounce_on);
     put(store, key::transparency, s.transparency);
     put(store, key::on_top, s.on_top);
+    put(store, key::daily_new_words, s.daily_new_words);
+    put(store, key::hold_after_miss, s.hold_after_miss);
     if (s.position) {
         store.setValue(key::x, s.position->x());
         store.setValue(key::y, s.position->y());

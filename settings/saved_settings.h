@@ -36,6 +36,9 @@ struct SavedSettings {
     std::optional<int> transparency; // 0 opaque, 1..4 the transparency modes
     std::optional<bool> on_top;
     std::optional<QPoint> position;
+    // New words a day (0, 10, 20, 30 or 50), and whether a miss's correction stays.
+    std::optional<int> daily_new_words;
+    std::optional<bool> hold_after_miss;
 
     // Every value set in `newer` replaces the one here.
     void merge(const SavedSettings& newer);

@@ -1,6 +1,7 @@
 #pragma once
 // The switches of the window and its menu. Each has one writer: view_expanded and minimised the
-// views, on_top the window behaviour, pronounce_on the speech panel, show_yb the study loop.
+// views, on_top the window behaviour, pronounce_on the speech panel, show_yb and hold_after_miss
+// the study loop.
 
 struct DisplayToggles {
     bool view_expanded = false;
@@ -8,4 +9,5 @@ struct DisplayToggles {
     bool pronounce_on = false;
     bool minimised = false;
     bool show_yb = false;
+    bool hold_after_miss = false; // 答错时停留: a miss's correction stays until a key
 };

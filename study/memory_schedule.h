@@ -1,57 +1,22 @@
 #pragma once
-// The memory schedule: FSRS-5 with its published default parameters and a desired retention of
-// 0.9. The formulas are those of "The Algorithm" page of the open-spaced-repetition fsrs4anki
-// wiki (FSRS-5 section), the default weights those published with FSRS-5.
-//
-// The trainer judges an answer right or wrong only: wrong is "again", right is "good".
-// A word answered for the first time takes its initial stability and difficulty; "good" then
-// schedules it in whole days from its stability (the review phase), "again" asks it again after
-// a short step (1 minute while learning, 10 minutes when relearning after a lapse). A second
-// answer less than a day after the last one takes the same-day stability formula.
+// The step policy over the memory model (memory_model.h): what phase a word is in and when it
+// is asked again. The trainer judges an answer right or wrong only: wrong is "again", right is
+// "good". A word answered for the first time takes its initial state; "good" then schedules it
+// in whole days from its stability (the review phase), "again" asks it again after a short step
+// (1 minute while learning, 10 minutes when relearning after a lapse). The whole days since
+// the last answer choose the model's formula: none (the same day) takes the same-day one.
 
 #include "state/memory_card.h"
+#include "study/memory_model.h"
 
 #include <QtGlobal>
 
-#include <array>
-
 namespace study {
-
-enum class Rating : int { again = 1, hard = 2, good = 3, easy = 4 };
-
-inline Rating rating_for(bool right) {
-    return right ? Rating::good : Rating::again;
-}
-
 namespace fsrs {
 
-inline constexpr std::array<double, 19> default_weights{
-    0.40255, 1.18385, 3.173, 15.69105, 7.1949, 0.5345, 1.4604, 0.0046,  1.54575, 0.1192,
-    1.01925, 1.9395,  0.11,  0.29605,  2.2698, 0.2315, 2.9898, 0.51655, 0.6621};
-inline constexpr double desired_retention = 0.9;
-inline constexpr double decay = -0.5;
-inline constexpr double factor = 19.0 / 81.0; // 0.9^(1/decay) - 1
-inline constexpr int maximum_interval_days = 36500;
 inline constexpr qint64 day_ms = 86'400'000;
 inline constexpr qint64 learning_step_ms = 60'000;
 inline constexpr qint64 relearning_step_ms = 600'000;
-
-// S0(G) = w[G-1]
-double initial_stability(Rating g);
-// D0(G) = w4 - e^(w5 (G-1)) + 1, held within 1..10
-double initial_difficulty(Rating g);
-// D' = D - w6 (G-3) (10-D)/9; D'' = w7 D0(4) + (1-w7) D', held within 1..10
-double next_difficulty(double d, Rating g);
-// R(t, S) = (1 + factor t/S)^decay
-double retrievability(double elapsed_days, double s);
-// S'r = S (e^w8 (11-D) S^-w9 (e^(w10 (1-R)) - 1) h b + 1); h = w15 for hard, b = w16 for easy
-double recall_stability(double d, double s, double r, Rating g);
-// S'f = min(w11 D^-w12 ((S+1)^w13 - 1) e^(w14 (1-R)), S / e^(w17 w18))
-double forget_stability(double d, double s, double r);
-// S' = S e^(w17 (G - 3 + w18)), for a review on the day of the last one
-double short_term_stability(double s, Rating g);
-// I = S/factor (retention^(1/decay) - 1), rounded, within 1..maximum_interval_days
-int next_interval_days(double s);
 
 } // namespace fsrs
 

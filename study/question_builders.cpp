@@ -84,6 +84,59 @@ void fill_following_block(qint16 word_total, QuizState& quiz) {
             static_cast<qint16>((quiz.cur_word + static_cast<int>(slot)) % word_total);
 }
 
+// Two captions a learner cannot tell apart: the same text, or for headwords the same word in
+// another case ("China", "china"), which no ear tells apart either.
+bool same_choice(const QString& a, const QString& b, bool english) {
+    return english ? a.compare(b, Qt::CaseInsensitive) == 0 : a == b;
+}
+
+// A choice that repeats the right one or an earlier one gives way to another word's caption:
+// the book's own first, then the spare book's. The search starts at the asked word, so one
+// question gets the same replacements every time.
+void make_choices_distinct(const Records& r, std::array<QString, answer_count>& answers,
+                           std::size_t right, bool english) {
+    auto repeated = [&](std::size_t i) {
+        for (std::size_t j = 0; j < answers.size(); ++j) {
+            if (j != i && (j == right || j < i) && same_choice(answers[j], answers[i], english))
+                return true;
+        }
+        return false;
+    };
+    auto any_repeated = [&] {
+        for (std::size_t i = 0; i < answers.size(); ++i) {
+            if (i != right && repeated(i))
+                return true;
+        }
+        return false;
+    };
+    auto replace_from = [&](const WordBook& book) {
+        const std::vector<QString>& pool = english ? book.en_list : book.cn_list;
+        const int total = book.word_total;
+        int next = total > 0 ? (r.quiz.cur_word * 37 + 1) % total : 0;
+        for (std::size_t i = 0; i < answers.size(); ++i) {
+            if (i == right || !repeated(i))
+                continue;
+            for (int tries = 0; tries < total; ++tries) {
+                const QString& candidate = pool[std::size_t(next)];
+                next = (next + 1) % total;
+                const bool taken =
+                    std::any_of(answers.begin(), answers.end(), [&](const QString& a) {
+                        return same_choice(a, candidate, english);
+                    });
+                if (!candidate.isEmpty() && !taken) {
+                    answers[i] = candidate;
+                    break;
+                }
+            }
+        }
+    };
+    if (!any_repeated())
+        return;
+    replace_from(r.book);
+    if (r.spare && any_repeated())
+        replace_from(*r.spare);
+}
+
 Question build(const Records& r, RandomSource& random, const ModeRules& rules) {
     if (rules.answers == Answers::typed)
         return typed_question(r, random);
@@ -128,6 +181,7 @@ Question build(const Records& r, RandomSource& random, const ModeRules& rules) {
         rules.answers == Answers::chinese ? book.cn_list : book.en_list;
     for (std::size_t slot = 0; slot < answer_count; ++slot)
         q.answers[slot] = entry(shown, quiz.slot_order[slot]);
+    make_choices_distinct(r, q.answers, answer_count - 1 - q.k, rules.answers == Answers::english);
 
     q.cur_word = quiz.cur_word;
     q.slot_order = quiz.slot_order;

@@ -11,6 +11,9 @@ struct Records {
     const WordBook& book;
     const DisplayToggles& toggles;
     QuizState& quiz; // written even through a const Records
+    // Where the choices of a book too small for four different ones come from; none: they
+    // stay repeated.
+    const WordBook* spare = nullptr;
 };
 
 } // namespace study

@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
+    <name>AnswerRecorder</name>
+    <message>
+        <source>Word Book</source>
+        <translation>单词库</translation>
+    </message>
+</context>
+<context>
     <name>BookMenu</name>
     <message>
         <source>Word Book</source>
@@ -34,6 +41,18 @@
     <message>
         <source>No word is due for review yet: the words answered in the quiz come back here when they are due.</source>
         <translation>还没有要复习的单词：测试中答过的单词到期后会出现在这里。</translation>
+    </message>
+    <message>
+        <source>No new words are set for a day (每日新词 0).</source>
+        <translation>每日新词设为 0：今天没有新词。</translation>
+    </message>
+    <message>
+        <source>Today&apos;s %1 new words are learnt. More come tomorrow.</source>
+        <translation>今天的 %1 个新词已学完，明天还有新词。</translation>
+    </message>
+    <message>
+        <source>Every word of this book has been answered: none is new.</source>
+        <translation>本词库的每个单词都已答过，没有新词了。</translation>
     </message>
 </context>
 <context>
@@ -81,6 +100,14 @@ This folder does not exist. Check the path.</source>
 <context>
     <name>SpeechPanel</name>
     <message>
+        <source>File Saved</source>
+        <translation>文件已保存</translation>
+    </message>
+    <message>
+        <source>%1 file successfully written!</source>
+        <translation>%1 文件已成功写入！</translation>
+    </message>
+    <message>
         <source>Writing the wave file...</source>
         <translation>正在写入 WAV 文件……</translation>
     </message>
@@ -95,6 +122,10 @@ This folder does not exist. Check the path.</source>
 </context>
 <context>
     <name>StatsWindow</name>
+    <message>
+        <source>Due now: %1    Streak: %2 day    Last 30 days: %3 answers, %4% right</source>
+        <translation>现在到期：%1    连续学习：%2 天    最近 30 天：答题 %3 次，正确 %4%</translation>
+    </message>
     <message>
         <source>Words due</source>
         <translation>到期单词</translation>
@@ -147,6 +178,10 @@ This folder does not exist. Check the path.</source>
         <source>Answers per day, %1 to %2</source>
         <translation>每天的答题数 (%1 至 %2)</translation>
     </message>
+    <message>
+        <source>Hard words (missed %1 times or more): %2</source>
+        <translation>难词（答错 %1 次以上）：%2</translation>
+    </message>
 </context>
 <context>
     <name>StudyLoop</name>
@@ -169,6 +204,30 @@ This folder does not exist. Check the path.</source>
     <message>
         <source>Wrong</source>
         <translation>答错</translation>
+    </message>
+    <message>
+        <source>Today&apos;s review is done: no word is due now.</source>
+        <translation>今日复习已完成：现在没有到期的单词。</translation>
+    </message>
+    <message>
+        <source>Today&apos;s new words are done.</source>
+        <translation>今天的新词已学完。</translation>
+    </message>
+    <message>
+        <source>Words answered: %1, right: %2%.</source>
+        <translation>共答 %1 个词，答对 %2%。</translation>
+    </message>
+    <message>
+        <source>The next word is due at %1.</source>
+        <translation>下一个单词于 %1 到期。</translation>
+    </message>
+    <message>
+        <source>Today&apos;s Review</source>
+        <translation>今日复习</translation>
+    </message>
+    <message>
+        <source>New Words</source>
+        <translation>学习新词</translation>
     </message>
 </context>
 <context>
@@ -319,6 +378,10 @@ This folder does not exist. Check the path.</source>
     <message>
         <source>The answer could not be saved in %1: %2.</source>
         <translation>答题记录无法保存到 %1：%2。</translation>
+    </message>
+    <message>
+        <source>The answer could not be taken back in %1: %2.</source>
+        <translation>无法在 %1 中撤销这次回答：%2。</translation>
     </message>
 </context>
 <context>
@@ -521,6 +584,10 @@ This folder does not exist. Check the path.</source>
 <context>
     <name>text</name>
     <message>
+        <source>it is not a text file (most of its bytes are no letters in any encoding the program reads)</source>
+        <translation>它不是文本文件（它的大部分字节在本程序能读的任何编码里都不是文字）</translation>
+    </message>
+    <message>
         <source>The file &quot;%1&quot; could not be read: %2.</source>
         <translation>无法读取文件“%1”：%2。</translation>
     </message>
@@ -555,6 +622,14 @@ This folder does not exist. Check the path.</source>
 </context>
 <context>
     <name>wordbook</name>
+    <message>
+        <source>%1 lines were left out because they hold bytes that are not text in the file&apos;s encoding.</source>
+        <translation>有 %1 行含有不属于该文件编码的字节，已略去。</translation>
+    </message>
+    <message>
+        <source>%1 line was left out because it holds bytes that are not text in the file&apos;s encoding.</source>
+        <translation>有 %1 行含有不属于该文件编码的字节，已略去。</translation>
+    </message>
     <message>
         <source>The built-in word list %1 is missing.</source>
         <translation>缺少内置单词表 %1。</translation>

@@ -1,9 +1,12 @@
 #pragma once
 // A loaded window with scripted dialogs, for the window tests.
 
+#include "app/book_menu.h"
 #include "app/form1.h"
 #include "study/clock.h"
+#include "study/study_session.h"
 #include "tests/app/fakes.h"
+#include "wordbook/review_book.h"
 
 #include <QTemporaryDir>
 
@@ -48,6 +51,16 @@ struct FormFixture {
     DisplayToggles& toggles() { return form->toggles(); }
     SpeechState& speech_state() { return form->speech_state(); }
     const Controls& c() const { return form->controls(); }
+    // An answer to word `index` of the book in use, as the study loop reports it.
+    study::AnswerEvent answer_to(int index, bool right) {
+        const QString& line = book().book_lines[index];
+        return {{form->book_menu().current_key(), wordbook::headword_of(line).toString(), line},
+                1,
+                right,
+                1000,
+                clock->now_ms(),
+                {}};
+    }
 
     bool loaded = false;
     QString load_error;

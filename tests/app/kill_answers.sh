@@ -54,19 +54,23 @@ for run in 1 2 3 4 5; do
             app=
             break
         fi
-        # Before the first question, and in the pause after an answer, a key may find no
-        # question: it is pressed again until the log holds one answer more.
+        # Before the first question a key finds no question, and in the pause after an answer
+        # it is judged again, which the log does not take (only the first answer to a
+        # question is logged): it is pressed again, after the pause, until the log holds one
+        # answer more.
         seen=$judged
         for _ in $(seq 100); do
             xdotool key --window "$window" "$key"
-            for _ in $(seq 10); do
+            for _ in $(seq 30); do
                 seen=$(count)
                 [ "$seen" -gt "$judged" ] && break 2
-                sleep 0.02
+                sleep 0.05
             done
         done
         [ "$seen" -gt "$judged" ] || fail "run $run: answer $answer was never judged"
         judged=$seen
+        # The pause after the answer (at most a second): the next key meets the next question.
+        sleep 1.05
     done
     if [ -n "$app" ]; then
         kill -9 "$app"

@@ -187,8 +187,9 @@ void TestDictation::typed_answer_is_judged() {
     t.type(typed);
 
     QCOMPARE(answered.size(), 1);
-    QCOMPARE(answered[0][0].toBool(), right);
-    QCOMPARE(answered[0][1].toInt(), ice_cream);
+    const auto answer = answered[0][0].value<study::AnswerEvent>();
+    QCOMPARE(answer.right, right);
+    QCOMPARE(answer.word.line, t.f->book().book_lines[ice_cream]); // the word asked
     QCOMPARE(t.quiz().right_count, qint16(right ? 1 : 0));
     QCOMPARE(t.quiz().wrong_count, qint16(right ? 0 : 1));
     QCOMPARE(t.c().Label15->text(), right ? QStringLiteral(" 100%") : QStringLiteral(" 0%"));

@@ -1,6 +1,7 @@
 // The popup menu's ticks follow the toggles, the book in use and the transparency mode, from
 // the menu and from the last run's settings.
 
+#include "app/answer_recorder.h"
 #include "app/book_menu.h"
 #include "app/menu_ticks.h"
 #include "app/window_behaviour.h"
@@ -95,7 +96,7 @@ void TestMenuTicks::books() {
     QCOMPARE(ticked(books), QStringList{"other_lib"});
 
     // The review book, once it holds a word.
-    f.form->book_menu().record_answer(false, 0);
+    f.form->answer_recorder().record(f.answer_to(0, false));
     f.c().review_book->trigger();
     QCOMPARE(f.form->book_menu().current().file, f.form->book_menu().review_book().path());
     QCOMPARE(ticked(books), QStringList{"review_book"});

@@ -174,6 +174,15 @@ void TestTranslations::messages_shown_in_chinese() {
     QMessageBox box(QMessageBox::Warning, QString(), QString(), QMessageBox::Ok);
     QCOMPARE(box.button(QMessageBox::Ok)->text(), QStringLiteral("确定"));
 
+    // The box after an export, like every other box.
+    QTemporaryDir dir;
+    f.c().MainTxtBox->setText(QStringLiteral("Rendered to a file."));
+    f.dialog->pick(dir.filePath(QStringLiteral("out.mp3")));
+    f.c().txt2wav->click();
+    QCOMPARE(f.msgbox->shown.size(), std::size_t(2));
+    QCOMPARE(f.msgbox->shown[1].prompt, QStringLiteral("MP3 文件已成功写入！"));
+    QCOMPARE(f.msgbox->shown[1].title, QStringLiteral("文件已保存"));
+
     wordbook::IntakeReport report;
     report.words = 3;
     report.skipped_lines = 1;

@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -65,6 +66,7 @@ private slots:
     void figures_data();
     void figures();
     void bad_usage();
+    void clock_variable_not_a_time();
 };
 
 void TestStats::figures_data() {
@@ -75,30 +77,31 @@ void TestStats::figures_data() {
     QTest::addColumn<QString>("due_by_day"); // today (with the overdue), tomorrow, .. +7
     QTest::addColumn<QString>("last_days");  // answers of the last five days, today last
     QTest::addColumn<QString>("last_right");
+    QTest::addColumn<QString>("hard_words"); // headword:misses, the most missed first
 
     QTest::newRow("no answers, no file") << QStringList{} << 0 << 0 << ""
                                          << "0,0,0,0,0,0,0,0"
                                          << "0,0,0,0,0"
-                                         << "0,0,0,0,0";
+                                         << "0,0,0,0,0" << QString();
     // A first right answer: in review, due in three days.
     QTest::newRow("one right answer today")
         << QStringList{"CET_4 apple right 0 2"} << 0 << 1 << "CET_4:1/1/0"
         << "0,0,0,1,0,0,0,0"
         << "0,0,0,0,1"
-        << "0,0,0,0,1";
+        << "0,0,0,0,1" << QString();
     // A miss is asked again a minute later: due now, learning, not in review.
     QTest::newRow("a miss is due again")
         << QStringList{"CET_4 apple wrong 0 1"} << 1 << 1 << "CET_4:1/0/0"
         << "1,0,0,0,0,0,0,0"
         << "0,0,0,0,1"
-        << "0,0,0,0,0";
+        << "0,0,0,0,0" << QString();
     // Good at -40 d, -37 d (S 10.74) and -26 d (S 34.58): held, due 35 days after the last.
     QTest::newRow("a word held") << QStringList{"ZK_1 firm right 40", "ZK_1 firm right 37",
                                                 "ZK_1 firm right 26"}
                                  << 0 << 0 << "ZK_1:1/1/1"
                                  << "0,0,0,0,0,0,0,0"
                                  << "0,0,0,0,0"
-                                 << "0,0,0,0,0";
+                                 << "0,0,0,0,0" << QString();
     // Studied on days -5, -4, -2 and -1, not yet today: the streak holds up to yesterday.
     // a and b fell due (3 days after), the miss c a minute after; d and e are due in 2 days.
     QTest::newRow("streak up to yesterday")
@@ -107,7 +110,7 @@ void TestStats::figures_data() {
         << 3 << 2 << "CET_6:5/4/0"
         << "3,0,2,0,0,0,0,0"
         << "1,0,1,2,0"
-        << "1,0,0,2,0";
+        << "1,0,0,2,0" << QString();
     // Two books: x due 3 days after day -2, y 3 days after day -1; z missed and then right
     // the same day takes the same-day stability (0.57): due a day later.
     QTest::newRow("two books") << QStringList{"ZK_2 x right 2", "CET_4 y right 1",
@@ -115,7 +118,18 @@ void TestStats::figures_data() {
                                << 0 << 3 << "CET_4:2/2/0 ZK_2:1/1/0"
                                << "0,2,1,0,0,0,0,0"
                                << "0,0,1,1,2"
-                               << "0,0,1,1,1";
+                               << "0,0,1,1,1" << QString();
+    // Nine misses of one word (a hard word) and seven of another (not yet).
+    QStringList misses;
+    for (int i = 0; i < 9; ++i)
+        misses << QStringLiteral("CET_4 ice wrong 0 %1").arg(10 - i);
+    for (int i = 0; i < 7; ++i)
+        misses << QStringLiteral("CET_4 pear wrong 0 %1").arg(10 - i);
+    QTest::newRow("a hard word") << misses << 2 << 1 << "CET_4:2/0/0"
+                                 << "2,0,0,0,0,0,0,0"
+                                 << "0,0,0,0,16"
+                                 << "0,0,0,0,0"
+                                 << "ice:9";
 }
 
 void TestStats::figures() {
@@ -126,6 +140,7 @@ void TestStats::figures() {
     QFETCH(QString, due_by_day);
     QFETCH(QString, last_days);
     QFETCH(QString, last_right);
+    QFETCH(QString, hard_words);
     QTemporaryDir dir;
     const QString data = dir.filePath("data");
     if (!log.isEmpty())
@@ -149,6 +164,12 @@ void TestStats::figures() {
              last_days);
     QCOMPARE(counts(QJsonArray::fromVariantList(days.toVariantList().mid(25)), "right"),
              last_right);
+    QStringList hard;
+    for (const QJsonValue& v : o["hard_words"].toArray())
+        hard << QStringLiteral("%1:%2")
+                    .arg(v.toObject()["headword"].toString())
+                    .arg(v.toObject()["misses"].toInt());
+    QCOMPARE(hard.join(' '), hard_words);
     // Asking changes nothing: without answers no file is made.
     QCOMPARE(QFileInfo::exists(data + "/vocab-trainer/progress.sqlite"), !log.isEmpty());
 
@@ -157,8 +178,31 @@ void TestStats::figures() {
         dir.path(), {"stats", "--at", "2026-03-31T20:00:00Z"}, {}, 0,
         {"XDG_DATA_HOME=" + data, "XDG_CONFIG_HOME=" + dir.filePath("config"), "TZ=UTC"});
     QCOMPARE(text.status, 0);
-    QVERIFY(text.out.startsWith(
-        QStringLiteral("Due now: %1   Streak: %2 days").arg(due_now).arg(streak).toUtf8()));
+    const QString shown = QString::fromUtf8(text.out);
+    QVERIFY2(shown.startsWith(QStringLiteral("Due now: %1   Streak: %2 %3   ")
+                                  .arg(due_now)
+                                  .arg(streak)
+                                  .arg(streak == 1 ? "day" : "days")),
+             qPrintable(shown));
+    // The book table lines up on a terminal, where a Chinese character takes two columns: its
+    // head and every book end at the same column.
+    const QStringList lines = shown.split('\n');
+    const qsizetype head = lines.indexOf(QRegularExpression("^Book +seen +review +held$"));
+    QVERIFY(head > 0);
+    auto columns = [](const QString& line) {
+        int n = 0;
+        for (const QChar c : line)
+            n += c.script() == QChar::Script_Han || (c >= u'\uFF00' && c <= u'\uFF60') ? 2 : 1;
+        return n;
+    };
+    for (qsizetype i = head; i < lines.size() && !lines[i].isEmpty(); ++i) {
+        QCOMPARE(columns(lines[i]), columns(lines[head]));
+        QVERIFY2(QRegularExpression(" {2,}\\d+ +\\d+ +\\d+$").match(lines[i]).hasMatch() ||
+                     i == head,
+                 qPrintable(lines[i]));
+    }
+    QCOMPARE(lines.mid(head + 1).indexOf(QString()), qsizetype(books.count(':')));
+    QCOMPARE(text.out.contains("Hard words"), !hard_words.isEmpty());
 }
 
 void TestStats::bad_usage() {
@@ -171,6 +215,24 @@ void TestStats::bad_usage() {
         QCOMPARE(r.status, 2);
         QVERIFY(r.first_error_line().startsWith("vocab-trainer: "));
     }
+}
+
+// A scripted run whose clock variable names no time is told so, and goes on at the real time.
+void TestStats::clock_variable_not_a_time() {
+    QTemporaryDir dir;
+    const QStringList env{"XDG_DATA_HOME=" + dir.filePath("d"),
+                          "XDG_CONFIG_HOME=" + dir.filePath("c")};
+    const cli_test::Run bad = cli_test::run_program(
+        dir.path(), {"stats", "--json"}, {}, 0, env + QStringList{"VOCAB_TRAINER_NOW=notatime"});
+    QCOMPARE(bad.status, 0);
+    QVERIFY2(bad.first_error_line().startsWith(
+                 "vocab-trainer: VOCAB_TRAINER_NOW=\"notatime\" is not a time"),
+             bad.err.constData());
+    const cli_test::Run good =
+        cli_test::run_program(dir.path(), {"stats", "--json"}, {}, 0,
+                              env + QStringList{"VOCAB_TRAINER_NOW=2026-03-02T09:00:00Z"});
+    QCOMPARE(good.status, 0);
+    QVERIFY2(good.err.isEmpty(), good.err.constData());
 }
 
 QTEST_GUILESS_MAIN(TestStats)

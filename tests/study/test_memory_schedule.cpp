@@ -24,6 +24,7 @@
 // The other rows follow the same steps (worked with the same formulas, six decimals kept).
 
 #include "study/memory_schedule.h"
+#include "tests/study/fsrs_reference_rows.h"
 
 #include <QTest>
 
@@ -63,6 +64,9 @@ private slots:
     void hand_computed_data();
     void hand_computed();
     void intervals_grow_and_fall_back();
+    void model_matches_reference_data();
+    void model_matches_reference();
+    void misses_and_gaps_stay_within_bounds();
 };
 
 void TestMemorySchedule::hand_computed_data() {
@@ -160,6 +164,63 @@ void TestMemorySchedule::intervals_grow_and_fall_back() {
     QCOMPARE(card.lapses, 1);
     // Stability never reaches beyond the longest interval.
     QVERIFY(fsrs::next_interval_days(1e9) == fsrs::maximum_interval_days);
+}
+
+void TestMemorySchedule::model_matches_reference_data() {
+    QTest::addColumn<int>("first"); // the sequence's first row in the table
+    QTest::addColumn<int>("count");
+    const int total = int(std::size(fsrs_reference::rows));
+    for (int i = 0; i < total;) {
+        int n = 1;
+        while (i + n < total && fsrs_reference::rows[i + n].step > 0)
+            ++n;
+        const fsrs_reference::Row& row = fsrs_reference::rows[i];
+        const QByteArray name = QByteArray(row.sequence) +
+                                (row.short_term ? ", short-term steps on" : ", short-term off");
+        QTest::newRow(name.constData()) << i << n;
+        i += n;
+    }
+}
+
+// Every answer of each sequence, from the state the one before left: S and D as ts-fsrs
+// computes them (it keeps eight decimals).
+void TestMemorySchedule::model_matches_reference() {
+    QFETCH(int, first);
+    QFETCH(int, count);
+    std::optional<fsrs::Memory> memory;
+    for (int i = first; i < first + count; ++i) {
+        const fsrs_reference::Row& row = fsrs_reference::rows[i];
+        memory = fsrs::next_memory(memory, row.elapsed_days, Rating(row.rating), row.short_term);
+        QVERIFY2(std::abs(memory->stability - row.stability) < 1e-6 * std::max(1.0, row.stability),
+                 qPrintable(QStringLiteral("step %1: S %2, ts-fsrs %3")
+                                .arg(row.step)
+                                .arg(memory->stability, 0, 'f', 8)
+                                .arg(row.stability, 0, 'f', 8)));
+        QVERIFY2(std::abs(memory->difficulty - row.difficulty) < 1e-6,
+                 qPrintable(QStringLiteral("step %1: D %2, ts-fsrs %3")
+                                .arg(row.step)
+                                .arg(memory->difficulty, 0, 'f', 8)
+                                .arg(row.difficulty, 0, 'f', 8)));
+    }
+}
+
+void TestMemorySchedule::misses_and_gaps_stay_within_bounds() {
+    // Twelve misses on one day: S stops at its floor (it fell to 0.000201 unheld), D at 10.
+    std::vector<Step> misses(12, Step{false, 0.001});
+    MemoryCard card = run(misses);
+    QCOMPARE(card.stability, fsrs::min_stability);
+    QVERIFY(card.difficulty <= fsrs::max_difficulty);
+    // A card stored before the bounds were kept comes back within them at its next answer.
+    MemoryCard stored = card;
+    stored.stability = 0.000201;
+    stored.difficulty = 10.4;
+    const MemoryCard next = review(stored, Rating::good, stored.last_review + 2 * fsrs::day_ms);
+    QVERIFY(next.stability >= fsrs::min_stability);
+    QVERIFY(next.difficulty <= fsrs::max_difficulty);
+    // Right answers far past their time never reach beyond the ceiling.
+    card = run({{true, 0}, {true, 3000}, {true, 30000}, {true, 300000}});
+    QVERIFY(card.stability <= fsrs::max_stability);
+    QCOMPARE(fsrs::next_interval_days(card.stability), fsrs::maximum_interval_days);
 }
 
 QTEST_GUILESS_MAIN(TestMemorySchedule)
