@@ -12,7 +12,8 @@ for b in "$build"/bench/*/bench_*; do
 done
 for s in "$here"/*/compare.sh "$here"/*/stress.sh "$here"/*/first_heard.sh \
     "$here"/*/quit_runs.sh "$here"/*/idle_wakeups.sh "$here"/*/startup.sh "$here"/*/soak.sh \
-    "$here"/*/*_size.sh "$here"/*/memory.sh "$here"/*/compressed.sh; do
+    "$here"/*/*_size.sh "$here"/*/memory.sh "$here"/*/compressed.sh \
+    "$here"/*/intelligibility.sh; do
     [ -x "$s" ] || continue
     echo "== $s"
     "$s" "$build"

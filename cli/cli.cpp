@@ -15,6 +15,8 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <algorithm>
+
 namespace cli {
 namespace {
 
@@ -76,6 +78,12 @@ int voices_command(bool json) {
     const speech::VoiceTokens tokens = voice->GetVoices();
     const std::optional<int> a = find_voice(tokens, QStringLiteral("A"));
     const std::optional<int> b = find_voice(tokens, QStringLiteral("B"));
+    // Columns as wide as their longest entry.
+    int name_width = 40, id_width = 22;
+    for (const speech::VoiceToken& t : tokens) {
+        name_width = std::max(name_width, int(t.GetDescription(0).size()));
+        id_width = std::max(id_width, int(t.Id().size()));
+    }
     QJsonArray list;
     for (int i = 0; i < tokens.Count(); ++i) {
         QStringList marks;
@@ -92,8 +100,8 @@ int voices_command(bool json) {
         }
         QString line = QStringLiteral("%1  %2 %3 %4")
                            .arg(i + 1, 2)
-                           .arg(tokens.Item(i).GetDescription(0), -40)
-                           .arg(tokens.Item(i).Id(), -22)
+                           .arg(tokens.Item(i).GetDescription(0), -name_width)
+                           .arg(tokens.Item(i).Id(), -id_width)
                            .arg(marks.join(QLatin1Char(' ')));
         while (line.endsWith(QLatin1Char(' ')))
             line.chop(1);

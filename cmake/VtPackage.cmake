@@ -32,6 +32,8 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS
 # The faces the window's font aliases name.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
     "fonts-dejavu-core, fonts-arphic-uming, fonts-arphic-ukai, fonts-sil-charis, fonts-sil-doulos, fonts-wqy-zenhei, fonts-babelstone-han")
+# festival's clear female voice, voice B's default where installed; without it B is flite's.
+string(APPEND CPACK_DEBIAN_PACKAGE_RECOMMENDS ", festival, festvox-us-slt-hts")
 # Chinese typed into the reader: fcitx5's Qt 6 front end is a package of its own, IBus's comes
 # with libqt6gui6, which the program links.
 string(APPEND CPACK_DEBIAN_PACKAGE_RECOMMENDS ", fcitx5-frontend-qt6")

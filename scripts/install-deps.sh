@@ -17,7 +17,7 @@ program=(
     # the stored progress (Qt SQL's SQLite driver) and the statistics window's charts (whose
     # CMake package needs Qt's OpenGL development files)
     libqt6sql6-sqlite qt6-charts-dev libqt6opengl6-dev
-    libespeak-ng-dev espeak-ng-data flite1-dev libsoxr-dev libsndfile1-dev libfontconfig-dev libxcb1-dev libuchardet-dev
+    libespeak-ng-dev espeak-ng-data flite1-dev festival-dev libsoxr-dev libsndfile1-dev libfontconfig-dev libxcb1-dev libuchardet-dev
     # fonts the window asks for through its alias file
     fonts-dejavu-core fonts-arphic-uming fonts-arphic-ukai
     fonts-sil-charis fonts-sil-doulos fonts-wqy-zenhei
@@ -45,8 +45,12 @@ tests=(
     dpkg-dev desktop-file-utils appstream lintian man-db bsdextrautils binutils
     # the compressed exports read back (MP3, Ogg Vorbis, Opus, FLAC): ffprobe
     ffmpeg
+    # festival's slt HTS voice, which the engine tests speak (the program only recommends it)
+    festival festvox-us-slt-hts
     # benchmarks: the benchmark library and the peers the speech engine is compared with
     libbenchmark-dev espeak-ng flite sox
+    # the intelligibility benchmark: an offline recogniser and its US English model
+    pocketsphinx pocketsphinx-en-us
     # the export benchmark: CPU time (time), the export's process tree (pstree), pinning (taskset)
     time psmisc util-linux
     # the clone check: a clone of the repository (git), the files its build opens (strace)

@@ -1,4 +1,4 @@
-// Both engines behind one Synthesizer. A token's id is "<engine>:<the engine's id>", so
+// The engines behind one Synthesizer. A token's id is "<engine>:<the engine's id>", so
 // select_voice routes by the token alone; the chosen engine speaks the next text whole.
 
 #include "speech/synthesizer.h"
@@ -14,6 +14,7 @@ class CombinedSynthesizer final : public Synthesizer {
 public:
     CombinedSynthesizer() {
         m_engines.push_back(make_flite_synthesizer());
+        m_engines.push_back(make_festival_synthesizer());
         m_engines.push_back(make_espeak_synthesizer());
     }
 

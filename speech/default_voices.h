@@ -7,10 +7,12 @@ namespace speech {
 
 inline constexpr const char* preferred_voice_a = "VW Paul";
 inline constexpr const char* preferred_voice_b = "VW Kate";
-// Where neither is installed: a US male and a US female voice, the natural ones first.
+// Where neither is installed: a US male and a US female voice, the clearest first (festival's
+// HTS voice is understood as well as flite's rms, flite's own slt markedly less).
 inline constexpr const char* fallback_voices_a[] = {"English (America), male, natural (rms)",
                                                     "English (America), male"};
-inline constexpr const char* fallback_voices_b[] = {"English (America), female, natural (slt)",
+inline constexpr const char* fallback_voices_b[] = {"English (America), female, natural (slt, HTS)",
+                                                    "English (America), female, natural (slt)",
                                                     "English (America), female"};
 
 struct DefaultVoices {

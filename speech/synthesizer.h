@@ -52,9 +52,12 @@ public:
 
 std::unique_ptr<Synthesizer> make_espeak_synthesizer();
 std::unique_ptr<Synthesizer> make_flite_synthesizer();
-// Both engines behind one list: the flite voices first, then espeak-ng's. Each token's id
-// names its engine; a text is spoken by one engine from start to end. Engines that cannot
-// start are left out; it fails only when none starts.
+// festival's HTS voices, spoken by a worker process; fails to open where festival, the worker
+// or every voice it knows is missing.
+std::unique_ptr<Synthesizer> make_festival_synthesizer();
+// The engines behind one list: the flite voices first, then festival's, then espeak-ng's. Each
+// token's id names its engine; a text is spoken by one engine from start to end. Engines that
+// cannot start are left out; it fails only when none starts.
 std::unique_ptr<Synthesizer> make_speech_synthesizer();
 
 // The phonemes espeak-ng gives for text in one of its voices (its own id, as in its token),

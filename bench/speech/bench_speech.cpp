@@ -1,7 +1,7 @@
 // Speech engine speed, for each engine (argument 0: flite's rms voice, 1: espeak-ng's US
-// English): rendering a long text to a file against the engine alone, the time from Speak to
-// the first sample at the stream, and many Speak/purge cycles (no stuck stream, no growth).
-// The long text is the GNU GPL 3 as Debian ships it.
+// English, 2: festival's slt HTS voice): rendering a long text to a file against the engine alone,
+// the time from Speak to the first sample at the stream, and many Speak/purge cycles (no stuck
+// stream, no growth). The long text is the GNU GPL 3 as Debian ships it.
 
 #include "speech/voice.h"
 
@@ -51,10 +51,13 @@ struct EngineVoice {
 constexpr EngineVoice engine_voices[] = {
     {"rms", "English (America), male, natural (rms)"},
     {"gmw/en-US", "English (America), male"},
+    {"cmu_us_slt_arctic_hts", "English (America), female, natural (slt, HTS)"},
 };
 
 std::unique_ptr<Synthesizer> engine_alone(int engine) {
-    return engine == 0 ? make_flite_synthesizer() : make_espeak_synthesizer();
+    return engine == 0   ? make_flite_synthesizer()
+           : engine == 1 ? make_espeak_synthesizer()
+                         : make_festival_synthesizer();
 }
 
 // A voice over both engines, speaking with the argument's voice.
@@ -201,6 +204,50 @@ void BM_SpeakToFirstSample(benchmark::State& state) {
     state.counters["median_ms"] = ms.empty() ? 0 : ms[ms.size() / 2];
 }
 
+// From a purge in the middle of a long text to the end of its stream: how soon a Stop stops.
+void BM_PurgeToEnd(benchmark::State& state) {
+    const QString text = read_gpl();
+    if (text.isEmpty()) {
+        state.SkipWithError("GPL-3 text not found");
+        return;
+    }
+    Status status;
+    auto voice = engine_voice(int(state.range(0)), &status, std::make_shared<NullStream>());
+    if (!voice) {
+        state.SkipWithError(qPrintable(status.message));
+        return;
+    }
+    int words = 0, ends = 0;
+    Clock::time_point ended;
+    QObject::connect(voice.get(), &Voice::Word, [&](int, qint64, int, int) { ++words; });
+    QObject::connect(voice.get(), &Voice::EndStream, [&](int, qint64) {
+        ++ends;
+        ended = Clock::now();
+    });
+    std::vector<double> ms;
+    for (auto _ : state) {
+        const int words_before = words, ends_before = ends;
+        // Somewhere inside the text, a different place each time.
+        const qsizetype from = qsizetype(ms.size() * 997) % (text.size() / 2);
+        if (!done(state, voice->Speak(text.mid(from), SVSFlagsAsync)))
+            break;
+        while (words < words_before + 3)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        const auto t0 = Clock::now();
+        if (!done(state, voice->Speak(QString(), SVSFPurgeBeforeSpeak)))
+            break;
+        while (ends == ends_before)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        const double took = std::chrono::duration<double>(ended - t0).count();
+        state.SetIterationTime(took);
+        ms.push_back(took * 1000);
+        voice->WaitUntilDone(-1);
+    }
+    std::sort(ms.begin(), ms.end());
+    state.counters["median_ms"] = ms.empty() ? 0 : ms[ms.size() / 2];
+    state.counters["max_ms"] = ms.empty() ? 0 : ms.back();
+}
+
 void BM_SpeakPurgeCycles(benchmark::State& state) {
     Status status;
     auto voice = engine_voice(int(state.range(1)), &status, std::make_shared<NullStream>());
@@ -241,19 +288,25 @@ void BM_SpeakPurgeCycles(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_GplEngineAlone)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_GplEngineAlone)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_GplToFile44kHz16BitStereo)
-    ->DenseRange(0, 1)
+    ->DenseRange(0, 2)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 BENCHMARK(BM_SpeakToFirstSample)
-    ->DenseRange(0, 1)
+    ->DenseRange(0, 2)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(200);
+BENCHMARK(BM_PurgeToEnd)
+    ->DenseRange(0, 2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(30);
 BENCHMARK(BM_SpeakPurgeCycles)
     ->Args({2000, 0})
     ->Args({10000, 1})
+    ->Args({2000, 2})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

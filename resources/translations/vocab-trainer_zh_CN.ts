@@ -587,6 +587,38 @@ This folder does not exist. Check the path.</source>
         <source>a part of it is missing</source>
         <translation>其中一部分缺失</translation>
     </message>
+    <message>
+        <source>The festival speech engine is not installed.</source>
+        <translation>未安装 festival 语音引擎。</translation>
+    </message>
+    <message>
+        <source>The festival speech engine could not start.</source>
+        <translation>festival 语音引擎无法启动。</translation>
+    </message>
+    <message>
+        <source>The festival speech engine stopped.</source>
+        <translation>festival 语音引擎已停止。</translation>
+    </message>
+    <message>
+        <source>festival has none of the voices this program speaks installed.</source>
+        <translation>festival 没有安装本程序可用的语音。</translation>
+    </message>
+    <message>
+        <source>festival could not speak &quot;%1&quot;.</source>
+        <translation>festival 无法朗读“%1”。</translation>
+    </message>
+    <message>
+        <source>The festival voice speaks at %1 Hz, not %2 Hz.</source>
+        <translation>festival 语音的采样率是 %1 Hz，而不是 %2 Hz。</translation>
+    </message>
+    <message>
+        <source>festival could not load the voice &quot;%1&quot;.</source>
+        <translation>festival 无法载入语音“%1”。</translation>
+    </message>
+    <message>
+        <source>The festival voice cannot change its speed.</source>
+        <translation>festival 语音无法改变语速。</translation>
+    </message>
 </context>
 <context>
     <name>system</name>

@@ -209,6 +209,9 @@ void TestSessionMemory::saved_values_after_load_data() {
     row("rate 99", "[speech]\nrate=99\n", "rate");
     row("voice empty", "[speech]\nvoice_a=\n", "voice_a");
     row("voice gone", "[speech]\nvoice_a=No Such Voice\n", "voice_a");
+    // As when festival's voice, B's default, was removed since: B's default, no box.
+    row("voice B gone",
+        "[speech]\nvoice_b=\"English (America), female, natural (slt, HTS, gone)\"\n", "voice_b");
     row("mode 0", "[quiz]\nmode=0\n", "mode");
     row("format 3", "[speech]\nformat=3\n", "format");
     row("unknown book", "[book]\nbuiltin=CET_8\n", "book");

@@ -229,6 +229,13 @@ void TestSpeechPanel::start_up_data() {
         << 2 << 1;
     QTest::newRow("natural pair after the others")
         << QStringList{other, female, rms, slt} << 2 << 3;
+    // festival's HTS voice is clearer than flite's slt: B where it is installed.
+    const QString slt_hts = QStringLiteral("English (America), female, natural (slt, HTS)");
+    QTest::newRow("HTS voice after flite's slt")
+        << QStringList{rms,     slt,   QStringLiteral("English (Scotland), male, natural (awb)"),
+                       slt_hts, other, female}
+        << 0 << 3;
+    QTest::newRow("HTS voice first") << QStringList{slt_hts, slt, rms} << 2 << 0;
     QTest::newRow("only the formant pair")
         << QStringList{QStringLiteral("Chinese (Mandarin)"), other, female} << 1 << 2;
     QTest::newRow("only a female voice") << QStringList{german, female} << 0 << 1;
@@ -296,14 +303,20 @@ void TestSpeechPanel::real_engines_fill_both_lists() {
     }
     QCOMPARE(list_entries(p.c().VoiceCB1), descriptions);
     QCOMPARE(list_entries(p.c().VoiceCB2), descriptions);
+    // festival's voice after flite's where festival is installed.
+    const int festival = int(engines.count(QStringLiteral("festival")));
     QCOMPARE(engines.mid(0, 3), QStringList(3, QStringLiteral("flite")));
-    QCOMPARE(engines.mid(3), QStringList(engines.size() - 3, QStringLiteral("espeak-ng")));
+    QCOMPARE(engines.mid(3, festival), QStringList(festival, QStringLiteral("festival")));
+    QCOMPARE(engines.mid(3 + festival),
+             QStringList(engines.size() - 3 - festival, QStringLiteral("espeak-ng")));
     for (const char* d :
          {"English (America), female, natural (slt)", "English (Scotland), male, natural (awb)",
           "English (America), male", "English (Great Britain), female", "Chinese (Mandarin)"})
         QVERIFY2(descriptions.contains(QString::fromUtf8(d)), d);
     QCOMPARE(p.c().VoiceCB1->Text(), QStringLiteral("English (America), male, natural (rms)"));
-    QCOMPARE(p.c().VoiceCB2->Text(), QStringLiteral("English (America), female, natural (slt)"));
+    QCOMPARE(p.c().VoiceCB2->Text(),
+             festival ? QStringLiteral("English (America), female, natural (slt, HTS)")
+                      : QStringLiteral("English (America), female, natural (slt)"));
 
     // The engine's default is voice A, so the first word and the ones after alternate.
     QCOMPARE(p.voice()->voice().GetDescription(), p.c().VoiceCB1->Text());

@@ -158,7 +158,8 @@ void CliTest::command_lines_data() {
     // Paced on the real-time clock, but nothing reached a device: a failure, said in one line.
     none(row("play with no device fails", {"speak", "--play", "%D/hello.txt"}, 1,
              "^vocab-trainer: no sound device: nothing was heard$"));
-    none(row("voices mark A and B", {"voices"}, 0, {}, "\\bA\\b.*\\n?.*\\bB\\b|\\bA B\\b"));
+    // B may stand lines below A (festival's voice after flite's).
+    none(row("voices mark A and B", {"voices"}, 0, {}, "\\bA\\n[\\s\\S]*\\bB\\n|\\bA B\\n"));
     none(row("version", {"--version"}, 0, {}, "^vocab-trainer \\d+\\.\\d+\\.\\d+\\n$"));
     none(row("clean book", {"check-book", "%D/book.txt"}, 0, {},
              "Encoding: GBK/GB18030\\nWords: 2\\nCapacity reached: no.*\\nLines left out: 0"));

@@ -146,6 +146,9 @@ void ParallelTest::joined_file_is_the_pieces_in_order_data() {
     // The other engine, the default voice A.
     QTest::newRow("default voice") << "A"
                                    << "16" << QStringList{} << QStringList{} << false;
+    // Voice B: festival's worker processes where it is installed, resampled from 32 kHz.
+    QTest::newRow("default voice B") << "B"
+                                     << "35" << QStringList{} << QStringList{} << false;
     // A worker loads the voice and rate before it forks a piece's process; a piece that
     // switches to the Mandarin voice and back starts from them all the same.
     QTest::newRow("slower, with Chinese words")

@@ -45,8 +45,21 @@ for entry in "${entries[@]}"; do
         fail "Depends names $name, which is not an installed Debian package"
 done
 
+# festival's voice is recommended, never required: the program speaks without it.
+recommends=$(dpkg-deb -f "$deb" Recommends)
+for wanted in festival festvox-us-slt-hts; do
+    grep -Eq "(^|, )$wanted( |,|$)" <<<"$recommends" || fail "Recommends lacks $wanted: $recommends"
+    ! grep -Eq "(^|, )$wanted( |,|$)" <<<"$depends" || fail "Depends names $wanted"
+done
+
 root="$tmp/root"
 dpkg-deb -x "$deb" "$root"
+[ -x "$root/usr/libexec/vocab-trainer/vocab-trainer-festival" ] || fail "no festival worker"
+# The copyright file names the licences of the festival code the worker contains.
+copyright="$root/usr/share/doc/vocab-trainer/copyright"
+for licence in "License: festival" "License: BSD-3-clause" festvox-us-slt-hts; do
+    grep -qF "$licence" "$copyright" || fail "the copyright file lacks $licence"
+done
 program="$root/usr/bin/vocab-trainer"
 [ -x "$program" ] || fail "no usr/bin/vocab-trainer"
 share="$root/usr/share"
@@ -175,6 +188,15 @@ echo "The installed program speaks." | "$program" speak --format SAFT22kHz16BitM
     fail "speak failed"
 [ "$(head -c 4 "$tmp/out.wav")" = RIFF ] || fail "speak wrote no WAV file"
 [ "$(stat -c %s "$tmp/out.wav")" -gt 10000 ] || fail "speak wrote almost nothing"
+# With festival's voice installed here, the installed worker speaks it as voice B.
+if [ -d /usr/share/festival/voices/us/cmu_us_slt_arctic_hts ]; then
+    "$program" voices >"$tmp/voices.txt" || fail "voices failed"
+    grep -E 'festival:cmu_us_slt_arctic_hts +B$' "$tmp/voices.txt" >/dev/null ||
+        { cat "$tmp/voices.txt"; fail "festival's voice is not voice B"; }
+    echo "Voice B speaks." | "$program" speak --voice B --format SAFT32kHz16BitMono -o "$tmp/b.wav" ||
+        fail "speak with voice B failed"
+    [ "$(stat -c %s "$tmp/b.wav")" -gt 10000 ] || fail "voice B wrote almost nothing"
+fi
 # The installed program's external books are the installed sample books.
 "$program" books >"$tmp/books.txt" || fail "books failed"
 grep -qF "External books in $share/vocab-trainer/wordlib:" "$tmp/books.txt" ||

@@ -187,19 +187,26 @@ private slots:
 
     void events_arrive_as_the_device_plays_data() {
         QTest::addColumn<int>("type");
-        QTest::addColumn<bool>("flite");
-        QTest::newRow("SAFT44kHz16BitStereo") << 35 << false;
-        QTest::newRow("SAFT8kHz8BitMono") << 4 << false;
-        QTest::newRow("flite, SAFT44kHz16BitStereo") << 35 << true;
+        QTest::addColumn<QString>("engine");
+        QTest::newRow("SAFT44kHz16BitStereo") << 35 << "espeak-ng";
+        QTest::newRow("SAFT8kHz8BitMono") << 4 << "espeak-ng";
+        QTest::newRow("flite, SAFT44kHz16BitStereo") << 35 << "flite";
+        QTest::newRow("festival, SAFT22kHz16BitMono") << 22 << "festival";
     }
 
     void events_arrive_as_the_device_plays() {
         QFETCH(int, type);
-        QFETCH(bool, flite);
+        QFETCH(QString, engine);
+        const bool flite = engine == u"flite", festival = engine == u"festival";
+        // festival speaks in a process of its own.
+        if (festival && (!may_fork || !make_festival_synthesizer()->open()))
+            QSKIP("festival's voice is not installed, or no process may be started here");
         Status status;
         auto v = Voice::create(
-            std::make_unique<CountingSynthesizer>(
-                flite ? make_flite_synthesizer() : make_espeak_synthesizer(), m_samples),
+            std::make_unique<CountingSynthesizer>(flite      ? make_flite_synthesizer()
+                                                  : festival ? make_festival_synthesizer()
+                                                             : make_espeak_synthesizer(),
+                                                  m_samples),
             &status);
         QVERIFY(v);
         auto device = std::dynamic_pointer_cast<DeviceStream>(v->AudioOutputStream());
@@ -218,7 +225,7 @@ private slots:
         QVERIFY(device->played_on_device());
         QCOMPARE(log.count(Event::Word, n), 8);
 
-        const qint64 audio_ms = m_samples * 1000 / (flite ? 16000 : 22050);
+        const qint64 audio_ms = m_samples * 1000 / (flite ? 16000 : festival ? 32000 : 22050);
         const qint64 start = log.events.front().at_ms;
         const qint64 spoken_ms = log.events.back().at_ms - start;
         QVERIFY2(spoken_ms >= audio_ms * 8 / 10,

@@ -24,12 +24,26 @@ namespace {
 
 const QString rms = QStringLiteral("English (America), male, natural (rms)");
 const QString slt = QStringLiteral("English (America), female, natural (slt)");
+const QString slt_hts = QStringLiteral("English (America), female, natural (slt, HTS)");
 const QString awb = QStringLiteral("English (Scotland), male, natural (awb)");
 const QString espeak_male = QStringLiteral("English (America), male");
 const QString espeak_female = QStringLiteral("English (America), female");
 
 // English words, a hyphenated word, numbers, Han characters and a CR LF line break.
 const QString mixed = QStringLiteral("The well-known 42 birds, 你好 flew\r\nhome at 3.5 knots.");
+
+// festival and its voice are recommended, not required: its rows skip without them.
+bool have_festival() {
+    static const bool found = bool(make_festival_synthesizer()->open());
+    return found;
+}
+
+#define SKIP_ROW_WITHOUT_FESTIVAL(voice)                                                           \
+    do {                                                                                           \
+        if ((voice) == slt_hts && !have_festival())                                                \
+            QSKIP("festival or its slt HTS voice is not installed (festival, "                     \
+                  "festvox-us-slt-hts)");                                                          \
+    } while (false)
 
 struct Discard final : SynthesisSink {
     qint64 samples = 0;
@@ -139,24 +153,30 @@ private slots:
     void mixed_text_reads_each_script_in_its_voice();
 };
 
-// flite's voices first, then espeak-ng's own list in its own order; each token names its
-// engine, and two voice objects list the same tokens.
+// flite's voices first, then festival's where it is installed, then espeak-ng's own list in
+// its own order; each token names its engine, and two voice objects list the same tokens.
 void TestEngines::voice_list_covers_both_engines() {
     auto both = voice(make_speech_synthesizer());
     auto alone = voice(make_espeak_synthesizer());
     QVERIFY(both && alone);
     const VoiceTokens tokens = both->GetVoices();
     const VoiceTokens espeak = alone->GetVoices();
-    QCOMPARE(tokens.Count(), 3 + espeak.Count());
+    const int festival = have_festival() ? 1 : 0;
+    QCOMPARE(tokens.Count(), 3 + festival + espeak.Count());
     QCOMPARE(tokens.Item(0).GetDescription(), rms);
     QCOMPARE(tokens.Item(1).GetDescription(), slt);
     QCOMPARE(tokens.Item(2).GetDescription(), awb);
+    if (festival)
+        QCOMPARE(tokens.Item(3).GetDescription(), slt_hts);
     QSet<QString> ids;
     for (int i = 0; i < tokens.Count(); ++i) {
         const VoiceToken& t = tokens.Item(i);
-        QCOMPARE(t.Engine(), i < 3 ? QStringLiteral("flite") : QStringLiteral("espeak-ng"));
-        if (i >= 3)
-            QCOMPARE(t.GetDescription(), espeak.Item(i - 3).GetDescription());
+        const int first_espeak = 3 + festival;
+        QCOMPARE(t.Engine(), i < 3              ? QStringLiteral("flite")
+                             : i < first_espeak ? QStringLiteral("festival")
+                                                : QStringLiteral("espeak-ng"));
+        if (i >= first_espeak)
+            QCOMPARE(t.GetDescription(), espeak.Item(i - first_espeak).GetDescription());
         ids.insert(t.Id());
     }
     QCOMPARE(ids.size(), tokens.Count());
@@ -180,6 +200,7 @@ void TestEngines::engines_export_the_same_sentence_data() {
     QTest::newRow("flite slt") << slt << 16000 << mixed << english;
     QTest::newRow("flite awb") << awb << 16000 << mixed << english;
     QTest::newRow("espeak-ng") << espeak_male << 22050 << mixed << with_han;
+    QTest::newRow("festival slt HTS") << slt_hts << 32000 << mixed << english;
     QTest::newRow("flite, Han first, emoji, quotes")
         << slt << 16000 << QStringLiteral("你好。😀 \u201CHello,\u201D it\u2019s caf\u00E9 time")
         << QStringList{"Hello", "it’s", "café", "time"};
@@ -196,6 +217,7 @@ void TestEngines::engines_export_the_same_sentence_data() {
 // the words in order and one stream starts and ends.
 void TestEngines::engines_export_the_same_sentence() {
     QFETCH(QString, voice);
+    SKIP_ROW_WITHOUT_FESTIVAL(voice);
     QFETCH(int, engine_rate);
     QFETCH(QString, text);
     QFETCH(QStringList, words);
@@ -344,7 +366,8 @@ void TestEngines::default_pair_is_two_voices_data() {
     QTest::addColumn<bool>("flite");
     QTest::addColumn<QString>("a");
     QTest::addColumn<QString>("b");
-    QTest::newRow("both engines") << true << rms << slt;
+    // B is festival's HTS voice where it is installed, flite's slt otherwise.
+    QTest::newRow("both engines") << true << rms << QString();
     QTest::newRow("espeak-ng alone") << false << espeak_male << espeak_female;
 }
 
@@ -354,6 +377,8 @@ void TestEngines::default_pair_is_two_voices() {
     QFETCH(bool, flite);
     QFETCH(QString, a);
     QFETCH(QString, b);
+    if (b.isEmpty())
+        b = have_festival() ? slt_hts : slt;
     auto v = voice(flite ? make_speech_synthesizer() : make_espeak_synthesizer());
     QVERIFY(v);
     QStringList entries;
@@ -386,12 +411,15 @@ void TestEngines::every_rate_step_changes_the_speed_data() {
     QTest::newRow("espeak-ng, one word") << espeak_male << word << five;
     QTest::newRow("flite, every step") << slt << sentence << all;
     QTest::newRow("espeak-ng, every step") << espeak_female << sentence << all;
+    QTest::newRow("festival, one word") << slt_hts << word << five;
+    QTest::newRow("festival, every step") << slt_hts << sentence << all;
 }
 
 // Each faster rate gives shorter audio; a sentence at -10 takes well over twice as long as
 // at 0, and at 10 less than half as long.
 void TestEngines::every_rate_step_changes_the_speed() {
     QFETCH(QString, voice);
+    SKIP_ROW_WITHOUT_FESTIVAL(voice);
     QFETCH(QString, text);
     QFETCH(QList<int>, rates);
     auto v = this->voice(make_speech_synthesizer());
