@@ -1,6 +1,7 @@
 #include "cli/cli.h"
 
 #include "cli/check_book.h"
+#include "cli/define.h"
 #include "cli/machine.h"
 #include "cli/parallel.h"
 #include "cli/report.h"
@@ -45,6 +46,10 @@ Commands:
       Prints the study statistics: words seen, in review and held per book, the words due
       in the coming days, the answers of the last 30 days with the share right, the streak.
         vocab-trainer stats --json
+  define [--json] WORD...
+      Looks a word up: its base forms ("went": go), its lines in every word book and
+      WordNet's English senses with examples (from the package wordnet-base).
+        vocab-trainer define went --json
 
 Options:
   -h, --help     Shows this help; "vocab-trainer speak --help" shows the options of speak.
@@ -52,8 +57,8 @@ Options:
   --reset-settings
                  Opens the window with the default settings, forgetting the saved ones.
 
-Exit status: 0 done; 1 the speech failed, or a word book lost lines; 2 bad usage, or a file
-that cannot be read or written; 130 stopped by Ctrl-C.
+Exit status: 0 done; 1 the speech failed, a word book lost lines, or define found nothing;
+2 bad usage, or a file that cannot be read or written; 130 stopped by Ctrl-C.
 )";
 
 int usage_error(const QString& message) {
@@ -418,6 +423,8 @@ int run(int argc, char** argv) {
         return check_book_command(args);
     if (command == QLatin1String("stats"))
         return stats_command(args);
+    if (command == QLatin1String("define"))
+        return define_command(args);
     if (command == QLatin1String(render_piece_command))
         return render_pieces(args);
     if (command.startsWith(QLatin1Char('-')))

@@ -28,10 +28,14 @@ QStringList word_lines(const QString& text) {
     return lines;
 }
 
-Status cannot_save(const QString& path, const QString& why) {
+Status cannot_save(const QString& name, const QString& path, const QString& why) {
+    const QString shown = QDir::toNativeSeparators(path);
     return Status::failure(
-        QCoreApplication::translate("wordbook", "The review book %1 cannot be saved: %2.")
-            .arg(QDir::toNativeSeparators(path), why),
+        name.isEmpty()
+            ? QCoreApplication::translate("wordbook", "The review book %1 cannot be saved: %2.")
+                  .arg(shown, why)
+            : QCoreApplication::translate("wordbook", "The word book %1 (%2) cannot be saved: %3.")
+                  .arg(name, shown, why),
         Status::Kind::io);
 }
 
@@ -49,6 +53,15 @@ QString ReviewBook::default_path() {
 
 QString ReviewBook::caption(int words) {
     return QStringLiteral("错词本 (%1)").arg(words);
+}
+
+QString ReviewBook::new_words_path() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/vocab-trainer/生词本.txt");
+}
+
+QString ReviewBook::new_words_caption(int words) {
+    return QStringLiteral("生词本 (%1)").arg(words);
 }
 
 QStringList ReviewBook::lines() const {
@@ -70,21 +83,23 @@ bool ReviewBook::read(QStringList& lines) const {
 template <typename Edit> ReviewBook::Change ReviewBook::update(Edit edit) {
     const QFileInfo info(m_path);
     if (!QDir().mkpath(info.absolutePath()))
-        return {cannot_save(m_path,
+        return {cannot_save(m_name, m_path,
                             QCoreApplication::translate("wordbook", "its folder cannot be made"))};
     QLockFile lock(m_path + QStringLiteral(".lock"));
     lock.setStaleLockTime(lock_wait_ms);
     if (!lock.tryLock(lock_wait_ms)) {
         return {cannot_save(
-            m_path, lock.error() == QLockFile::LockFailedError
-                        ? QCoreApplication::translate("wordbook", "another program holds it")
-                        : QCoreApplication::translate("wordbook", "its folder cannot be written"))};
+            m_name, m_path,
+            lock.error() == QLockFile::LockFailedError
+                ? QCoreApplication::translate("wordbook", "another program holds it")
+                : QCoreApplication::translate("wordbook", "its folder cannot be written"))};
     }
     // Re-read under the lock: another copy of the program may have written since.
     // A file that exists but cannot be read is never replaced: its words would be lost.
     QStringList lines;
     if (!read(lines))
-        return {cannot_save(m_path, QCoreApplication::translate("wordbook", "it cannot be read"))};
+        return {cannot_save(m_name, m_path,
+                            QCoreApplication::translate("wordbook", "it cannot be read"))};
     if (!edit(lines))
         return {};
 
@@ -95,14 +110,19 @@ template <typename Edit> ReviewBook::Change ReviewBook::update(Edit edit) {
     QSaveFile file(m_path);
     errno = 0;
     if (!file.open(QIODevice::WriteOnly))
-        return {cannot_save(m_path, why(file, errno))};
+        return {cannot_save(m_name, m_path, why(file, errno))};
     QByteArray bytes("\xEF\xBB\xBF");
     for (const QString& line : lines)
         bytes += line.toUtf8() + "\r\n";
     errno = 0;
-    file.write(bytes);
+    if (file.write(bytes) != bytes.size()) {
+        const QString reason = why(file, errno);
+        file.cancelWriting(); // the book stays as it was
+        return {cannot_save(m_name, m_path, reason)};
+    }
+    errno = 0;
     if (!file.commit())
-        return {cannot_save(m_path, why(file, errno))};
+        return {cannot_save(m_name, m_path, why(file, errno))};
     return {Status::success(), true};
 }
 
