@@ -139,6 +139,7 @@ LookupResult Lookup::look_up(const QString& text) const {
         for (Sense& s : m_wordnet.senses(b.pos, wordnet_lemma(b.form)))
             result.senses.push_back(std::move(s));
     }
+    m_wordnet.release_pages();
     return result;
 }
 

@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QRegularExpression>
 
+#include <sys/mman.h>
+
 namespace lookup {
 namespace {
 
@@ -82,6 +84,8 @@ bool WordNet::map(const QString& path, Mapped& into) {
     const uchar* bytes = file->map(0, size);
     if (bytes == nullptr)
         return false;
+    // A look-up reads a few lines far apart: no read-ahead around them.
+    (void)madvise(const_cast<uchar*>(bytes), std::size_t(size), MADV_RANDOM);
     into.bytes = QByteArrayView(reinterpret_cast<const char*>(bytes), size);
     into.file = std::move(file);
     return true;
@@ -110,6 +114,16 @@ Status WordNet::open(const QString& folder) {
     }
     m_open = true;
     return Status::success();
+}
+
+void WordNet::release_pages() const {
+    for (const Part& p : m_parts) {
+        for (const Mapped* m : {&p.index, &p.data, &p.exc}) {
+            if (!m->bytes.isEmpty())
+                (void)madvise(const_cast<char*>(m->bytes.data()), std::size_t(m->bytes.size()),
+                              MADV_DONTNEED);
+        }
+    }
 }
 
 QByteArrayView find_line(QByteArrayView text, QByteArrayView key) {

@@ -55,6 +55,10 @@ public:
     std::vector<QByteArray> exceptions(PartOfSpeech pos, QByteArrayView inflected) const;
     // Every sense of `lemma` in `pos`, the most frequent first, as the index orders them.
     std::vector<Sense> senses(PartOfSpeech pos, QByteArrayView lemma) const;
+    // Drops the pages the last searches mapped in from this process (the system keeps them in
+    // its file cache), so that a long session's look-ups do not pile up in its memory. Safe
+    // while another thread reads: a page is mapped in again from the cache when touched.
+    void release_pages() const;
 
 private:
     struct Mapped {
