@@ -184,4 +184,23 @@ QString short_definition(const LookupResult& result, int max_length) {
     return dotted(s.pos) + text;
 }
 
+QString new_word_line(const LookupResult& result,
+                      const std::function<QString(const QString&)>& book_transcription) {
+    for (const BookEntry& e : result.entries) {
+        if (e.book != u"生词本")
+            return e.line;
+    }
+    if (!result.entries.empty())
+        return result.entries.front().line;
+    if (result.senses.empty())
+        return {};
+    const QString word = result.senses.front().lemma;
+    // A "[" or "]" in the definition would break the line's format.
+    QString meaning = short_definition(result);
+    meaning.replace(u'[', u'(').replace(u']', u')');
+    QString transcription = book_transcription ? book_transcription(word) : QString();
+    transcription.remove(u'[').remove(u']');
+    return word + u'[' + transcription + u']' + meaning;
+}
+
 } // namespace lookup

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 namespace lookup {
@@ -81,5 +82,12 @@ BookEntry entry_of_line(const QString& line);
 // A short English meaning for a word in no book: the first sense's part of speech and
 // definition, cut at a word boundary near `max_length` characters; empty without senses.
 QString short_definition(const LookupResult& result, int max_length = 60);
+
+// The line 生词本 keeps for a looked-up word: the first line of a book that has it (or its base
+// form), as that book writes it; else, for a word WordNet knows, its base form with the
+// transcription `book_transcription` gives for it (in the books' code) and a short English
+// definition. Empty for a word neither knows.
+QString new_word_line(const LookupResult& result,
+                      const std::function<QString(const QString&)>& book_transcription);
 
 } // namespace lookup

@@ -80,6 +80,32 @@ QString normal_form(const QString& text) {
     return word;
 }
 
+QString word_at(QStringView text, qsizetype position) {
+    auto letter = [&](qsizetype i) {
+        return i >= 0 && i < text.size() && text[i].isLetterOrNumber();
+    };
+    auto joiner = [&](qsizetype i) {
+        return i >= 0 && i < text.size() &&
+               (text[i] == u'\'' || text[i] == u'\u2019' || text[i] == u'-') && letter(i - 1) &&
+               letter(i + 1);
+    };
+    auto inside = [&](qsizetype i) { return letter(i) || joiner(i); };
+    if (position < 0 || position > text.size())
+        return {};
+    qsizetype at = position;
+    if (!inside(at) && inside(at - 1))
+        --at;
+    if (!inside(at))
+        return {};
+    qsizetype from = at;
+    while (inside(from - 1))
+        --from;
+    qsizetype to = at + 1;
+    while (inside(to))
+        ++to;
+    return text.sliced(from, to - from).toString();
+}
+
 std::vector<BaseForm> base_forms(const QString& word, const KnownForm& known,
                                  const IrregularForms& irregular) {
     std::vector<BaseForm> out;

@@ -33,4 +33,9 @@ std::vector<BaseForm> base_forms(const QString& word, const KnownForm& known,
 // punctuation around it dropped, blanks and "_" between words one blank.
 QString normal_form(const QString& text);
 
+// The word of `text` at `position` (a UTF-16 index; a position just after a word counts as in
+// it): letters and digits, with apostrophes and hyphens between them ("don't", "well-known");
+// empty where no word is.
+QString word_at(QStringView text, qsizetype position);
+
 } // namespace lookup

@@ -43,11 +43,15 @@ private slots:
     void base_forms();
     void normal_form_data();
     void normal_form();
+    void word_at_data();
+    void word_at();
     void look_up_data();
     void look_up();
     void went_is_go();
     void without_wordnet();
     void own_books_read_at_each_look_up();
+    void line_kept_for_a_new_word_data();
+    void line_kept_for_a_new_word();
 };
 
 void TestLookup::find_line_data() {
@@ -197,6 +201,32 @@ void TestLookup::normal_form() {
     QCOMPARE(lookup::normal_form(text), word);
 }
 
+void TestLookup::word_at_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("word");
+    const QString text = "He went home, didn't he? A well-known 'quote'. 你好 x";
+    QTest::newRow("start of a word") << text << 3 << "went";
+    QTest::newRow("inside") << text << 5 << "went";
+    QTest::newRow("just after a word") << text << 7 << "went";
+    QTest::newRow("before the comma") << text << 12 << "home";
+    QTest::newRow("apostrophe inside") << text << 17 << "didn't";
+    QTest::newRow("hyphen inside") << text << 30 << "well-known";
+    QTest::newRow("quotes around are not the word") << text << 40 << "quote";
+    QTest::newRow("between two blanks") << "a  b" << 2 << "";
+    QTest::newRow("Chinese is a word too") << text << 48 << "你好";
+    QTest::newRow("end of the text") << text << int(text.size()) << "x";
+    QTest::newRow("past the end") << text << int(text.size()) + 1 << "";
+    QTest::newRow("empty") << "" << 0 << "";
+}
+
+void TestLookup::word_at() {
+    QFETCH(QString, text);
+    QFETCH(int, position);
+    QFETCH(QString, word);
+    QCOMPARE(lookup::word_at(text, position), word);
+}
+
 void TestLookup::look_up_data() {
     QTest::addColumn<QString>("word");
     QTest::addColumn<QStringList>("lines"); // the books' lines found, in order
@@ -289,6 +319,35 @@ void TestLookup::own_books_read_at_each_look_up() {
     QCOMPARE(result.entries.size(), std::size_t(1));
     QCOMPARE(result.entries.front().book, QString("生词本"));
     QCOMPARE(result.entries.front().meaning, QString("n.短尾矮袋鼠"));
+}
+
+void TestLookup::line_kept_for_a_new_word_data() {
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("a book's line, for the base form") << "went"
+                                                      << "go[g2u]vi.去";
+    QTest::newRow("a book's line before 生词本's") << "bank"
+                                                   << "bank[b98k]n.银行";
+    QTest::newRow("only in 生词本") << "quokka"
+                                    << "quokka[kw0k2]n.短尾矮袋鼠";
+    QTest::newRow("in no book: WordNet's base form, the engine's transcription, its definition")
+        << "serendipities"
+        << "serendipity[,ser2n'dip2ti]n.good luck in making unexpected and fortunate discoveries";
+    QTest::newRow("known to neither") << "qzxvbn"
+                                      << "";
+}
+
+void TestLookup::line_kept_for_a_new_word() {
+    if (!have_wordnet())
+        QSKIP("WordNet's database (wordnet-base) is not installed");
+    QFETCH(QString, word);
+    QFETCH(QString, line);
+    const Lookup lookup({{"生词本", "生词本", {}, {"bank[b98k]n.堤", "quokka[kw0k2]n.短尾矮袋鼠"}},
+                         book("A", {"go[g2u]vi.去", "bank[b98k]n.银行"})});
+    const auto transcription = [](const QString& w) {
+        return w == "serendipity" ? QString("[,ser2n'dip2ti]") : QString("?");
+    };
+    QCOMPARE(new_word_line(lookup.look_up(word), transcription), line);
 }
 
 QTEST_GUILESS_MAIN(TestLookup)
