@@ -154,9 +154,11 @@ struct Controls : FormGeometry, DisplayStrip, WindowMenu, SpeechPanelControls, D
     // The popup menu
     QMenu* menu1 = nullptr;
     QMenu* sele_book = nullptr; // an item per built-in book, named by its entry, the review
-                                // book, the due words, then other_lib
+                                // book, the due words, 生词本, then other_lib
     QAction* review_book = nullptr;
     QAction* due_review = nullptr;
+    QAction* new_words = nullptr;   // 生词本 (N)
+    QAction* lookup_word = nullptr; // 查词: the word on screen
     QAction* study_stats = nullptr; // 学习统计
     QAction* other_lib = nullptr;
     QAction* win_min = nullptr;

@@ -4,6 +4,7 @@
 #include "app/answer_keys.h"
 #include "app/book_menu.h"
 #include "app/layout_table.h"
+#include "app/lookup_controller.h"
 #include "app/menu_ticks.h"
 #include "app/pictures.h"
 #include "app/progress_keeper.h"
@@ -22,6 +23,8 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -165,10 +168,24 @@ Form1::Form1(Services services) : m_services(std::move(services)) {
                      {.sele_book = c.sele_book,
                       .review = c.review_book,
                       .due_review = c.due_review,
+                      .new_words = c.new_words,
                       .other_lib = c.other_lib,
                       .Label17 = c.Label17,
                       .bookname = c.bookname},
                      c, wordbook::ReviewBook(m_services.review_book_path), m_progress, this);
+    if (m_services.new_words_path.isEmpty())
+        m_services.new_words_path =
+            QFileInfo(m_services.review_book_path)
+                .dir()
+                .filePath(QFileInfo(wordbook::ReviewBook::new_words_path()).fileName());
+    m_book_menu->set_new_words(
+        wordbook::ReviewBook(m_services.new_words_path, QStringLiteral("生词本")));
+    m_lookup = new LookupController({.form1 = this,
+                                     .MainTxtBox = c.MainTxtBox,
+                                     .disp_en = c.disp_en,
+                                     .lookup_word = c.lookup_word,
+                                     .MsgBox = c.MsgBox},
+                                    m_services.review_book_path, m_services.new_words_path, this);
     m_window_behaviour = new WindowBehaviour(
         m_toggles,
         {.window = c, .display = c, .ProgressBar1 = c.ProgressBar1, .menu1 = c.menu1, .items = c},
@@ -365,6 +382,7 @@ void Form1::build_menu() {
     }
     m_c.review_book = item(m_c.sele_book, "review_book", "错词本 (0)");
     m_c.due_review = item(m_c.sele_book, "due_review", "今日复习 (0)");
+    m_c.new_words = item(m_c.sele_book, "new_words", "生词本 (0)");
     m_c.other_lib = item(m_c.sele_book, "other_lib", "其它单词库...");
     m_c.win_min = item(m_c.menu1, "win_min", "最小化");
     m_c.win_mini = item(m_c.menu1, "win_mini", "迷你/测试");
@@ -377,6 +395,7 @@ void Form1::build_menu() {
     m_c.win_TM2 = item(m_c.win_trans, "win_TM2", "透明模式2");
     m_c.win_TM3 = item(m_c.win_trans, "win_TM3", "透明模式3");
     m_c.win_TM4 = item(m_c.win_trans, "win_TM4", "透明模式4");
+    m_c.lookup_word = item(m_c.menu1, "lookup_word", "查词");
     m_c.study_stats = item(m_c.menu1, "study_stats", "学习统计");
     m_c.win_exit = item(m_c.menu1, "win_exit", "退出");
     // Menu captions are plain text: no access keys.
@@ -394,6 +413,10 @@ void Form1::bind_events() {
     connect(m_window_behaviour, &WindowBehaviour::dragged, m_view_modes, &ViewModes::place_chosen);
     m_speech_panel->bind();
     m_study_loop->set_speech(m_speech_panel->word_speech());
+    m_lookup->bind();
+    m_lookup->set_speech(m_speech_panel->word_speech().speak_word);
+    connect(m_lookup, &LookupController::new_words_changed, m_book_menu,
+            &BookMenu::show_new_words_count);
     connect(m_study_loop, &StudyLoop::answered, m_book_menu, &BookMenu::record_answer);
     // Every judged answer, in any mode and any book, reschedules its word.
     connect(m_study_loop, &StudyLoop::answered, this, [this](bool right, int word) {

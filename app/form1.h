@@ -23,6 +23,7 @@
 #include <memory>
 
 class BookMenu;
+class LookupController;
 class MenuTicks;
 class ProgressKeeper;
 class SessionMemory;
@@ -42,7 +43,8 @@ struct Services {
     // places in the user's config and data folders.
     QString settings_path;
     QString review_book_path;
-    QString progress_path; // the progress file; empty: its standard place
+    QString new_words_path; // 生词本; empty: beside the review book
+    QString progress_path;  // the progress file; empty: its standard place
     // The time answers are recorded by; default: the system clock.
     std::shared_ptr<study::Clock> clock;
     bool reset_settings = false; // start from the defaults, forgetting what was saved
@@ -74,6 +76,7 @@ public:
     SpeechPanel& speech_panel() const { return *m_speech_panel; }
     SessionMemory& session_memory() const { return *m_memory; }
     ProgressKeeper& progress_keeper() const { return *m_progress; }
+    LookupController& lookup() const { return *m_lookup; }
     // 学习统计: opens (or raises) the statistics window.
     void study_stats_Click();
     StatsWindow* stats_window() const { return m_stats; }
@@ -110,6 +113,7 @@ private:
     SessionMemory* m_memory = nullptr;
     MenuTicks* m_menu_ticks = nullptr;
     ProgressKeeper* m_progress = nullptr;
+    LookupController* m_lookup = nullptr;
     QPointer<StatsWindow> m_stats;
     std::shared_ptr<speech::Voice> m_voice;
     bool m_unloaded = false;

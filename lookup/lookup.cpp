@@ -5,6 +5,7 @@
 #include "wordbook/phonetic.h"
 #include "wordbook/review_book.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -70,7 +71,9 @@ Lookup::Lookup(std::vector<BookSource> books, const QString& wordnet_folder)
         }
     }
     if (const Status opened = m_wordnet.open(wordnet_folder); !opened)
-        m_note = opened.message + QStringLiteral(", so only the word books' entries are shown.");
+        m_note =
+            QCoreApplication::translate("lookup", "%1, so only the word books' entries are shown.")
+                .arg(opened.message);
 }
 
 bool Lookup::known(PartOfSpeech pos, const QString& form) const {

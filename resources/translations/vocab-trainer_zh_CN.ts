@@ -35,6 +35,14 @@
         <source>No word is due for review yet: the words answered in the quiz come back here when they are due.</source>
         <translation>还没有要复习的单词：测试中答过的单词到期后会出现在这里。</translation>
     </message>
+    <message>
+        <source>生词本 has no words yet. Look a word up (right-click it in the reader, or press Ctrl+D) and choose 加入生词本.</source>
+        <translation>生词本里还没有单词。查一个词（在朗读框里右击它，或按 Ctrl+D），然后选择“加入生词本”。</translation>
+    </message>
+    <message>
+        <source>生词本 of the last run is empty now, so the default book is used.</source>
+        <translation>上次使用的生词本现在是空的，因此使用默认词库。</translation>
+    </message>
 </context>
 <context>
     <name>Form1</name>
@@ -47,6 +55,48 @@
 %1</source>
         <translation>语音引擎无法启动，程序不能运行。
 %1</translation>
+    </message>
+</context>
+<context>
+    <name>LookupController</name>
+    <message>
+        <source>There is no word on screen to look up.</source>
+        <translation>屏幕上没有可查的单词。</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; has no meaning in any book or in WordNet, so there is nothing to study.</source>
+        <translation>“%1”在词库和 WordNet 中都没有释义，没有可学习的内容。</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is already in 生词本.</source>
+        <translation>“%1”已在生词本中。</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is kept in 生词本 (%2 words).</source>
+        <translation>“%1”已加入生词本（共 %2 个单词）。</translation>
+    </message>
+</context>
+<context>
+    <name>LookupWindow</name>
+    <message>
+        <source>Look-up result</source>
+        <translation>查词结果</translation>
+    </message>
+    <message>
+        <source>Speak the word</source>
+        <translation>朗读单词</translation>
+    </message>
+    <message>
+        <source>Keep the word in 生词本</source>
+        <translation>把单词加入生词本</translation>
+    </message>
+    <message>
+        <source>Look-up status</source>
+        <translation>查词状态</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is in no word book and not in WordNet.</source>
+        <translation>“%1”不在任何词库中，WordNet 中也没有。</translation>
     </message>
 </context>
 <context>
@@ -280,6 +330,17 @@ This folder does not exist. Check the path.</source>
     <message>
         <source>Pause after each sentence, in seconds</source>
         <translation>每句之后的停顿（秒）</translation>
+    </message>
+</context>
+<context>
+    <name>lookup</name>
+    <message>
+        <source>WordNet&apos;s database (the package wordnet-base) is not in %1: %2 cannot be read</source>
+        <translation>%1 中没有 WordNet 数据库（wordnet-base 软件包）：无法读取 %2</translation>
+    </message>
+    <message>
+        <source>%1, so only the word books&apos; entries are shown.</source>
+        <translation>%1，因此只显示词库中的词条。</translation>
     </message>
 </context>
 <context>
@@ -586,6 +647,10 @@ This folder does not exist. Check the path.</source>
     <message>
         <source>%1 lines were left out because they are longer than %2 characters.</source>
         <translation>有 %1 行长于 %2 个字符，已略去。</translation>
+    </message>
+    <message>
+        <source>The word book %1 (%2) cannot be saved: %3.</source>
+        <translation>无法保存词库 %1（%2）：%3。</translation>
     </message>
 </context>
 </TS>
