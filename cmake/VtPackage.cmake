@@ -29,5 +29,7 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
 # Chinese typed into the reader: fcitx5's Qt 6 front end is a package of its own, IBus's comes
 # with libqt6gui6, which the program links.
 string(APPEND CPACK_DEBIAN_PACKAGE_RECOMMENDS ", fcitx5-frontend-qt6")
+# The look-up's English senses and base forms: WordNet's database, read at run time.
+string(APPEND CPACK_DEBIAN_PACKAGE_RECOMMENDS ", wordnet-base")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "fcitx5-chinese-addons | ibus-libpinyin")
 include(CPack)

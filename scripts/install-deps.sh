@@ -23,6 +23,8 @@ program=(
     fonts-sil-charis fonts-sil-doulos fonts-wqy-zenhei
     # Extension B ideographs (U+20000 on): the one Debian face that covers them
     fonts-babelstone-han
+    # the look-up's English senses, examples and base forms (WordNet's database files)
+    wordnet-base
 )
 tests=(
     clang-format

@@ -32,6 +32,12 @@ for entry in "${entries[@]}"; do
         fail "Depends names $name, which is not an installed Debian package"
 done
 
+# The look-up's database is recommended, not required: without it the books still answer.
+recommends=$(dpkg-deb -f "$deb" Recommends)
+grep -Eq "(^|, )wordnet-base(,|$)" <<<"$recommends" || fail "Recommends lacks wordnet-base: $recommends"
+dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/vocab-trainer/copyright |
+    grep -q "WordNet 3.0 licence" || fail "the copyright file does not name WordNet's licence"
+
 root="$tmp/root"
 dpkg-deb -x "$deb" "$root"
 program="$root/usr/bin/vocab-trainer"
