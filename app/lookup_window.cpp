@@ -102,7 +102,7 @@ QString LookupWindow::page(const lookup::LookupResult& r, QStringList& examples)
             }
             html += QStringLiteral("<li>") + escaped(s.definition);
             for (const QString& example : s.examples) {
-                html += QStringLiteral("<br/><a href=\"example:%1\">🔊</a> <i>\"%2\"</i>")
+                html += QStringLiteral("<br/><a href=\"example:%1\">▶</a> <i>\"%2\"</i>")
                             .arg(examples.size())
                             .arg(escaped(example));
                 examples << example;
