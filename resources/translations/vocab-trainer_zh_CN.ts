@@ -129,18 +129,21 @@ This folder does not exist. Check the path.</source>
     </message>
 </context>
 <context>
-    <name>SpeechPanel</name>
+    <name>SpeechExport</name>
     <message>
         <source>Writing the wave file...</source>
         <translation>正在写入 WAV 文件……</translation>
     </message>
     <message>
-        <source>No sound device: nothing is heard</source>
-        <translation>无声音设备，听不到</translation>
-    </message>
-    <message>
         <source>Writing the %1 file...</source>
         <translation>正在写入 %1 文件……</translation>
+    </message>
+</context>
+<context>
+    <name>SpeechReader</name>
+    <message>
+        <source>No sound device: nothing is heard</source>
+        <translation>无声音设备，听不到</translation>
     </message>
 </context>
 <context>

@@ -305,9 +305,9 @@ void TestSpeechPanel::real_engines_fill_both_lists() {
 
     // The engine's default is voice A, so the first word and the ones after alternate.
     QCOMPARE(p.voice()->voice().GetDescription(), p.c().VoiceCB1->Text());
-    p.panel()->alternate_voice();
+    p.panel()->voices().alternate_voice();
     QCOMPARE(p.voice()->voice().GetDescription(), p.c().VoiceCB2->Text());
-    p.panel()->alternate_voice();
+    p.panel()->voices().alternate_voice();
     QCOMPARE(p.voice()->voice().GetDescription(), p.c().VoiceCB1->Text());
 
     // The README tells the same order.
@@ -328,9 +328,9 @@ void TestSpeechPanel::no_voice_installed() {
     QCOMPARE(p.c().VoiceCB1->ListCount(), 0);
     QCOMPARE(p.c().VoiceCB1->ListIndex(), -1);
     QCOMPARE(p.c().VoiceCB2->ListIndex(), -1);
-    p.panel()->speak_word(QStringLiteral("hello"));
-    p.panel()->alternate_voice();
-    p.panel()->alternate_voice();
+    p.panel()->voices().speak_word(QStringLiteral("hello"));
+    p.panel()->voices().alternate_voice();
+    p.panel()->voices().alternate_voice();
     p.c().MainTxtBox->setText(QStringLiteral("read me"));
     p.c().SpeakBtn->click();
     QVERIFY(p.voice()->WaitUntilDone(0)); // nothing was queued
@@ -358,8 +358,8 @@ void TestSpeechPanel::voice_sequence() {
         QStringList{QStringLiteral("Other"), QStringLiteral("VW Kate"), QStringLiteral("VW Paul")});
     SpeechPanel& panel = *p.panel();
     auto pronounce = [&](const QString& word) {
-        panel.speak_word(word);
-        panel.alternate_voice();
+        panel.voices().speak_word(word);
+        panel.voices().alternate_voice();
     };
     // No event is handled in between, so speaking stays false and nothing is purged.
     pronounce(QStringLiteral("one"));
@@ -452,7 +452,7 @@ void TestSpeechPanel::sound_on() {
     p.c().Timer1->setInterval(60000);
     p.c().Timer1->setEnabled(timer_on);
     if (speaking) {
-        p.panel()->speak_word(QStringLiteral("on and on"));
+        p.panel()->voices().speak_word(QStringLiteral("on and on"));
         QVERIFY(wait_for([&] { return p.speech_state().speaking; }));
     }
     p.c().sound_on->trigger();
@@ -524,7 +524,7 @@ void TestSpeechPanel::speak_button() {
         p.c().MainTxtBox->setText(box);
         p.c().SpeakBtn->click();
     } else {
-        p.panel()->speak_word(QStringLiteral("a word being said now"));
+        p.panel()->voices().speak_word(QStringLiteral("a word being said now"));
     }
     QVERIFY(wait_for([&] { return p.count(Seen::Word) >= 2; }));
     QCOMPARE(p.c().SpeakBtn->text(), QStringLiteral("Stop"));
@@ -687,7 +687,7 @@ void TestSpeechPanel::word_stays_in_view() {
     p.c().MainTxtBox->setText(text);
     QCOMPARE(p.c().MainTxtBox->verticalScrollBar()->value(), 0);
     const int at = int(text.lastIndexOf(QStringLiteral("199")));
-    p.panel()->Voice_Word(1, 0, at, 3);
+    p.panel()->reader().Voice_Word(1, 0, at, 3);
     QCOMPARE(p.c().MainTxtBox->textCursor().selectedText(), QStringLiteral("199"));
     const QScrollBar* bar = p.c().MainTxtBox->verticalScrollBar();
     QVERIFY(bar->value() > 0);
@@ -708,7 +708,7 @@ void TestSpeechPanel::silent_device_noted_once() {
     QVERIFY(p.voice());
     const QString heading = p.c().Label1->text();
     p.c().MainTxtBox->setText(QStringLiteral("one two"));
-    p.panel()->SpeakBtn_Click();
+    p.panel()->reader().SpeakBtn_Click();
     QVERIFY(p.wait_ends(1));
     const QString note = p.c().Label1->text();
     if (!device) {
@@ -719,7 +719,7 @@ void TestSpeechPanel::silent_device_noted_once() {
     QVERIFY(!note.contains(u'\n'));
     QCOMPARE(p.c().Label1->toolTip(), note);
     p.c().Label1->setText(heading);
-    p.panel()->SpeakBtn_Click();
+    p.panel()->reader().SpeakBtn_Click();
     QVERIFY(p.wait_ends(2));
     QCOMPARE(p.c().Label1->text(), heading);
 }
@@ -948,7 +948,7 @@ void TestSpeechPanel::compressed_export_cancelled_or_on_a_full_disk() {
     const QString path = dir.filePath(name);
     PanelFixture p(QStringList{QStringLiteral("A")}, cancel ? Pace::Endless : Pace::Fast);
     p.c().MainTxtBox->setText(numbered(2000, QStringLiteral("word%1")).join(u' '));
-    p.panel()->set_progress_delay(0);
+    p.panel()->exports().set_progress_delay(0);
     if (cancel) {
         p.progress->cancel_at_update = 0;
         p.progress->on_update = [&] { QThread::msleep(300); }; // some audio first
@@ -1018,7 +1018,7 @@ void TestSpeechPanel::export_failures() {
     PanelFixture p(QStringList{QStringLiteral("A")}, cancel_progress ? Pace::Endless : Pace::Fast);
     const auto device = p.voice()->AudioOutputStream();
     p.c().MainTxtBox->setText(numbered(100, QStringLiteral("word%1")).join(u' '));
-    p.panel()->set_progress_delay(0);
+    p.panel()->exports().set_progress_delay(0);
     p.progress->cancel_at_update = cancel_progress ? 0 : -1;
     if (cancel_progress) // some audio is in the file, under whatever name, when Cancel comes
         p.progress->on_update = [&] {
@@ -1065,7 +1065,7 @@ void TestSpeechPanel::export_failures() {
     QVERIFY(p.settle());
     QCOMPARE(p.speech_state().speaking, false);
     const int ends = p.count(Seen::End);
-    p.panel()->speak_word(QStringLiteral("still"));
+    p.panel()->voices().speak_word(QStringLiteral("still"));
     QVERIFY(p.wait_ends(ends + 1));
     QCOMPARE(p.log->calls().back().text, QStringLiteral("still"));
 }
@@ -1083,7 +1083,7 @@ void TestSpeechPanel::cancel_over_a_file_keeps_it() {
     }
     PanelFixture p(QStringList{QStringLiteral("A")}, Pace::Endless);
     p.c().MainTxtBox->setText(numbered(100, QStringLiteral("word%1")).join(u' '));
-    p.panel()->set_progress_delay(0);
+    p.panel()->exports().set_progress_delay(0);
     p.progress->cancel_at_update = 0;
     p.progress->on_update = [&] { // some audio is rendered when Cancel comes
         QElapsedTimer guard;
@@ -1116,7 +1116,7 @@ void TestSpeechPanel::long_export_shows_progress() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("long.wav"));
     PanelFixture p(QStringList{QStringLiteral("A")}, Pace::Slow);
-    p.panel()->set_progress_delay(0);
+    p.panel()->exports().set_progress_delay(0);
     const QString text = numbered(200, QStringLiteral("w%1")).join(u' ');
     p.c().MainTxtBox->setText(text);
     bool tick_while_open = false;
@@ -1166,16 +1166,17 @@ void TestSpeechPanel::export_before_the_progress_window() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("short.wav"));
     PanelFixture p(QStringList{QStringLiteral("A")}, Pace::Slow);
-    p.panel()->set_progress_delay(600000); // not reached
+    p.panel()->exports().set_progress_delay(600000); // not reached
     p.c().MainTxtBox->setText(numbered(100, QStringLiteral("w%1")).join(u' '));
     int ticks_during = 0, loop_runs_during = 0;
     QObject::connect(p.c().Timer1, &FormTimer::Timer, p.panel(),
-                     [&] { ticks_during += p.panel()->exporting(); });
+                     [&] { ticks_during += p.panel()->exports().exporting(); });
     p.c().Timer1->setInterval(1);
     p.c().Timer1->setEnabled(true);
     QTimer live;
     live.setInterval(5);
-    QObject::connect(&live, &QTimer::timeout, [&] { loop_runs_during += p.panel()->exporting(); });
+    QObject::connect(&live, &QTimer::timeout,
+                     [&] { loop_runs_during += p.panel()->exports().exporting(); });
     live.start();
     p.f.dialog->pick(path);
     p.c().txt2wav->click();
@@ -1197,14 +1198,14 @@ void TestSpeechPanel::unload_during_export() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("cut.wav"));
     PanelFixture p(QStringList{QStringLiteral("A")}, Pace::Endless);
-    p.panel()->set_progress_delay(0);
+    p.panel()->exports().set_progress_delay(0);
     p.c().MainTxtBox->setText(QStringLiteral("on and on"));
     p.c().Timer1->setEnabled(true);
     p.progress->on_update = [&] { p.f.form->Unload(); };
     p.f.dialog->pick(path);
     p.c().txt2wav->click();
     QCOMPARE(p.voice(), nullptr);
-    QVERIFY(!p.panel()->exporting());
+    QVERIFY(!p.panel()->exports().exporting());
     QVERIFY(p.f.msgbox->shown.empty());
     QCOMPARE(p.progress->closed, 1);
     QCOMPARE(p.c().Timer1->Enabled(), false);
