@@ -158,6 +158,15 @@ void TestLookupWindow::trainer_looks_up_the_word_on_screen() {
     QCOMPARE(window->result().word, QString("abandon"));
     QVERIFY(!window->result().entries.empty());
     QVERIFY(window->view()->toPlainText().contains(QString("丢弃")));
+    // Ctrl+D anywhere in the window but the reader's box.
+    window->close();
+    f.c().disp_en->setText(QStringLiteral("study"));
+    f.form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
+    f.c().setup->setFocus();
+    QTest::keyClick(f.c().setup, Qt::Key_D, Qt::ControlModifier);
+    QVERIFY(window->isVisible());
+    QCOMPARE(window->result().word, QString("study"));
 }
 
 void TestLookupWindow::window_speaks_the_word_and_examples() {
