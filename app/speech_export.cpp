@@ -7,9 +7,15 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
+#include <utility>
+
 namespace {
 
 const QString save_title = QStringLiteral("Save to a Wave File");
+
+// Purged speech stops within an engine chunk and the file then closes; this bounds a stuck
+// device or file system.
+constexpr int end_wait_ms = 30000;
 
 // The kind as the box names it: "WAV", "MP3", ...
 QString kind_caption(speech::FileKind kind) {
@@ -30,10 +36,11 @@ QString kind_caption(speech::FileKind kind) {
 
 } // namespace
 
-SpeechExport::SpeechExport(StudyIntents& study, SpeechReader& reader, SpeechPanelControls controls,
-                           Dialogs dialogs, ProgressDialog& progress, QObject* parent)
-    : QObject(parent), m_study(study), m_reader(reader), m_c(controls), m_dialogs(dialogs),
-      m_progress(progress) {}
+SpeechExport::SpeechExport(StudyIntents& study, SpeechVoices& voices, SpeechReader& reader,
+                           SpeechPanelControls controls, Dialogs dialogs, ProgressDialog& progress,
+                           QObject* parent)
+    : QObject(parent), m_study(study), m_voices(voices), m_reader(reader), m_c(controls),
+      m_dialogs(dialogs), m_progress(progress) {}
 
 void SpeechExport::bind() {
     connect(m_c.FormatCB, &ComboBox::Click, this, &SpeechExport::FormatCB_Click);
@@ -52,7 +59,14 @@ void SpeechExport::start_up(std::shared_ptr<speech::Voice> voice) {
 void SpeechExport::release_voice() {
     m_held_events.clear();
     m_hold_events = false;
-    m_voice.reset();
+    // An export running ends as if cancelled, before the voice goes.
+    if (m_job) {
+        m_job->cancel();
+        m_job->wait(end_wait_ms);
+    }
+    const std::shared_ptr<speech::Voice> voice = std::exchange(m_voice, nullptr);
+    if (m_job)
+        end_export(true, {});
 }
 
 void SpeechExport::add_format(const QString& name, qint32 type) {
@@ -67,7 +81,7 @@ void SpeechExport::fill_formats() {
 }
 
 void SpeechExport::FormatCB_Click() {
-    if (!m_voice || m_exporting)
+    if (!m_voice || m_job)
         return;
     const std::shared_ptr<speech::AudioStream> output = m_voice->AudioOutputStream();
     if (!output)
@@ -78,10 +92,8 @@ void SpeechExport::FormatCB_Click() {
 }
 
 void SpeechExport::txt2wav_Click() {
-    if (!m_voice || m_exporting)
+    if (!m_voice || m_job)
         return;
-    // Kept alive even if the window unloads while the export waits.
-    const std::shared_ptr<speech::Voice> voice = m_voice;
 
     FileDialog& dialog = *m_dialogs.ComDlg;
     dialog.CancelError = true;
@@ -105,14 +117,6 @@ void SpeechExport::txt2wav_Click() {
     if (kind != speech::FileKind::wav && QFileInfo(path).suffix().isEmpty())
         path += u'.' + QLatin1String(speech::file_kind_info(kind).extension);
 
-    m_exporting = true;
-    m_reader.set_exporting(true);
-    // No other handler runs until the export is over: the study loop pauses, and the export's
-    // events wait, and then only the last word shows.
-    const bool study_was_running = m_study.running();
-    m_study.pause();
-    m_hold_events = true;
-
     const QString text = m_c.MainTxtBox->Text();
     speech::ExportTarget target;
     target.path = path;
@@ -132,29 +136,61 @@ void SpeechExport::txt2wav_Click() {
     int length = 0;
     for (const speech::SpokenPart& part : parts)
         length += int(part.text.size());
-    ExportWait wait(*this, length, kind);
-    const speech::Status exported = speech::render_to_file(
-        *voice, parts, target, [&](int done) { wait.slice(done); }, [&] { return wait.stop(); });
-    wait.end();
-    m_exporting = false;
+
+    // The voice is the export's until it ends: the study loop pauses, the reader and the voice
+    // lists leave it alone, and its events wait, and then only the last word shows.
+    m_study_was_running = m_study.running();
+    m_study.pause();
+    m_hold_events = true;
+    m_reader.set_exporting(true);
+    m_voices.set_lent(true);
+    m_kind = kind;
+    m_wait.emplace(*this, length, kind);
+    m_job = new ExportJob(m_voice, std::move(parts), std::move(target), this);
+    connect(m_job, &ExportJob::progressed, this, &SpeechExport::export_progressed);
+    connect(m_job, &ExportJob::finished, this, &SpeechExport::export_finished);
+    m_job->start();
+}
+
+void SpeechExport::export_progressed(int done) {
+    if (!m_job || sender() != m_job)
+        return;
+    // The progress window's answer may end the run (its Cancel, or the window unloading).
+    if (m_wait->slice(done) && m_job)
+        m_job->cancel();
+}
+
+void SpeechExport::export_finished(bool ok, const QString& message) {
+    if (!m_job || sender() != m_job)
+        return; // an export the voice's release already ended
+    end_export(ok, message);
+}
+
+void SpeechExport::end_export(bool ok, const QString& message) {
+    ExportJob* job = std::exchange(m_job, nullptr);
+    const bool cancelled = m_wait->cancelled() || job->cancel_asked();
+    job->wait(end_wait_ms);
+    job->deleteLater();
+    m_wait->end();
     m_reader.set_exporting(false);
+    m_voices.set_lent(false);
 
     // The rendering is over, so all of the export's events were posted: take them now, while
     // they are still held and a word replaces the one before it, then hand on what is left.
-    QCoreApplication::sendPostedEvents(voice.get());
+    if (m_voice)
+        QCoreApplication::sendPostedEvents(m_voice.get());
     release_held_events();
-    if (study_was_running && m_voice)
-        m_study.resume();
-
     if (!m_voice)
-        return; // the window unloads: no box
-    if (!exported)
-        report_export_failure(exported.message);
-    else if (wait.cancelled() && !exported.message.isEmpty())
-        report_export_failure(exported.message); // where the part rendered was kept
-    else if (!wait.cancelled())
+        return; // the window unloads: no box, and the study stays paused
+    if (m_study_was_running)
+        m_study.resume();
+    if (!ok)
+        report_export_failure(message);
+    else if (cancelled && !message.isEmpty())
+        report_export_failure(message); // where the part rendered was kept
+    else if (!cancelled)
         m_dialogs.MsgBox->show(
-            QStringLiteral("%1 file successfully written!").arg(kind_caption(kind)),
+            QStringLiteral("%1 file successfully written!").arg(kind_caption(m_kind)),
             MessageBox::vbOKOnly, QStringLiteral("File Saved"));
 }
 
@@ -162,9 +198,9 @@ void SpeechExport::report_export_failure(const QString& message) {
     m_dialogs.MsgBox->show(message, MessageBox::vbOKOnly, save_title, MessageBox::Icon::Warning);
 }
 
-// The window still repaints while the export runs; input waits until the delay has passed and
-// a modal progress window takes it.
-void SpeechExport::ExportWait::slice(int done) {
+// The window's event loop runs on while the export renders; past the delay a modal progress
+// window takes the input. True once the run should stop: Cancel was chosen.
+bool SpeechExport::ExportWait::slice(int done) {
     m_done = done;
     if (!m_shown && m_clock.elapsed() >= m_owner.m_progress_delay_ms) {
         m_shown = true;
@@ -175,20 +211,15 @@ void SpeechExport::ExportWait::slice(int done) {
                 : SpeechExport::tr("Writing the %1 file...").arg(kind_caption(m_kind)),
             m_length);
     }
-    QCoreApplication::processEvents(m_shown ? QEventLoop::AllEvents
-                                            : QEventLoop::ExcludeUserInputEvents,
-                                    speech::export_slice_ms);
-}
-
-// Cancelled in the progress window, or the voice is being released.
-bool SpeechExport::ExportWait::stop() {
-    m_cancelled = !m_owner.m_voice || (m_shown && !m_owner.m_progress.setValue(m_done));
+    if (m_shown && !m_ended && !m_owner.m_progress.setValue(m_done))
+        m_cancelled = true;
     return m_cancelled;
 }
 
 void SpeechExport::ExportWait::end() {
-    if (m_shown)
+    if (m_shown && !m_ended)
         m_owner.m_progress.close();
+    m_ended = true;
 }
 
 void SpeechExport::deliver(HeldKind kind, std::function<void()> handler) {

@@ -1,12 +1,15 @@
 #pragma once
 // The speech panel's export: the format list, which also applies a format to the voice's
 // output, and TXT2WAV, which renders the reader's text into a WAV file (or MP3, Ogg Vorbis,
-// Opus, FLAC) with a progress window and Cancel. While it runs, the voice's events wait and
+// Opus, FLAC) on a thread of its own (ExportJob), with a progress window and Cancel, while the
+// window's event loop runs on. Meanwhile the voice is the export's, and the voice's events wait;
 // then only the last word shows.
 
 #include "app/controls.h"
 #include "app/dialogs.h"
+#include "app/export_job.h"
 #include "app/speech_reader.h"
+#include "app/speech_voices.h"
 #include "app/study_intents.h"
 #include "speech/file_kind.h"
 #include "speech/voice.h"
@@ -16,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class SpeechExport final : public QObject {
@@ -24,8 +28,9 @@ public:
     // Exports that take longer than this show a progress window with Cancel.
     static constexpr int progress_delay_ms = 500;
 
-    SpeechExport(StudyIntents& study, SpeechReader& reader, SpeechPanelControls controls,
-                 Dialogs dialogs, ProgressDialog& progress, QObject* parent = nullptr);
+    SpeechExport(StudyIntents& study, SpeechVoices& voices, SpeechReader& reader,
+                 SpeechPanelControls controls, Dialogs dialogs, ProgressDialog& progress,
+                 QObject* parent = nullptr);
 
     // Connects FormatCB and txt2wav.
     void bind();
@@ -37,8 +42,9 @@ public:
     void add_format(const QString& name, qint32 type);
     void fill_formats();
     void FormatCB_Click();
+    // Starts the export and returns; its end shows the box.
     void txt2wav_Click();
-    bool exporting() const { return m_exporting; }
+    bool exporting() const { return m_job != nullptr; }
     // Tests show the progress window at once.
     void set_progress_delay(int ms) { m_progress_delay_ms = ms; }
 
@@ -55,8 +61,8 @@ private:
             : m_owner(owner), m_length(length), m_kind(kind) {
             m_clock.start();
         }
-        void slice(int done);
-        bool stop();
+        // The characters rendered so far; true once the learner chose Cancel.
+        bool slice(int done);
         void end();
         bool cancelled() const { return m_cancelled; }
 
@@ -67,18 +73,27 @@ private:
         QElapsedTimer m_clock;
         bool m_shown = false;
         bool m_cancelled = false;
+        bool m_ended = false;
         int m_done = 0; // characters rendered, as far as word events tell
     };
+    void export_progressed(int done);
+    void export_finished(bool ok, const QString& message);
+    void end_export(bool ok, const QString& message);
     void report_export_failure(const QString& message);
     void release_held_events();
 
     StudyIntents& m_study;
+    SpeechVoices& m_voices;
     SpeechReader& m_reader;
     SpeechPanelControls m_c;
     Dialogs m_dialogs;
     ProgressDialog& m_progress;
     std::shared_ptr<speech::Voice> m_voice;
-    bool m_exporting = false;
+    // The export running, and what its end needs.
+    ExportJob* m_job = nullptr;
+    std::optional<ExportWait> m_wait;
+    speech::FileKind m_kind = speech::FileKind::wav;
+    bool m_study_was_running = false;
     bool m_hold_events = false;
     struct Held {
         HeldKind kind;

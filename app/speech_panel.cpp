@@ -6,7 +6,7 @@ SpeechPanel::SpeechPanel(SpeechState& state, DisplayToggles& toggles, StudyInten
     : QObject(parent) {
     m_voices = new SpeechVoices(state, toggles, study, controls, this);
     m_reader = new SpeechReader(state, *m_voices, controls, dialogs, this);
-    m_export = new SpeechExport(study, *m_reader, controls, dialogs, progress, this);
+    m_export = new SpeechExport(study, *m_voices, *m_reader, controls, dialogs, progress, this);
     // A word pronounced cuts a reading off.
     m_voices->set_before_word([this] { m_reader->cancel_reading(); });
 }

@@ -62,6 +62,8 @@ void SpeechReader::openfile_Click() {
 }
 
 void SpeechReader::SpeakBtn_Click() {
+    if (m_exporting)
+        return; // the voice is the export's
     if (m_state.speaking) {
         // Stop only stops; the end event may still come, and it finds the same state. A
         // reading stopped leaves the caret where it was, for the next sentence from there.

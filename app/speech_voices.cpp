@@ -63,6 +63,15 @@ void SpeechVoices::start_up(std::shared_ptr<speech::Voice> voice) {
     m_toggles.pronounce_on = true;
 }
 
+void SpeechVoices::set_lent(bool lent) {
+    m_lent = lent;
+    if (lent)
+        return;
+    RateSldr_Change();
+    VolumeSldr_Change();
+    MandarinCK_Click();
+}
+
 WordSpeech SpeechVoices::word_speech() {
     return {
         [this](const QString& text) { speak_word(text); },
@@ -86,13 +95,13 @@ void SpeechVoices::speak_word(const QString& text) {
 
 // What is being said is cut off first; any engine error ends quietly in the silent state.
 void SpeechVoices::speak(const QString& text) {
-    if (!m_voice)
+    if (!usable())
         return;
-    if (m_state.speaking && !purge_voice(*m_voice)) {
+    if (m_state.speaking && !purge_voice(*usable())) {
         set_speaking(false);
         return;
     }
-    if (!m_voice->Speak(text, m_state.speak_flags))
+    if (!usable()->Speak(text, m_state.speak_flags))
         set_speaking(false);
 }
 
@@ -106,8 +115,8 @@ void SpeechVoices::alternate_voice() {
 
 // Cutting off is best effort: what is being said ends either way once the voice goes.
 void SpeechVoices::purge() {
-    if (m_voice)
-        purge_voice(*m_voice).ignore_failure();
+    if (usable())
+        purge_voice(*usable()).ignore_failure();
 }
 
 void SpeechVoices::pick_voice(bool list_a) {
@@ -118,28 +127,28 @@ void SpeechVoices::pick_voice(bool list_a) {
 
 // A fresh token list, so the entry's position is the voice's position in it.
 void SpeechVoices::apply_voice(const ComboBox* list) {
-    if (!m_voice)
+    if (!usable())
         return;
-    const speech::VoiceTokens tokens = m_voice->GetVoices();
+    const speech::VoiceTokens tokens = usable()->GetVoices();
     const int i = list->ListIndex();
     // A token of the fresh list is installed; should it vanish, the voice keeps the one it has.
     if (i >= 0 && i < tokens.Count())
-        m_voice->setVoice(tokens.Item(i)).ignore_failure();
+        usable()->setVoice(tokens.Item(i)).ignore_failure();
 }
 
 void SpeechVoices::RateSldr_Change() {
-    if (m_voice)
-        m_voice->setRate(m_c.RateSldr->value());
+    if (usable())
+        usable()->setRate(m_c.RateSldr->value());
 }
 
 void SpeechVoices::VolumeSldr_Change() {
-    if (m_voice)
-        m_voice->setVolume(m_c.VolumeSldr->value());
+    if (usable())
+        usable()->setVolume(m_c.VolumeSldr->value());
 }
 
 void SpeechVoices::MandarinCK_Click() {
-    if (m_voice)
-        m_voice->setMandarinForChinese(m_c.MandarinCK->isChecked());
+    if (usable())
+        usable()->setMandarinForChinese(m_c.MandarinCK->isChecked());
 }
 
 void SpeechVoices::set_speaking(bool flag) {

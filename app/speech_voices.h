@@ -30,6 +30,9 @@ public:
     void start_up(std::shared_ptr<speech::Voice> voice);
     void release_voice() { m_voice.reset(); }
     speech::Voice* voice() const { return m_voice.get(); }
+    // While an export has the voice, nothing here uses it; the sliders and 中文用普通话 apply
+    // again when it is back.
+    void set_lent(bool lent);
     // What runs before a word is pronounced: the reader's reading is cut off.
     void set_before_word(std::function<void()> before) { m_before_word = std::move(before); }
 
@@ -55,6 +58,8 @@ public:
 private:
     void speak(const QString& text);
     void apply_voice(const ComboBox* list);
+    // The voice, unless an export has it.
+    speech::Voice* usable() const { return m_lent ? nullptr : m_voice.get(); }
 
     SpeechState& m_state;
     DisplayToggles& m_toggles;
@@ -63,4 +68,5 @@ private:
     std::shared_ptr<speech::Voice> m_voice;
     FocusKeeper* m_focus = nullptr;
     std::function<void()> m_before_word;
+    bool m_lent = false;
 };

@@ -102,6 +102,11 @@ struct PanelFixture {
     bool wait_ends(int n) {
         return wait_for([&] { return count(Seen::End) >= n; });
     }
+    // The export a click started has ended (it renders on a thread of its own) and its end
+    // been handled.
+    bool export_ends() {
+        return wait_for([&] { return !panel()->exports().exporting(); }, 120000);
+    }
     // All speech rendered and its events handled: every stream that started has ended.
     bool settle() {
         voice()->WaitUntilDone(-1);
@@ -118,8 +123,9 @@ struct PanelFixture {
     speech::Voice* voice() const { return f.form->voice(); }
 };
 
-// Clicks with files limited to that many bytes (0: no limit), as a full disk would stop them.
-bool click_within_file_size(CommandButton* button, qint64 limit) {
+// Clicks with files limited to that many bytes (0: no limit), as a full disk would stop them,
+// and waits for the export it starts to end before the limit goes.
+bool click_within_file_size(PanelFixture& p, qint64 limit) {
     rlimit old{};
     getrlimit(RLIMIT_FSIZE, &old);
     if (limit > 0) {
@@ -128,8 +134,9 @@ bool click_within_file_size(CommandButton* button, qint64 limit) {
         if (setrlimit(RLIMIT_FSIZE, &limited) != 0)
             return false;
     }
-    button->click();
-    return setrlimit(RLIMIT_FSIZE, &old) == 0;
+    p.c().txt2wav->click();
+    const bool ended = p.export_ends();
+    return setrlimit(RLIMIT_FSIZE, &old) == 0 && ended;
 }
 
 QStringList list_entries(const ComboBox* list) {
@@ -393,6 +400,7 @@ void TestSpeechPanel::pick_applies_to_reader() {
     QTemporaryDir dir;
     p.f.dialog->pick(dir.filePath(QStringLiteral("picked.wav")));
     p.c().txt2wav->click();
+    QVERIFY(p.export_ends());
     QVERIFY(p.settle());
     QCOMPARE(p.log->voice_ids(), (QStringList{"v2", "v1"}));
 }
@@ -660,6 +668,7 @@ void TestSpeechPanel::export_repeats_only_when_ticked() {
     p.c().FormatCB->setListIndex(12); // SAFT16kHz8BitMono: the fake engine's rate, 8-bit silence
     p.f.dialog->pick(path);
     p.c().txt2wav->click();
+    QVERIFY(p.export_ends());
     QCOMPARE(p.f.msgbox->shown.size(), std::size_t(1));
     QStringList texts;
     for (const auto& call : p.log->calls())
@@ -802,6 +811,7 @@ void TestSpeechPanel::export_formats() {
     WavInfo at_box;
     p.f.msgbox->on_show = [&] { at_box = read_wav(path); };
     p.c().txt2wav->click();
+    QVERIFY(p.export_ends());
 
     const ScriptedFileDialog::Use& use = p.f.dialog->uses.at(0);
     QCOMPARE(use.save, true);
@@ -866,6 +876,7 @@ void TestSpeechPanel::focus_after_export() {
         c.txt2wav->setFocus(Qt::MouseFocusReason); // as a real click gives it
         QTest::mouseClick(c.txt2wav, Qt::LeftButton);
     }
+    QVERIFY(p.export_ends());
     QCOMPARE(p.f.msgbox->shown.size(), std::size_t(1));
     QVERIFY(p.wait_ends(1));
     QVERIFY(c.txt2wav->isEnabled());
@@ -912,11 +923,13 @@ void TestSpeechPanel::compressed_export() {
     p.c().MainTxtBox->setText(QStringLiteral("你好, world. Hello, 世界。 A learner reads aloud."));
     p.f.dialog->pick(dir.filePath(QStringLiteral("reference.wav")));
     p.c().txt2wav->click();
+    QVERIFY(p.export_ends());
     const speech_test::AudioProbe wav = speech_test::probe_audio(dir.filePath("reference.wav"));
     QVERIFY(wav.ok && wav.seconds > 1);
 
     p.f.dialog->pick(dir.filePath(name), filter);
     p.c().txt2wav->click();
+    QVERIFY(p.export_ends());
     QCOMPARE(p.f.msgbox->shown.size(), std::size_t(2));
     QCOMPARE(p.f.msgbox->shown.back().prompt,
              QStringLiteral("%1 file successfully written!").arg(caption));
@@ -954,7 +967,7 @@ void TestSpeechPanel::compressed_export_cancelled_or_on_a_full_disk() {
         p.progress->on_update = [&] { QThread::msleep(300); }; // some audio first
     }
     p.f.dialog->pick(path);
-    QVERIFY(click_within_file_size(p.c().txt2wav, cancel ? 0 : 30000));
+    QVERIFY(click_within_file_size(p, cancel ? 0 : 30000));
     if (cancel) {
         QVERIFY(p.f.msgbox->shown.empty());
         const speech_test::AudioProbe probe = speech_test::probe_audio(path);
@@ -977,6 +990,7 @@ void TestSpeechPanel::export_cancelled_in_dialog() {
     p.f.dialog->InitDir = dir.path();
     p.f.dialog->cancel();
     p.c().txt2wav->click();
+    QVERIFY(p.export_ends());
     QCOMPARE(p.f.dialog->uses.size(), std::size_t(1));
     QVERIFY(QDir(dir.path()).isEmpty());
     QVERIFY(p.f.msgbox->shown.empty());
@@ -1029,7 +1043,7 @@ void TestSpeechPanel::export_failures() {
         };
     p.f.dialog->pick(path);
 
-    QVERIFY(click_within_file_size(p.c().txt2wav, file_size_limit));
+    QVERIFY(click_within_file_size(p, file_size_limit));
 
     if (reason.isEmpty()) {
         QVERIFY(p.f.msgbox->shown.empty());
@@ -1095,6 +1109,7 @@ void TestSpeechPanel::cancel_over_a_file_keeps_it() {
     };
     p.f.dialog->pick(path);
     p.c().txt2wav->click();
+    QVERIFY(p.export_ends());
 
     QFile older(path);
     QVERIFY(older.open(QIODevice::ReadOnly));
@@ -1136,6 +1151,7 @@ void TestSpeechPanel::long_export_shows_progress() {
                      [&] { ++caret_moves; });
     p.f.dialog->pick(path);
     p.c().txt2wav->click();
+    QVERIFY(p.export_ends());
     p.c().Timer1->setEnabled(false);
 
     QCOMPARE(p.progress->opened, 1);
@@ -1180,6 +1196,7 @@ void TestSpeechPanel::export_before_the_progress_window() {
     live.start();
     p.f.dialog->pick(path);
     p.c().txt2wav->click();
+    QVERIFY(p.export_ends());
     live.stop();
     const bool timer_after = p.c().Timer1->Enabled();
     p.c().Timer1->setEnabled(false);
@@ -1204,6 +1221,7 @@ void TestSpeechPanel::unload_during_export() {
     p.progress->on_update = [&] { p.f.form->Unload(); };
     p.f.dialog->pick(path);
     p.c().txt2wav->click();
+    QVERIFY(p.export_ends());
     QCOMPARE(p.voice(), nullptr);
     QVERIFY(!p.panel()->exports().exporting());
     QVERIFY(p.f.msgbox->shown.empty());
