@@ -159,8 +159,12 @@ Form1::Form1(Services services) : m_services(std::move(services)) {
         m_services.review_book_path = wordbook::ReviewBook::default_path();
     if (m_services.progress_path.isEmpty())
         m_services.progress_path = progress::ProgressStore::default_path();
-    if (!m_services.clock)
-        m_services.clock = study::program_clock();
+    if (!m_services.clock) {
+        QString clock_problem;
+        m_services.clock = study::program_clock(&clock_problem);
+        if (!clock_problem.isEmpty())
+            std::fprintf(stderr, "vocab-trainer: %s\n", qPrintable(clock_problem));
+    }
     m_study_loop->set_clock(m_services.clock.get());
     m_progress = new ProgressKeeper(m_services.progress_path, *m_services.clock, *m_c.MsgBox, this);
     m_book_menu =

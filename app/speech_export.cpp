@@ -189,9 +189,8 @@ void SpeechExport::end_export(bool ok, const QString& message) {
     else if (cancelled && !message.isEmpty())
         report_export_failure(message); // where the part rendered was kept
     else if (!cancelled)
-        m_dialogs.MsgBox->show(
-            QStringLiteral("%1 file successfully written!").arg(kind_caption(m_kind)),
-            MessageBox::vbOKOnly, QStringLiteral("File Saved"));
+        m_dialogs.MsgBox->show(tr("%1 file successfully written!").arg(kind_caption(m_kind)),
+                               MessageBox::vbOKOnly, tr("File Saved"));
 }
 
 void SpeechExport::report_export_failure(const QString& message) {

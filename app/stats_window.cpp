@@ -76,6 +76,9 @@ QChartView* days_chart(const progress::Statistics& f) {
     auto* share = new QLineSeries;
     share->setName(StatsWindow::tr("Share right (%)"));
     share->setColor(QColor(0x2e, 0x9e, 0x44));
+    // A line needs two days; a single day of answers is a point all the same.
+    share->setPointsVisible(true);
+    share->setMarkerSize(7);
     QStringList days;
     int largest = 0;
     for (std::size_t i = 0; i < f.answer_days.size(); ++i) {
@@ -149,7 +152,11 @@ void StatsWindow::show_figures(const progress::Statistics& f) {
         right += d.right;
     }
     const int share = answered > 0 ? int(100.0 * right / answered + 0.5) : 0;
-    m_summary->setText(tr("Due now: %1    Streak: %2 days    Last 30 days: %3 answers, %4% right")
+    m_summary->setText((f.streak == 1
+                            ? tr("Due now: %1    Streak: %2 day    Last 30 days: %3 answers, %4% "
+                                 "right")
+                            : tr("Due now: %1    Streak: %2 days    Last 30 days: %3 answers, %4% "
+                                 "right"))
                            .arg(f.due_now)
                            .arg(f.streak)
                            .arg(answered)

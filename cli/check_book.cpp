@@ -8,11 +8,17 @@
 #include "wordbook/splitter.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
+
+#include <dirent.h>
+#include <sys/stat.h>
 
 namespace cli {
 
@@ -24,6 +30,8 @@ const char* reason_name(wordbook::LeftOutLine::Reason reason) {
         return "too-long";
     case wordbook::LeftOutLine::OverCapacity:
         return "over-capacity";
+    case wordbook::LeftOutLine::Undecodable:
+        return "not-text";
     default:
         return "not-an-entry";
     }
@@ -35,13 +43,31 @@ QString reason_text(wordbook::LeftOutLine::Reason reason) {
         return QStringLiteral("longer than %1 characters").arg(wordbook::max_line_length);
     case wordbook::LeftOutLine::OverCapacity:
         return QStringLiteral("past the capacity");
+    case wordbook::LeftOutLine::Undecodable:
+        return QStringLiteral("bytes that are not text in the file's encoding");
     default:
         return QStringLiteral("not of the form word[phonetic]meaning");
     }
 }
 
-QFileInfoList external_books(const QString& folder) {
-    return QDir(folder).entryInfoList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name);
+// The names of the word files in a folder, as their bytes: Qt's listing leaves out a name whose
+// bytes are not text in the system's encoding, and a learner would never see it.
+std::vector<QByteArray> external_books(const QString& folder) {
+    std::vector<QByteArray> names;
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        struct stat info {};
+        if (!name.endsWith(".txt") || ::fstatat(::dirfd(dir), entry->d_name, &info, 0) != 0 ||
+            !S_ISREG(info.st_mode))
+            continue;
+        names.push_back(name);
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 } // namespace
@@ -83,15 +109,16 @@ int check_book(const QString& path, bool json, bool quiet) {
 
 int list_books(bool json) {
     const QString folder = wordbook::wordlib_start_folder();
-    const QFileInfoList files = external_books(folder);
+    const std::vector<QByteArray> files = external_books(folder);
     if (json) {
         QJsonArray builtin, external;
         for (const wordbook::BuiltinBook& book : wordbook::builtin_books())
             builtin.append(QJsonObject{{"entry", book.entry.toString()},
                                        {"words", book.words},
                                        {"title", book.title.toString()}});
-        for (const QFileInfo& file : files)
-            external.append(file.fileName());
+        for (const QByteArray& file : files)
+            external.append(QString::fromUtf8(file).toUtf8() == file ? QString::fromUtf8(file)
+                                                                     : shown_file_name(file));
         print_json(QJsonDocument(QJsonObject{{"builtin", builtin},
                                              {"external_folder", QDir::toNativeSeparators(folder)},
                                              {"external", external}}));
@@ -104,9 +131,9 @@ int list_books(bool json) {
                        .arg(book.words, 5)
                        .arg(book.title.toString()));
     print_line(QStringLiteral("External books in %1:").arg(QDir::toNativeSeparators(folder)));
-    for (const QFileInfo& file : files)
-        print_line(QStringLiteral("  ") + file.fileName());
-    if (files.isEmpty())
+    for (const QByteArray& file : files)
+        print_line(QStringLiteral("  ") + shown_file_name(file));
+    if (files.empty())
         print_line(QStringLiteral("  (none)"));
     return exit_ok;
 }

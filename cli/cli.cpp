@@ -57,8 +57,9 @@ Options:
   --reset-settings
                  Opens the window with the default settings, forgetting the saved ones.
 
-Exit status: 0 done; 1 the speech failed, a word book lost lines, or define found nothing;
-2 bad usage, or a file that cannot be read or written; 130 stopped by Ctrl-C.
+Exit status: 0 done; 1 the speech failed, writing the output failed (a full disk, a reader
+that went away), a word book lost lines, or define found nothing; 2 bad usage, a file that
+cannot be read, or an output that cannot be opened; 130 stopped by Ctrl-C.
 )";
 
 int usage_error(const QString& message) {
@@ -199,6 +200,9 @@ int read_speak_settings(const QCommandLineParser& parser, const SpeakOptions& o,
     if (parser.isSet(o.output) && settings.output.isEmpty())
         return usage_error(QStringLiteral("-o needs a file name."));
     settings.voice = parser.value(o.voice);
+    if (parser.isSet(o.voice) && settings.voice.trimmed().isEmpty())
+        return usage_error(QStringLiteral("--voice needs a voice's name or id, or A or B; "
+                                          "\"vocab-trainer voices\" lists them."));
     settings.mandarin = !parser.isSet(o.no_mandarin);
     bool ok = false;
     settings.rate = parser.value(o.rate).toInt(&ok);

@@ -146,6 +146,14 @@ bool Joiner::start_workers() {
 
 int Joiner::run() {
     cut_pieces();
+    const QString beside = QFileInfo(m_request.output).absolutePath();
+    remove_stale_piece_folders(beside);
+    if (!m_folder.create(beside)) {
+        fail(Status::failure(QStringLiteral("Writing the pieces of %1 failed: %2")
+                                 .arg(QDir::toNativeSeparators(m_request.output), m_folder.why()),
+                             Status::Kind::io));
+        return m_result;
+    }
     if (!open_file())
         return m_result;
     start_workers();
@@ -293,10 +301,8 @@ void Joiner::hand_out(Worker& worker) {
 void Joiner::hand_out_next(Worker& worker) {
     const size_t index = m_next_piece++;
     Piece& piece = m_pieces[index];
-    piece.file =
-        std::make_unique<QTemporaryFile>(QFileInfo(m_request.output)
-                                             .absoluteDir()
-                                             .filePath(QStringLiteral(".vocab-trainer-XXXXXX")));
+    piece.file = std::make_unique<QTemporaryFile>(
+        QDir(m_folder.path()).filePath(QStringLiteral("piece-XXXXXX")));
     if (!piece.file->open()) {
         fail(QStringLiteral("Writing %1 failed: %2")
                  .arg(QDir::toNativeSeparators(piece.file->fileName()), piece.file->errorString()));

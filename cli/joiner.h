@@ -1,10 +1,12 @@
 #pragma once
 // The joining side of the parallel export: starts its worker processes once and hands each
-// piece after piece. A worker renders a piece into a file of its own beside the output; the
+// piece after piece. A worker renders a piece into a file of its own, in the export's piece
+// folder beside the output (piece_folder.h); the
 // pieces go into the output in text order, each copied there by the kernel once every piece
 // before it is in, then removed. Pieces done early wait on disk, so the memory used stays the
 // same at any number of workers.
 
+#include "cli/piece_folder.h"
 #include "cli/piece_protocol.h"
 #include "speech/file_stream.h"
 
@@ -81,6 +83,7 @@ private:
     const Callbacks m_callbacks;
     const qint64 m_silence_ms;
     std::unique_ptr<Events> m_events;
+    PieceFolder m_folder; // outlives the pieces' files
     std::shared_ptr<speech::FileStream> m_file;
     int m_align = 1; // bytes per frame of the file
     QStringList m_worker_args;

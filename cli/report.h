@@ -4,6 +4,9 @@
 
 #include <QJsonDocument>
 #include <QString>
+#include <QStringView>
+
+#include <algorithm>
 
 #include <cstdio>
 
@@ -46,6 +49,54 @@ inline QString escape_controls(const QString& text) {
             out += c;
     }
     return out;
+}
+
+// A file name's bytes as a terminal may show them: the text where they read as text in the
+// system's encoding (UTF-8), each byte that does not as \xNN, control characters escaped.
+inline QString shown_file_name(const QByteArray& raw) {
+    const QString decoded = QString::fromUtf8(raw);
+    if (decoded.toUtf8() == raw)
+        return escape_controls(decoded);
+    QString out;
+    for (qsizetype i = 0; i < raw.size();) {
+        const auto lead = static_cast<unsigned char>(raw[i]);
+        const qsizetype length = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        const QByteArray piece = raw.mid(i, length);
+        const QString text = QString::fromUtf8(piece);
+        if (text.toUtf8() == piece && !text.contains(QChar::ReplacementCharacter)) {
+            out += escape_controls(text);
+            i += piece.size();
+        } else {
+            out += QStringLiteral("\\x%1").arg(int(lead), 2, 16, QChar(u'0'));
+            ++i;
+        }
+    }
+    return out;
+}
+
+// The columns a terminal gives the text: two for a wide character (Chinese, Japanese, Korean,
+// the full-width forms), none for a combining mark, one for any other.
+inline int display_width(QStringView text) {
+    int width = 0;
+    for (const char32_t c : text.toUcs4()) {
+        const auto category = QChar::category(c);
+        if (category == QChar::Mark_NonSpacing || category == QChar::Mark_Enclosing || c == 0x200B)
+            continue;
+        const bool wide = (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0x303E) ||
+                          (c >= 0x3041 && c <= 0x33FF) || (c >= 0x3400 && c <= 0x4DBF) ||
+                          (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xA000 && c <= 0xA4CF) ||
+                          (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) ||
+                          (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
+                          (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x1F300 && c <= 0x1F64F) ||
+                          (c >= 0x20000 && c <= 0x3FFFD);
+        width += wide ? 2 : 1;
+    }
+    return width;
+}
+
+// The text followed by the spaces that make it `columns` wide on a terminal, for a table.
+inline QString padded(const QString& text, int columns) {
+    return text + QString(std::max(0, columns - display_width(text)), QLatin1Char(' '));
 }
 
 inline void print_error(const QString& text) {

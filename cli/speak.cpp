@@ -4,6 +4,7 @@
 #include "cli/interrupt.h"
 #include "cli/machine.h"
 #include "cli/parallel.h"
+#include "cli/piece_folder.h"
 #include "cli/progress.h"
 #include "cli/report.h"
 #include "speech/default_voices.h"
@@ -207,6 +208,9 @@ int speak(const SpeakSettings& settings) {
     voice->setMandarinForChinese(settings.mandarin);
 
     catch_interrupts();
+    // The pieces of a parallel export that was killed, whichever way this one goes.
+    if (!settings.output.isEmpty() && !written_through(settings.output))
+        remove_stale_piece_folders(QFileInfo(settings.output).absolutePath());
     if (!settings.output.isEmpty() && settings.jobs > 1 && !written_through(settings.output) &&
         input.text.size() >= parallel_min_characters) {
         SpeakSettings parallel = settings;

@@ -51,19 +51,20 @@ QJsonObject as_json(const progress::Statistics& f, qint64 now) {
 }
 
 void print_text(const progress::Statistics& f, qint64 now) {
-    print_line(QStringLiteral("Due now: %1   Streak: %2 days   Answers logged: %3")
+    print_line(QStringLiteral("Due now: %1   Streak: %2 %3   Answers logged: %4")
                    .arg(f.due_now)
                    .arg(f.streak)
+                   .arg(f.streak == 1 ? QStringLiteral("day") : QStringLiteral("days"))
                    .arg(f.answers));
     print_line(QString());
     print_line(QStringLiteral("%1 %2 %3 %4")
-                   .arg(QStringLiteral("Book"), -30)
+                   .arg(padded(QStringLiteral("Book"), 30))
                    .arg(QStringLiteral("seen"), 7)
                    .arg(QStringLiteral("review"), 7)
                    .arg(QStringLiteral("held"), 7));
     for (const progress::BookFigures& b : f.books)
         print_line(QStringLiteral("%1 %2 %3 %4")
-                       .arg(wordbook::book_display_name(b.book), -30)
+                       .arg(padded(wordbook::book_display_name(b.book), 30))
                        .arg(b.seen, 7)
                        .arg(b.in_review, 7)
                        .arg(b.held, 7));
@@ -114,7 +115,10 @@ int stats_command(const QStringList& args) {
         return report_failure(
             Status::failure(QStringLiteral("stats takes no arguments."), Status::Kind::usage));
     }
-    qint64 now = study::program_clock()->now_ms();
+    QString clock_problem;
+    qint64 now = study::program_clock(&clock_problem)->now_ms();
+    if (!clock_problem.isEmpty())
+        print_error(clock_problem);
     if (parser.isSet(at)) {
         const std::optional<qint64> t = study::parse_instant(parser.value(at));
         if (!t) {

@@ -138,13 +138,8 @@ Attempt open_file(ProgressStore::Impl& s, const QString& path) {
     if (!s.db.open())
         return {trouble_of(s.db.lastError(), Trouble::unavailable), error_text(s.db.lastError())};
     QSqlError e;
-    {
-        QSqlQuery q(s.db);
-        if (!q.exec(QStringLiteral("PRAGMA quick_check")))
-            return {trouble_of(q.lastError(), Trouble::damaged), error_text(q.lastError())};
-        if (!q.next() || q.value(0).toString() != QLatin1String("ok"))
-            return {Trouble::damaged, q.value(0).toString()};
-    }
+    // The whole file is checked off the start path (check_file); a file that is not a database
+    // at all fails here already.
     {
         QSqlQuery q(s.db);
         if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !q.next())
@@ -289,6 +284,64 @@ ProgressStore::OpenReport ProgressStore::open_at(qint64 now_ms) {
     }
     if (a.trouble != Trouble::none)
         return unavailable(a.why);
+    return report;
+}
+
+std::optional<QString> ProgressStore::check_file(const QString& path) {
+    if (!QFileInfo::exists(path))
+        return std::nullopt;
+    const QString connection =
+        QStringLiteral("vocab-trainer-progress-check-%1").arg(++connection_serial);
+    std::optional<QString> damage;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(path);
+        db.setConnectOptions(
+            QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=%1").arg(busy_timeout_ms));
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (!q.exec(QStringLiteral("PRAGMA quick_check"))) {
+                if (is_damage(q.lastError()))
+                    damage = error_text(q.lastError());
+            } else if (q.next() && q.value(0).toString() != QLatin1String("ok")) {
+                damage = q.value(0).toString();
+            }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return damage;
+}
+
+ProgressStore::OpenReport ProgressStore::set_aside(qint64 now_ms, const QString& why) {
+    m_impl.reset();
+    OpenReport report;
+    const QString aside = damaged_name(m_path, now_ms);
+    if (!QFile::rename(m_path, aside)) {
+        report.ok = false;
+        report.message =
+            QCoreApplication::translate(
+                "progress", "Progress cannot be saved in %1: %2. The quiz goes on without it.")
+                .arg(QDir::toNativeSeparators(m_path),
+                     QCoreApplication::translate("progress",
+                                                 "it is damaged (%1) and cannot be moved aside")
+                         .arg(why));
+        return report;
+    }
+    const QString wal = m_path + QStringLiteral("-wal");
+    if (QFileInfo::exists(wal))
+        QFile::rename(wal, aside + QStringLiteral("-wal"));
+    QFile::remove(m_path + QStringLiteral("-shm"));
+    OpenReport opened = open_at(now_ms);
+    if (!opened)
+        return opened;
+    report.moved_to = aside;
+    report.message =
+        QCoreApplication::translate(
+            "progress",
+            "The progress file %1 was damaged (%2). It was moved aside as %3 and a new one was "
+            "started.")
+            .arg(QDir::toNativeSeparators(m_path), why, QDir::toNativeSeparators(aside));
     return report;
 }
 

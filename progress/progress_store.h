@@ -58,12 +58,20 @@ public:
         QString moved_to;
     };
     // Opens the file, creating it and its folder, or bringing an older schema up to date.
-    // A file that is not a database or fails its quick check is moved aside as
-    // "<file>.damaged-YYYYMMDD-HHMMSS" and a new one started. Fails with a message when the
-    // folder or file cannot be written; the store stays closed then.
+    // A file that is not a database is moved aside as "<file>.damaged-YYYYMMDD-HHMMSS" and a
+    // new one started. Fails with a message when the folder or file cannot be written; the
+    // store stays closed then. The pages are not all read here (that grows with the history):
+    // check_file does it, off the start path.
     OpenReport open();
     // The same, naming a damaged file by the time `now_ms` (a test's clock).
     OpenReport open_at(qint64 now_ms);
+    // Reads the whole file at `path` through a connection of its own (any thread, also while a
+    // store has it open): what is damaged, or none when the file is sound, missing or cannot
+    // be read for another reason.
+    static std::optional<QString> check_file(const QString& path);
+    // The file was found damaged (why): it is moved aside as open() moves one, and the store
+    // opens a new one. The report says so, or why it could not.
+    OpenReport set_aside(qint64 now_ms, const QString& why);
     bool is_open() const;
     void close();
 

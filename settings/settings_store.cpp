@@ -6,6 +6,8 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include <unistd.h>
+
 namespace settings {
 namespace {
 
@@ -101,11 +103,16 @@ QString SettingsStore::take_note() {
 }
 
 void SettingsStore::note_for_next_run(const QString& message) const {
+    // A folder that takes nothing keeps no note either, nor a part of one.
     QSaveFile note(m_path + note_suffix);
-    if (note.open(QIODevice::WriteOnly)) {
-        note.write(message.toUtf8());
-        (void)note.commit(); // a folder that takes nothing keeps no note either
+    if (!note.open(QIODevice::WriteOnly))
+        return;
+    const QByteArray bytes = message.toUtf8();
+    if (note.write(bytes) != bytes.size() || !note.flush() || ::fsync(note.handle()) != 0) {
+        note.cancelWriting();
+        return;
     }
+    (void)note.commit();
 }
 
 void SettingsStore::reset() {

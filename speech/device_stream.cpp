@@ -3,6 +3,11 @@
 // server), fires the word events that are due and ends the stream once all of it was heard.
 // The server's stream itself is in pulse_output.cpp; it takes the audio as the server asks.
 //
+// The pacing thread sleeps until the next thing is due by the clock (a word's first frame, the
+// end), and the rendering thread writes ahead in large steps and sleeps by the clock until there
+// is room again, so that a word spoken every few seconds costs a few wakeups, not one every few
+// milliseconds.
+//
 // How the threads meet: all shared state is under m. The rendering thread and the pacing thread
 // may call into the server stream while holding m; the server's own thread never takes m, so
 // the order is always m, then the server's lock.
@@ -10,6 +15,7 @@
 #include "speech/device_stream.h"
 
 #include "speech/pulse_output.h"
+#include "speech/thread_name.h"
 
 #include <QElapsedTimer>
 
@@ -17,6 +23,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -24,13 +31,25 @@
 namespace speech {
 namespace {
 
-constexpr auto tick = std::chrono::milliseconds(5);
-constexpr double lead_seconds = 0.3; // audio written ahead of what is heard
+using std::chrono::nanoseconds;
+
+// Audio written ahead of what is heard: at most lead_seconds; a writer that got there waits
+// until no more than refill_seconds are left, then writes up to the lead again.
+constexpr double lead_seconds = 0.5;
+constexpr double refill_seconds = 0.15;
+// The pacing thread wakes this long after a frame is due by the clock, so that one wake finds
+// it heard; never sooner than min_sleep after the last (a clock that does not move cannot make
+// it spin), and at least every max_sleep while it waits for a frame (a server that went away is
+// noticed).
+constexpr nanoseconds wake_margin = std::chrono::milliseconds(3);
+constexpr nanoseconds min_sleep = std::chrono::milliseconds(5);
+constexpr nanoseconds max_sleep = std::chrono::milliseconds(500);
 // Events follow the server's clock, but never fall further behind the real-time clock (from
 // the first audio handed to the server) than this: a clock that stands still (a stream the
 // server holds back) cannot hold them. More than a sound server's own latency.
 constexpr qint64 clock_slack_ns = 1'500'000'000;
 constexpr int name_limit = 48;
+constexpr qint64 no_frame = std::numeric_limits<qint64>::max();
 
 } // namespace
 
@@ -54,24 +73,33 @@ struct PacedStream::Player {
             quit = true;
         }
         cv.notify_all();
+        writer_cv.notify_all();
         pacer.join();
         sink.reset();
     }
 
     // --- pacing thread ---
     void run() {
+        name_this_thread("speech-pacer");
         std::unique_lock lock(m);
         while (!quit) {
             if (state == State::idle) {
                 cv.wait(lock, [&] { return quit || state != State::idle; });
+                poked = false;
                 continue;
             }
-            step_locked();
-            cv.wait_for(lock, tick, [&] { return quit; });
+            const std::optional<nanoseconds> sleep = step_locked();
+            if (sleep)
+                cv.wait_for(lock, *sleep, [&] { return quit || poked; });
+            else
+                cv.wait(lock, [&] { return quit || poked; });
+            poked = false;
         }
     }
 
-    void step_locked() {
+    // Brings `played` up to the clock: the server's, or the real-time clock from what was
+    // written. Any thread, under m.
+    void advance_locked() {
         const qint64 now = wall.nsecsElapsed();
         const qint64 dt = now - last_tick_ns;
         last_tick_ns = now;
@@ -103,6 +131,12 @@ struct PacedStream::Player {
             clock_frames = std::min(double(written), clock_frames + double(dt) * rate / 1e9);
             played = std::max(played, qint64(clock_frames));
         }
+    }
+
+    // Fires what the clock made due. How long until the next thing is due; none when nothing
+    // is awaited (the stream waits for audio, or it ended).
+    std::optional<nanoseconds> step_locked() {
+        advance_locked();
         while (!due.empty() && due.front().frame < played) { // its first frame was heard
             events->word(due.front().position, due.front().character, due.front().length);
             due.pop_front();
@@ -112,9 +146,42 @@ struct PacedStream::Player {
             finish_locked();
             // What the server still holds is played out before its stream closes.
             ServerStream::play_out(std::move(sink));
+            return std::nullopt;
         }
-        cv.notify_all();
+        target = next_target_locked();
+        if (target == no_frame)
+            return std::nullopt;
+        return sleep_until_heard(target);
     }
+
+    // How long until the frame is heard, by the clock's pace from what was heard now.
+    nanoseconds sleep_until_heard(qint64 frame) const {
+        const double seconds = double(frame - played) / format.sample_rate();
+        return std::clamp(nanoseconds(qint64(seconds * 1e9)) + wake_margin, min_sleep, max_sleep);
+    }
+
+    // The next frame whose hearing matters.
+    qint64 next_target_locked() const {
+        qint64 t = no_frame;
+        if (!due.empty())
+            t = std::min(t, due.front().frame + 1);
+        if (state == State::draining)
+            t = std::min(t, written);
+        return t;
+    }
+
+    // Something new is awaited: the pacing thread recomputes its sleep if it comes sooner than
+    // what the thread waits for now.
+    void poke_if_sooner_locked() {
+        if (next_target_locked() < target) {
+            target = next_target_locked();
+            poked = true;
+            cv.notify_all();
+        }
+    }
+
+    qint64 lead_frames() const { return qint64(lead_seconds * format.sample_rate()); }
+    qint64 refill_frames() const { return qint64(refill_seconds * format.sample_rate()); }
 
     // --- under m ---
     // Raises end for the live speech stream.
@@ -125,7 +192,8 @@ struct PacedStream::Player {
         base_bytes += bytes;
         events = nullptr;
         state = State::idle;
-        cv.notify_all();
+        target = no_frame;
+        writer_cv.notify_all();
     }
 
     const bool use_device;
@@ -133,9 +201,12 @@ struct PacedStream::Player {
 
     // Shared, under m.
     std::mutex m;
-    std::condition_variable cv;
+    std::condition_variable cv;        // the pacing thread's
+    std::condition_variable writer_cv; // the rendering thread's, in write and end
     State state = State::idle;
-    quint64 generation = 0; // of the latest speech stream
+    bool poked = false;       // the pacing thread is to recompute its sleep
+    qint64 target = no_frame; // the frame the pacing thread waits to be heard
+    quint64 generation = 0;   // of the latest speech stream
     bool quit = false;
     StreamEvents* events = nullptr; // only while the stream is live
     const std::atomic<bool>* cancelled = nullptr;
@@ -202,6 +273,7 @@ Status PacedStream::begin(const AudioFormat& requested, StreamEvents& events,
         p.due.clear();
         p.written = p.played = p.stream_frames = 0;
         p.heard_on_device = false;
+        p.target = no_frame;
     }
     std::unique_ptr<ServerStream> sink =
         p.use_device
@@ -233,6 +305,8 @@ Status PacedStream::write(const char* data, qint64 bytes) {
     if (p.state != Player::State::playing)
         return Status::success();
     const qint64 frames = bytes / p.format.block_align();
+    if (!p.sink)
+        p.advance_locked(); // the real-time clock runs only over audio that was there
     p.stream_frames += frames;
     p.written += frames;
     if (p.sink) {
@@ -240,11 +314,22 @@ Status PacedStream::write(const char* data, qint64 bytes) {
         if (p.took_ns < 0)
             p.took_ns = p.wall.nsecsElapsed();
     }
-    const qint64 lead = qint64(lead_seconds * p.format.sample_rate());
-    p.cv.wait(lock, [&] {
-        return p.written - p.played <= lead || p.cancelled->load() || p.quit || p.generation != g ||
-               p.state == Player::State::idle;
-    });
+    if (p.written - p.played <= p.lead_frames())
+        return Status::success();
+    p.advance_locked();
+    if (p.written - p.played <= p.lead_frames())
+        return Status::success();
+    // Asleep until, by the clock, only the refill is left to play; the pacing thread is not
+    // needed for that.
+    while (p.written - p.played > p.refill_frames() && !p.cancelled->load() && !p.quit &&
+           p.generation == g && p.state != Player::State::idle) {
+        p.writer_cv.wait_for(lock, p.sleep_until_heard(p.written - p.refill_frames()), [&] {
+            return p.cancelled->load() || p.quit || p.generation != g ||
+                   p.state == Player::State::idle;
+        });
+        if (p.generation == g && p.state != Player::State::idle)
+            p.advance_locked();
+    }
     return Status::success();
 }
 
@@ -255,6 +340,7 @@ void PacedStream::word(qint64 frame, int character_position, int length) {
         return;
     p.due.push_back(
         {frame, p.base_bytes + frame * p.format.block_align(), character_position, length});
+    p.poke_if_sooner_locked();
 }
 
 void PacedStream::end(bool purged) {
@@ -267,8 +353,8 @@ void PacedStream::end(bool purged) {
         p.state = Player::State::draining;
         if (p.sink)
             p.sink->drain();
-        p.cv.notify_all();
-        p.cv.wait(lock, [&] {
+        p.poke_if_sooner_locked();
+        p.writer_cv.wait(lock, [&] {
             return p.generation != g || p.state == Player::State::idle || p.cancelled->load() ||
                    p.quit;
         });
@@ -281,7 +367,7 @@ void PacedStream::end(bool purged) {
 
 void PacedStream::wake() {
     std::lock_guard lock(m_player->m);
-    m_player->cv.notify_all();
+    m_player->writer_cv.notify_all();
 }
 
 } // namespace speech

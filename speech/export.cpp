@@ -53,6 +53,7 @@ Status render(Voice& voice, const std::vector<SpokenPart>& parts,
     voice.setAllowAudioOutputFormatChangesOnNextSet(false);
     Status status = voice.setAudioOutputStream(stream);
     bool stopped = false;
+    bool failed = false; // the file took no more; Close tells why
     for (const SpokenPart& part : parts) {
         if (!status || stopped)
             break;
@@ -63,16 +64,22 @@ Status render(Voice& voice, const std::vector<SpokenPart>& parts,
             deliver_words(voice);
             if (progress)
                 progress(counts->done.load());
-            if (should_stop && should_stop()) {
+            // A file that takes no more (a reader gone, a full disk) ends the speech now:
+            // the engine would render the rest of the text for nothing.
+            const bool write_failed = file && file->write_failed();
+            if (write_failed || (should_stop && should_stop())) {
                 if (file)
                     file->abandon(); // a write waiting on a slow reader gives up
                 // Stopping cannot fail in a way the caller would answer differently.
                 voice.Speak(QString(), SVSFPurgeBeforeSpeak).ignore_failure();
                 voice.WaitUntilDone(stop_wait_ms);
-                stopped = true;
+                stopped = !write_failed;
+                failed = write_failed;
                 break;
             }
         }
+        if (failed)
+            break;
         counts->before += int(part.text.size());
         counts->done = counts->before.load();
         if (status && !stopped && part.silence_ms > 0)

@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -432,6 +433,9 @@ Status FileStream::open_through(int descriptor, const QString& name, bool owned)
         if (owned)
             ::close(descriptor);
         m_file.reset();
+        // It was opened: a header that does not fit (/dev/full) is a failed write, as any
+        // later one would be, not a name that cannot be opened.
+        written.kind = Status::Kind::engine;
         return written;
     }
     return Status::success();
@@ -439,6 +443,11 @@ Status FileStream::open_through(int descriptor, const QString& name, bool owned)
 
 void FileStream::abandon() {
     m_abandoned = true;
+}
+
+bool FileStream::write_failed() const {
+    std::lock_guard lock(m_mutex);
+    return !m_write_error;
 }
 
 QString FileStream::kept_beside() const {
@@ -507,6 +516,9 @@ Status FileStream::Close(Ending ending) {
         ending = Ending::Failed;
     // An encoder stopped mid-stream leaves a file no player can be sure of either.
     if (!result && file->kind != FileKind::wav)
+        ending = Ending::Failed;
+    // Stopped before any audio: there is nothing to keep (an encoder writes not even a header).
+    if (ending == Ending::Stopped && m_frames == 0)
         ending = Ending::Failed;
     if (ending == Ending::Failed) {
         file->temp->close();
@@ -624,21 +636,31 @@ Status FileStream::append_locked(int fd, qint64 bytes) {
 }
 
 // The encoders take samples, not bytes: 16-bit as they are, 8-bit unsigned moved to signed.
+// They take them a block at a time: the Vorbis encoder sizes a buffer on the stack by the
+// first write (a whole appended piece overflows it), and the samples held stay few.
 Status FileStream::write_encoded(const char* data, qint64 bytes) {
-    if (bytes <= 0)
-        return Status::success();
+    const int channels = m_open_format.channels();
+    const qint64 block = qint64(encoder_block_frames) * channels;
     const bool eight = m_open_format.bits() == 8;
-    const qint64 count = eight ? bytes : bytes / 2;
-    m_samples.resize(size_t(count));
-    if (eight) {
-        for (qint64 i = 0; i < count; ++i)
-            m_samples[size_t(i)] = short((int(quint8(data[i])) - 128) << 8);
-    } else {
-        std::memcpy(m_samples.data(), data, size_t(count) * 2);
+    const qint64 total = eight ? bytes : bytes / 2;
+    for (qint64 done = 0; done < total;) {
+        const qint64 count = std::min(block, total - done);
+        m_samples.resize(size_t(count));
+        if (eight) {
+            const auto* from = reinterpret_cast<const quint8*>(data) + done;
+            for (qint64 i = 0; i < count; ++i)
+                m_samples[size_t(i)] = short((int(from[i]) - 128) << 8);
+        } else {
+            std::memcpy(m_samples.data(), data + done * 2, size_t(count) * 2);
+        }
+        const sf_count_t written = sf_write_short(m_file->handle, m_samples.data(), count);
+        m_frames += written / channels;
+        done += count;
+        const Status whole = written_whole(written == count);
+        if (!whole)
+            return whole;
     }
-    const sf_count_t written = sf_write_short(m_file->handle, m_samples.data(), count);
-    m_frames += written / m_open_format.channels();
-    return written_whole(written == count);
+    return Status::success();
 }
 
 // A write through libsndfile: its output's failure, else the library's own.

@@ -29,6 +29,8 @@ public:
     // The most data bytes a plain WAV file holds: its RIFF size (the file less 8 bytes, with a
     // pad byte after odd data) must fit 32 bits.
     static constexpr qint64 max_plain_wav_data = 0xFFFFFFFFll - 36 - 1;
+    // Frames handed to an encoder at a time.
+    static constexpr int encoder_block_frames = 4096;
 
     // Tests reach the switch to RF64 with a smaller limit than a plain WAV file's.
     explicit FileStream(qint64 plain_wav_data_limit = max_plain_wav_data);
@@ -53,7 +55,8 @@ public:
     enum class Ending {
         Whole,   // put at the path, replacing what was there
         Failed,  // the temporary file goes; what was at the path stays as it was
-        Stopped, // put at the path only where nothing was there; else kept beside it
+        Stopped, // put at the path only where nothing was there, else kept beside it; with no
+                 // audio yet, nothing is kept
     };
     // Finishes the header and ends the file as `ending` says; closing a closed stream
     // succeeds. Fails, naming the file and the reason, when the file could not be finished or
@@ -64,6 +67,8 @@ public:
     // Writes waiting on a slow reader (a FIFO, a device) give up: the rendering is stopped.
     void abandon();
     bool is_open() const;
+    // Whether a write since Open failed (Close then fails with its reason).
+    bool write_failed() const;
 
     bool accepts_format_change() const override { return !is_open(); }
     Status begin(const AudioFormat& requested, StreamEvents& events,

@@ -29,12 +29,18 @@ constexpr int answer_limit_ms = 3000; // a connection not made by then is given 
 constexpr auto connect_wait = std::chrono::milliseconds(1000);
 constexpr auto open_wait = std::chrono::milliseconds(1000); // for the server to take a new stream
 constexpr int play_out_limit_ms = 3000;
-// The stream's clock is brought up to date at least every 1.5 s; a server that has not
-// answered for longer has stopped.
+// The stream's clock is brought up to date when it is read and its last answer is older than
+// timing_refresh; a server that has not answered for answer_age_limit has stopped. The library's
+// own updates would ask again and again from 10 ms on after every request of the server: dozens
+// of wakeups for one word.
+constexpr pa_usec_t timing_refresh = 300 * PA_USEC_PER_MSEC;
 constexpr pa_usec_t answer_age_limit = 2500 * PA_USEC_PER_MSEC;
-// What the server holds ahead of what is heard, and how much it waits for before it starts:
-// small, so that a word is heard soon after it is spoken.
-constexpr int buffer_ms = 100;
+// What the server holds ahead of what is heard, how little it asks for at a time, and how much
+// it waits for before it starts. The server gives about (buffer - 2 * request) / 2 to the sound
+// card (25 ms): a word is heard soon after it is spoken, and audio is asked for ten times a
+// second, not fifty.
+constexpr int buffer_ms = 500;
+constexpr int request_ms = 200;
 constexpr int start_ms = 20;
 
 // The main loop's timers are set on the time of day.
@@ -60,7 +66,9 @@ struct ServerStream::Impl {
     bool ready = false;
     bool parting = false;
     pa_time_event* parting_timer = nullptr;
-    timeval opened{}; // when the server took the stream
+    qsizetype request_bytes = 0; // what the server asks for at a time
+    timeval opened{};            // when the server took the stream
+    timeval timing_asked{};      // when the clock was last asked for
 };
 
 class PulseConnection;
@@ -101,6 +109,13 @@ public:
         if (m_loop == nullptr)
             return;
         pa_threaded_mainloop_lock(m_loop);
+        // What was played to its end is heard to its end before the program goes: a stream that
+        // plays out closes once the server says it played all of it, or at its time limit. The
+        // clock may call a stream heard while the server still holds it back (a sink that
+        // wakes late), and a short word is then not heard at all.
+        const auto deadline = Clock::now() + std::chrono::milliseconds(play_out_limit_ms + 500);
+        while (playing_out() > 0 && Clock::now() < deadline)
+            wait_a_little();
         std::vector<ServerStream::Impl*> left;
         {
             std::lock_guard lock(registry_mutex());
@@ -160,6 +175,12 @@ public:
         static auto* const streams = new std::unordered_map<quint64, ServerStream::Impl*>;
         return *streams;
     }
+    // Under the lock: the streams that play out.
+    static int playing_out() {
+        std::lock_guard lock(registry_mutex());
+        return int(std::count_if(registry().begin(), registry().end(),
+                                 [](const auto& entry) { return entry.second->parting; }));
+    }
     static ServerStream::Impl* find(quint64 id) {
         std::lock_guard lock(registry_mutex());
         const auto it = registry().find(id);
@@ -192,6 +213,7 @@ public:
         }
         if (pa_stream* s = impl->stream) {
             pa_stream_set_write_callback(s, nullptr, nullptr);
+            pa_stream_set_started_callback(s, nullptr, nullptr);
             pa_stream_set_state_callback(s, nullptr, nullptr);
             if (pa_stream_get_state(s) == PA_STREAM_CREATING) {
                 // Not yet taken by the server, and not to be closed before: closed as soon
@@ -280,6 +302,18 @@ public:
         }
     }
 
+    // Under the lock: asks the server for the stream's clock.
+    static void ask_timing(ServerStream::Impl* impl) {
+        if (pa_operation* op = pa_stream_update_timing_info(impl->stream, nullptr, nullptr))
+            pa_operation_unref(op);
+        pa_gettimeofday(&impl->timing_asked);
+    }
+
+    // Playing began (the server had what it waits for): the clock runs from now.
+    static void on_started(pa_stream*, void* userdata) {
+        ask_timing(static_cast<ServerStream::Impl*>(userdata));
+    }
+
     static void on_writable(pa_stream*, size_t, void* userdata) {
         push(static_cast<ServerStream::Impl*>(userdata));
     }
@@ -294,6 +328,7 @@ public:
         impl->drained = true;
         if (impl->parting)
             the_connection->close(impl);
+        changed();
     }
 
     static void on_parting_limit(pa_mainloop_api*, pa_time_event*, const timeval*, void* userdata) {
@@ -301,6 +336,7 @@ public:
         if (impl == nullptr)
             return;
         the_connection->close(impl);
+        changed();
     }
 
     QByteArray m_app_name;
@@ -456,8 +492,10 @@ std::unique_ptr<ServerStream> ServerStream::open(const AudioFormat& format, cons
     }
     const int align = format.block_align();
     ServerStream::Impl* impl = c.add_stream(s, format.sample_rate(), align);
+    impl->request_bytes = qsizetype(qint64(format.sample_rate()) * request_ms / 1000 * align);
     pa_stream_set_state_callback(s, &PulseConnection::on_stream_state, impl);
     pa_stream_set_write_callback(s, &PulseConnection::on_writable, impl);
+    pa_stream_set_started_callback(s, &PulseConnection::on_started, impl);
     const auto bytes_for = [&](int ms) {
         return uint32_t(qint64(format.sample_rate()) * ms / 1000 * align);
     };
@@ -465,11 +503,10 @@ std::unique_ptr<ServerStream> ServerStream::open(const AudioFormat& format, cons
     attr.maxlength = uint32_t(-1);
     attr.tlength = bytes_for(buffer_ms);
     attr.prebuf = bytes_for(start_ms);
-    attr.minreq = uint32_t(-1);
+    attr.minreq = bytes_for(request_ms);
     attr.fragsize = uint32_t(-1);
-    const auto flags =
-        pa_stream_flags_t(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE |
-                          PA_STREAM_ADJUST_LATENCY | PA_STREAM_NOT_MONOTONIC);
+    const auto flags = pa_stream_flags_t(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_ADJUST_LATENCY |
+                                         PA_STREAM_NOT_MONOTONIC);
     if (pa_stream_connect_playback(s, nullptr, &attr, flags, nullptr, nullptr) < 0) {
         c.close(impl);
         c.unlock();
@@ -484,6 +521,7 @@ std::unique_ptr<ServerStream> ServerStream::open(const AudioFormat& format, cons
         return nullptr;
     }
     pa_gettimeofday(&impl->opened);
+    PulseConnection::ask_timing(impl);
     c.unlock();
     auto stream = std::unique_ptr<ServerStream>(new ServerStream(impl));
     stream->m_connection = connection;
@@ -500,9 +538,16 @@ ServerStream::~ServerStream() {
 
 void ServerStream::write(const char* data, qint64 bytes) {
     m_connection->lock();
+    const bool first = m_impl->written == 0;
     m_impl->queue.append(data, qsizetype(bytes));
     m_impl->written += bytes;
-    PulseConnection::push(m_impl);
+    // Handed on in pieces of a request's size (each costs the server's thread and this one a
+    // wakeup), but the first at once, so that playing starts.
+    const size_t room = m_impl->stream ? pa_stream_writable_size(m_impl->stream) : 0;
+    const qsizetype left = m_impl->queue.size() - m_impl->taken;
+    if (first ||
+        (room != size_t(-1) && left >= std::min<qsizetype>(qsizetype(room), m_impl->request_bytes)))
+        PulseConnection::push(m_impl);
     m_connection->unlock();
 }
 
@@ -520,6 +565,8 @@ std::optional<qint64> ServerStream::heard_frames() const {
     if (!m_impl->failed && pa_stream_get_state(m_impl->stream) == PA_STREAM_READY) {
         const pa_timing_info* timing = pa_stream_get_timing_info(m_impl->stream);
         const pa_usec_t age = pa_timeval_age(timing ? &timing->timestamp : &m_impl->opened);
+        if (age > timing_refresh && pa_timeval_age(&m_impl->timing_asked) > timing_refresh)
+            PulseConnection::ask_timing(m_impl);
         const int r = pa_stream_get_time(m_impl->stream, &usec);
         if (m_impl->drained)
             frames = m_impl->written / m_impl->align; // the server says all was played

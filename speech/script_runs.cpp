@@ -28,62 +28,72 @@ Kind kind_of(char32_t c) {
     return Kind::Other;
 }
 
-struct Unit {
-    Kind kind;
-    qsizetype from, to;
-};
+// What a stretch of units is made of: Han characters and marks, white space, or the rest.
+enum class Stretch { HanOrMark, Space, Other };
+
+Stretch stretch_of(Kind kind) {
+    return kind == Kind::Han || kind == Kind::Mark ? Stretch::HanOrMark
+           : kind == Kind::Space                   ? Stretch::Space
+                                                   : Stretch::Other;
+}
 
 } // namespace
 
+// One pass over the text, holding only the runs: a text of megabytes is spoken with memory
+// for its runs, not for each of its characters.
 std::vector<ScriptRun> script_runs(QStringView text) {
-    std::vector<Unit> units;
-    for (qsizetype at = 0; at < text.size();) {
+    std::vector<ScriptRun> runs;
+    auto add = [&](Script script, qsizetype from, qsizetype to) {
+        if (!runs.empty() && runs.back().script == script)
+            runs.back().length = to - runs.back().from;
+        else
+            runs.push_back({script, from, to - from});
+    };
+    // The kind of the unit at `at`, and where the next unit starts.
+    auto unit = [&](qsizetype at, qsizetype& next) {
         char32_t c = text[at].unicode();
-        qsizetype next = at + 1;
+        next = at + 1;
         if (QChar::isHighSurrogate(c) && next < text.size() && text[next].isLowSurrogate()) {
             c = QChar::surrogateToUcs4(text[at], text[next]);
             ++next;
         }
-        units.push_back({kind_of(c), at, next});
-        at = next;
-    }
-    // Each stretch of Han characters and marks that holds a Han character is Han.
-    std::vector<Script> script(units.size(), Script::Other);
-    for (size_t i = 0; i < units.size();) {
-        if (units[i].kind != Kind::Han && units[i].kind != Kind::Mark) {
-            ++i;
-            continue;
-        }
-        size_t end = i;
+        return kind_of(c);
+    };
+    bool after_han = false;                   // the stretch before is Han
+    qsizetype space_from = -1, space_to = -1; // white space waiting for what follows it
+    for (qsizetype at = 0; at < text.size();) {
+        const qsizetype from = at;
+        qsizetype next = at;
+        Kind kind = unit(at, next);
+        const Stretch stretch = stretch_of(kind);
         bool han = false;
-        while (end < units.size() &&
-               (units[end].kind == Kind::Han || units[end].kind == Kind::Mark))
-            han |= units[end++].kind == Kind::Han;
-        if (han)
-            std::fill(script.begin() + qsizetype(i), script.begin() + qsizetype(end), Script::Han);
-        i = end;
-    }
-    // White space between two Han stretches joins them: one voice, no needless cut.
-    for (size_t i = 0; i < units.size();) {
-        if (units[i].kind != Kind::Space) {
-            ++i;
+        // The whole stretch; a stretch of Han characters and marks that holds a Han character
+        // is Han.
+        while (true) {
+            han |= kind == Kind::Han;
+            at = next;
+            if (at >= text.size())
+                break;
+            kind = unit(at, next);
+            if (stretch_of(kind) != stretch)
+                break;
+        }
+        if (stretch == Stretch::Space) {
+            space_from = from;
+            space_to = at;
             continue;
         }
-        size_t end = i;
-        while (end < units.size() && units[end].kind == Kind::Space)
-            ++end;
-        if (i > 0 && end < units.size() && script[i - 1] == Script::Han &&
-            script[end] == Script::Han)
-            std::fill(script.begin() + qsizetype(i), script.begin() + qsizetype(end), Script::Han);
-        i = end;
+        const Script script = han ? Script::Han : Script::Other;
+        // White space between two Han stretches joins them: one voice, no needless cut.
+        if (space_from >= 0)
+            add(after_han && script == Script::Han ? Script::Han : Script::Other, space_from,
+                space_to);
+        space_from = -1;
+        add(script, from, at);
+        after_han = script == Script::Han;
     }
-    std::vector<ScriptRun> runs;
-    for (size_t i = 0; i < units.size(); ++i) {
-        if (!runs.empty() && runs.back().script == script[i])
-            runs.back().length = units[i].to - runs.back().from;
-        else
-            runs.push_back({script[i], units[i].from, units[i].to - units[i].from});
-    }
+    if (space_from >= 0)
+        add(Script::Other, space_from, space_to);
     return runs;
 }
 

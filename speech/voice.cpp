@@ -3,6 +3,7 @@
 #include "speech/posted_task.h"
 #include "speech/sample_converter.h"
 #include "speech/script_voices.h"
+#include "speech/thread_name.h"
 #include "speech/word_locator.h"
 
 #include <QCoreApplication>
@@ -214,6 +215,7 @@ struct Voice::Engine {
 
     // --- synthesis thread: owns every call of the synthesizer ---
     void synth_loop(std::promise<std::pair<Status, std::vector<VoiceToken>>> opened) {
+        name_this_thread("speech-synth");
         Status status = synth->open();
         std::vector<VoiceToken> tokens;
         if (status)
@@ -282,6 +284,7 @@ struct Voice::Engine {
 
     // --- output thread: converts and writes into the job's stream ---
     void output_loop() {
+        name_this_thread("speech-output");
         std::unique_ptr<PostedEvents> events;
         std::unique_ptr<SampleConverter> converter;
         std::unique_ptr<WordLocator> locator;

@@ -22,9 +22,16 @@ std::optional<qint64> parse_instant(const QString& text) {
     return t.toMSecsSinceEpoch();
 }
 
-std::shared_ptr<Clock> program_clock() {
-    if (const std::optional<qint64> start = parse_instant(qEnvironmentVariable(clock_variable)))
+std::shared_ptr<Clock> program_clock(QString* problem) {
+    const QString value = qEnvironmentVariable(clock_variable);
+    if (const std::optional<qint64> start = parse_instant(value))
         return std::make_shared<SystemClock>(*start);
+    // Set but unreadable: a scripted run would otherwise go on at today's date unnoticed.
+    if (problem && qEnvironmentVariableIsSet(clock_variable))
+        *problem = QStringLiteral("%1=\"%2\" is not a time (an ISO 8601 date and time such as "
+                                  "2026-03-02T09:00:00Z, or milliseconds since 1970); the "
+                                  "clock starts now.")
+                       .arg(QLatin1String(clock_variable), value);
     return std::make_shared<SystemClock>();
 }
 

@@ -47,6 +47,7 @@ std::optional<qint64> parse_instant(const QString& text);
 // The variable that starts the program's clock at a given instant (a scripted run, a test).
 inline constexpr char clock_variable[] = "VOCAB_TRAINER_NOW";
 // The program's clock: the wall clock, or one started at the instant VOCAB_TRAINER_NOW names.
-std::shared_ptr<Clock> program_clock();
+// A value that names no instant is not taken; *problem (optional) then says so, for stderr.
+std::shared_ptr<Clock> program_clock(QString* problem = nullptr);
 
 } // namespace study

@@ -5,6 +5,9 @@
 
 #include <QStringDecoder>
 
+#include <cstring>
+#include <optional>
+
 namespace text {
 namespace {
 
@@ -45,6 +48,98 @@ QString decode_valid_utf8(const QByteArray& bytes, TextEncoding& encoding) {
     return utf8;
 }
 
+// How UTF-8-like bytes that are not valid UTF-8 are: the well-formed multi-byte sequences, and
+// the places where the bytes are broken (a run of bytes that start no sequence counts once).
+struct Utf8Count {
+    qsizetype sequences = 0;
+    qsizetype faults = 0;
+};
+
+// The length of the well-formed sequence at p[i] (1 for ASCII), or 0 where none starts.
+int utf8_sequence(const uchar* p, qsizetype n, qsizetype i) {
+    const uchar c = p[i];
+    if (c < 0x80)
+        return 1;
+    int more = 0;
+    uchar lo = 0x80, hi = 0xBF; // allowed range of the first continuation byte
+    if (c >= 0xC2 && c <= 0xDF) {
+        more = 1;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        more = 2;
+        if (c == 0xE0)
+            lo = 0xA0; // overlong
+        if (c == 0xED)
+            hi = 0x9F; // surrogates
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        more = 3;
+        if (c == 0xF0)
+            lo = 0x90; // overlong
+        if (c == 0xF4)
+            hi = 0x8F; // past U+10FFFF
+    } else {
+        return 0;
+    }
+    if (n - i <= more)
+        return 0;
+    if (p[i + 1] < lo || p[i + 1] > hi)
+        return 0;
+    for (int k = 2; k <= more; ++k) {
+        if ((p[i + k] & 0xC0) != 0x80)
+            return 0;
+    }
+    return more + 1;
+}
+
+Utf8Count count_utf8(const QByteArray& bytes) {
+    const auto* p = reinterpret_cast<const uchar*>(bytes.constData());
+    const qsizetype n = bytes.size();
+    Utf8Count count;
+    bool in_fault = false;
+    for (qsizetype i = 0; i < n;) {
+        const int length = utf8_sequence(p, n, i);
+        if (length == 0) {
+            count.faults += !in_fault;
+            in_fault = true;
+            ++i;
+            continue;
+        }
+        in_fault = false;
+        count.sequences += length > 1;
+        i += length;
+    }
+    return count;
+}
+
+// UTF-8 with a few broken sequences (a stray byte, a line pasted from elsewhere) is still UTF-8.
+// The code page's text makes a well-formed sequence now and then, but about as many faults (a
+// whole book) or at most four times as many sequences (its shortest lines).
+bool mostly_utf8(const QByteArray& bytes) {
+    const Utf8Count count = count_utf8(bytes);
+    return count.sequences >= 16 * count.faults;
+}
+
+// UTF-16 without a byte-order mark: a text that is mostly ASCII or line ends, as word books
+// are, has a zero in every other byte (the high byte of each unit), where UTF-8 and the code
+// page have none. A few stand in the other place (一 is U+4E00).
+std::optional<QStringConverter::Encoding> utf16_without_bom(const QByteArray& bytes) {
+    const auto* p = reinterpret_cast<const uchar*>(bytes.constData());
+    const qsizetype n = qMin<qsizetype>(bytes.size(), 1 << 20) & ~qsizetype(1);
+    qsizetype even = 0, odd = 0;
+    for (qsizetype i = 0; i < n; i += 2) {
+        even += p[i] == 0;
+        odd += p[i + 1] == 0;
+    }
+    const qsizetype units = n / 2;
+    auto zeros_in_high_bytes = [&](qsizetype high, qsizetype low) {
+        return high >= 2 && high * 8 >= units && low * 4 <= high;
+    };
+    if (zeros_in_high_bytes(odd, even))
+        return QStringConverter::Utf16LE;
+    if (zeros_in_high_bytes(even, odd))
+        return QStringConverter::Utf16BE;
+    return std::nullopt;
+}
+
 } // namespace
 
 bool is_valid_utf8(const QByteArray& bytes) {
@@ -62,39 +157,10 @@ bool is_valid_utf8(const QByteArray& bytes) {
         }
         if (i >= n)
             break;
-        const uchar c = p[i];
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        int more = 0;
-        uchar lo = 0x80, hi = 0xBF; // allowed range of the first continuation byte
-        if (c >= 0xC2 && c <= 0xDF) {
-            more = 1;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            more = 2;
-            if (c == 0xE0)
-                lo = 0xA0; // overlong
-            if (c == 0xED)
-                hi = 0x9F; // surrogates
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            more = 3;
-            if (c == 0xF0)
-                lo = 0x90; // overlong
-            if (c == 0xF4)
-                hi = 0x8F; // past U+10FFFF
-        } else {
+        const int length = utf8_sequence(p, n, i);
+        if (length == 0)
             return false;
-        }
-        if (n - i <= more)
-            return false;
-        if (p[i + 1] < lo || p[i + 1] > hi)
-            return false;
-        for (int k = 2; k <= more; ++k) {
-            if ((p[i + k] & 0xC0) != 0x80)
-                return false;
-        }
-        i += more + 1;
+        i += length;
     }
     return true;
 }
@@ -111,11 +177,17 @@ QString decode_text(const QByteArray& bytes, TextEncoding* encoding) {
     } else if (bytes.startsWith("\xFE\xFF")) {
         taken = TextEncoding::Utf16BE;
         text = decode_utf16(QStringConverter::Utf16BE, bytes);
+    } else if (const auto utf16 = utf16_without_bom(bytes)) {
+        taken = *utf16 == QStringConverter::Utf16LE ? TextEncoding::Utf16LE : TextEncoding::Utf16BE;
+        text = QStringDecoder(*utf16, QStringDecoder::Flag::Stateless)(bytes);
     } else if (is_valid_utf8(bytes)) {
         text = decode_valid_utf8(bytes, taken);
         if (encoding)
             *encoding = taken;
         return text;
+    } else if (mostly_utf8(bytes)) {
+        taken = TextEncoding::Utf8; // each broken sequence becomes U+FFFD
+        text = QString::fromUtf8(bytes);
     } else {
         text = decode_chinese(bytes.constData(), bytes.size());
     }
@@ -145,6 +217,18 @@ QString encoding_name(TextEncoding encoding) {
         break;
     }
     return QStringLiteral("GBK/GB18030");
+}
+
+bool looks_like_text(const QString& text) {
+    qsizetype strange = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == QChar::ReplacementCharacter ||
+            (u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r' && u != u'\f' && u != u'\v') ||
+            u == 0x7F)
+            ++strange;
+    }
+    return strange < 16 || strange * 20 <= text.size();
 }
 
 } // namespace text

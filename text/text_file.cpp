@@ -106,6 +106,11 @@ TextResult read_text_file(const QString& path) {
     file.fd = -1;
     TextEncoding encoding = TextEncoding::Utf8;
     QString text = decode_text(bytes, &encoding);
+    if (!looks_like_text(text))
+        return TextResult::failure(cannot_read(
+            path, QCoreApplication::translate(
+                      "text", "it is not a text file (most of its bytes are no letters in any "
+                              "encoding the program reads)")));
     return TextResult::success(std::move(text), encoding);
 }
 

@@ -30,7 +30,7 @@ inline constexpr qint64 max_text_file_bytes = 256LL * 1024 * 1024;
 
 // Reads the whole file and decodes it. The file is opened for reading only, without waiting, and
 // closed at once; only a regular file is read, in pieces, and never more than
-// max_text_file_bytes of it.
+// max_text_file_bytes of it. Bytes that are no text (looks_like_text) are refused.
 TextResult read_text_file(const QString& path);
 
 } // namespace text

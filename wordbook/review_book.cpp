@@ -1,14 +1,18 @@
 #include "wordbook/review_book.h"
 
 #include "state/system_error.h"
+#include "state/whole_file.h"
 #include "text/text_file.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSaveFile>
 #include <QStandardPaths>
+
+#include <sys/statvfs.h>
 
 namespace wordbook {
 namespace {
@@ -37,6 +41,15 @@ Status cannot_save(const QString& name, const QString& path, const QString& why)
             : QCoreApplication::translate("wordbook", "The word book %1 (%2) cannot be saved: %3.")
                   .arg(name, shown, why),
         Status::Kind::io);
+}
+
+// Why the lock file could not be made: the lock does not say, the folder's file system does.
+QString lock_failure_reason(const QString& folder) {
+    struct statvfs disk {};
+    if (::statvfs(QFile::encodeName(folder).constData(), &disk) == 0 && disk.f_bavail == 0 &&
+        (disk.f_flag & ST_RDONLY) == 0)
+        return system_error_text(ENOSPC);
+    return QCoreApplication::translate("wordbook", "its folder cannot be written");
 }
 
 } // namespace
@@ -88,11 +101,11 @@ template <typename Edit> ReviewBook::Change ReviewBook::update(Edit edit) {
     QLockFile lock(m_path + QStringLiteral(".lock"));
     lock.setStaleLockTime(lock_wait_ms);
     if (!lock.tryLock(lock_wait_ms)) {
-        return {cannot_save(
-            m_name, m_path,
-            lock.error() == QLockFile::LockFailedError
-                ? QCoreApplication::translate("wordbook", "another program holds it")
-                : QCoreApplication::translate("wordbook", "its folder cannot be written"))};
+        return {
+            cannot_save(m_name, m_path,
+                        lock.error() == QLockFile::LockFailedError
+                            ? QCoreApplication::translate("wordbook", "another program holds it")
+                            : lock_failure_reason(info.absolutePath()))};
     }
     // Re-read under the lock: another copy of the program may have written since.
     // A file that exists but cannot be read is never replaced: its words would be lost.
@@ -104,25 +117,17 @@ template <typename Edit> ReviewBook::Change ReviewBook::update(Edit edit) {
         return {};
 
     // The system's reason, in the program's words, where the failing call left one.
-    auto why = [](const QSaveFile& f, int error) {
-        return error != 0 ? system_error_text(error) : f.errorString();
-    };
     QSaveFile file(m_path);
     errno = 0;
     if (!file.open(QIODevice::WriteOnly))
-        return {cannot_save(m_name, m_path, why(file, errno))};
+        return {cannot_save(m_name, m_path,
+                            errno != 0 ? system_error_text(errno) : file.errorString())};
     QByteArray bytes("\xEF\xBB\xBF");
     for (const QString& line : lines)
         bytes += line.toUtf8() + "\r\n";
-    errno = 0;
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = why(file, errno);
-        file.cancelWriting(); // the book stays as it was
-        return {cannot_save(m_name, m_path, reason)};
-    }
-    errno = 0;
-    if (!file.commit())
-        return {cannot_save(m_name, m_path, why(file, errno))};
+    // A copy that did not reach the disk whole is never put in the book's place.
+    if (const int error = commit_whole(file, bytes); error != 0)
+        return {cannot_save(m_name, m_path, system_error_text(error))};
     return {Status::success(), true};
 }
 

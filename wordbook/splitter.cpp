@@ -114,14 +114,19 @@ template <typename Line> qsizetype each_line(const QString& text, Line line) {
 }
 
 // What a line of the text is to the intake.
-enum class LineKind { Word, Blank, Malformed, TooLong };
+enum class LineKind { Word, Blank, Malformed, TooLong, Undecodable };
 
 LineKind kind_of(const char16_t* line, qsizetype n) {
     if (n > max_line_length)
         return LineKind::TooLong;
+    // The decoder put U+FFFD where a byte fitted the file's encoding nowhere: the line's word or
+    // meaning would be shown wrong.
+    if (QStringView(line, n).contains(QChar::ReplacementCharacter))
+        return LineKind::Undecodable;
     qsizetype a = 0, b = 0;
     if (find_brackets(line, n, a, b))
-        return LineKind::Word;
+        // "[x]y" names no word: nothing could be asked, typed or found again by it.
+        return is_blank(QStringView(line, a)) ? LineKind::Malformed : LineKind::Word;
     return is_blank(QStringView(line, n)) ? LineKind::Blank : LineKind::Malformed;
 }
 
@@ -148,6 +153,10 @@ IntakeReport book_intake(WordBook& book, const QString& book_text) {
         case LineKind::Malformed:
             ++report.skipped_lines;
             report.left_out.push_back({line, LeftOutLine::Malformed});
+            break;
+        case LineKind::Undecodable:
+            ++report.undecodable_lines;
+            report.left_out.push_back({line, LeftOutLine::Undecodable});
             break;
         case LineKind::Blank:
             break;
@@ -187,6 +196,7 @@ IntakeReport book_intake_unless_empty(WordBook& book, const QString& text) {
         const LineKind kind = kind_of(s + start, length);
         report.long_lines += kind == LineKind::TooLong;
         report.skipped_lines += kind == LineKind::Malformed;
+        report.undecodable_lines += kind == LineKind::Undecodable;
         return true;
     });
     return report;
@@ -245,6 +255,16 @@ QString intake_message(const IntakeReport& report) {
                            QT_TRANSLATE_NOOP("wordbook", "%1 lines were left out because they "
                                                          "are longer than %2 characters."))
                        .arg(max_line_length);
+    }
+    if (report.undecodable_lines > 0) {
+        message += QLatin1Char(' ') +
+                   counted(report.undecodable_lines,
+                           QT_TRANSLATE_NOOP("wordbook", "%1 line was left out because it holds "
+                                                         "bytes that are not text in the file's "
+                                                         "encoding."),
+                           QT_TRANSLATE_NOOP("wordbook", "%1 lines were left out because they "
+                                                         "hold bytes that are not text in the "
+                                                         "file's encoding."));
     }
     if (report.over_capacity > 0) {
         message += QLatin1Char(' ') +

@@ -16,21 +16,25 @@ inline constexpr qsizetype max_line_length = 64 * 1024;
 
 // A line an intake left out, numbered from 1 as a text editor counts the lines.
 struct LeftOutLine {
-    enum Reason { Malformed, TooLong, OverCapacity };
+    enum Reason { Malformed, TooLong, OverCapacity, Undecodable };
     int line = 0;
     Reason reason = Malformed;
 };
 
 // What an intake left out, for the one message box that tells the learner.
 struct IntakeReport {
-    int words = 0;         // words now in the lists (word_total)
-    int skipped_lines = 0; // lines without "[" or with their first "]" before the first "["
-    int long_lines = 0;    // lines longer than max_line_length
-    int over_capacity = 0; // well-formed lines past the capacity of the lists
+    int words = 0;             // words now in the lists (word_total)
+    int skipped_lines = 0;     // lines without "[", with their first "]" before the first "[", or
+                               // with nothing but blanks before it (no headword)
+    int long_lines = 0;        // lines longer than max_line_length
+    int undecodable_lines = 0; // lines with bytes the file's encoding could not read (U+FFFD)
+    int over_capacity = 0;     // well-formed lines past the capacity of the lists
     std::vector<LeftOutLine> left_out; // every line counted above, in text order
     bool capacity_reached() const { return over_capacity > 0; }
     bool clean() const { return lines_left_out() == 0; }
-    int lines_left_out() const { return skipped_lines + long_lines + over_capacity; }
+    int lines_left_out() const {
+        return skipped_lines + long_lines + undecodable_lines + over_capacity;
+    }
 };
 
 // The book intake every book load runs: split `text` into lines (see above), keep only the

@@ -14,7 +14,7 @@ else
     program="$build/app/vocab-trainer"
     [ -x "$program" ] || { echo "browse soak: $program not built, skipped"; exit 0; }
     program=$(cd "$(dirname "$program")" && pwd)/$(basename "$program")
-    exec "$here/../../scripts/with-desktop.sh" "$here/../../tests/speech/with_sound_server.sh" \
+    exec "$here/../../scripts/with-desktop.sh" "$here/../../tests/speech/sound_server.sh" \
         "$here/soak.sh" --inner "$program" "$minutes" "$every"
 fi
 state=$(mktemp -d)

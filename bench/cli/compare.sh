@@ -7,7 +7,7 @@
 #  - the GPL ten times over (340 KB) on 2, 4 and 8 cores, at 22.05 kHz mono and at 44.1 kHz
 #    stereo, against espeak-ng alone on one core: the speed-up (goal >= 0.85 x cores at
 #    22.05 kHz, >= 0.75 x cores at 44.1 kHz up to the disk's write rate, reported with dd) and
-#    the peak memory of the whole export, parent and workers (goal <= 60 MB + 40 MB a worker).
+#    the peak memory of the whole export, parent and workers (goal <= 15 MB + 4 MB a worker).
 # Usage: compare.sh BUILD_DIR   (CORES="2 4 8" and SIZES="34k x10 x30" pick others)
 set -euo pipefail
 build=${1:-build}
@@ -43,7 +43,8 @@ measure() {
     pid=$!
     while kill -0 "$pid" 2>/dev/null; do
         local sum=0 p kb
-        for p in $(pstree -p "$pid" 2>/dev/null | grep -o '([0-9]*)' | tr -d '()'); do
+        # -T: processes only; a thread's smaps_rollup is its process's, counted again.
+        for p in $(pstree -p -T "$pid" 2>/dev/null | grep -o '([0-9]*)' | tr -d '()'); do
             kb=$(awk '/^Pss:/ { print $2 }' "/proc/$p/smaps_rollup" 2>/dev/null)
             sum=$((sum + ${kb:-0}))
         done
@@ -93,7 +94,7 @@ for cores in ${CORES:-2 4 8}; do
         printf '%-6s %-22s %9.2f %8.2fx %9.2fx %12.1f %10d\n' "$cores" \
             "$([ "$format" = 22 ] && echo "22.05 kHz 16-bit mono" || echo "44.1 kHz 16-bit stereo")" \
             "$(field "$r" 1)" "$(calc "$alone / $(field "$r" 1)")" "$goal" "$(field "$r" 3)" \
-            "$((60 + 40 * cores))"
+            "$((15 + 4 * cores))"
     done
 done
 # The disk's own rate bounds the 44.1 kHz export: 176 KB a second of audio. A short write

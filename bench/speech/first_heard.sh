@@ -8,7 +8,7 @@ exe="$build/bench/speech/first_heard"
 [ -x "$exe" ] || { echo "first heard: $exe not built, skipped"; exit 0; }
 rc=0
 echo "-- PulseAudio (null sink)"
-"$here/../../tests/speech/with_sound_server.sh" "$exe" "${2:-50}" || rc=1
+"$here/../../tests/speech/sound_server.sh" "$exe" "${2:-50}" || rc=1
 echo "-- PipeWire (null sink)"
-"$here/../../tests/speech/with_pipewire.sh" "$exe" "${2:-50}" || rc=1
+"$here/../../tests/speech/sound_server.sh" --pipewire "$exe" "${2:-50}" || rc=1
 exit $rc

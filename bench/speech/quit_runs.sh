@@ -9,7 +9,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 exe="$build/app/vocab-trainer"
 [ -x "$exe" ] || { echo "quit runs: $exe not built, skipped"; exit 0; }
 if [ -z "${QUIT_RUNS_INSIDE:-}" ]; then
-    QUIT_RUNS_INSIDE=1 exec "$here/../../tests/speech/with_sound_server.sh" \
+    QUIT_RUNS_INSIDE=1 exec "$here/../../tests/speech/sound_server.sh" \
         "$here/../../scripts/with-desktop.sh" "$0" "$@"
 fi
 # The server's playback streams other than the keep-alive player's.

@@ -7,7 +7,7 @@ shift || true
 here=$(cd "$(dirname "$0")" && pwd)
 exe="$build/bench/speech/stress_speech"
 [ -x "$exe" ] || { echo "speech stress: $exe not built, skipped"; exit 0; }
-"$here/../../tests/speech/with_sound_server.sh" "$exe" --program "$build/app/vocab-trainer" "$@"
+"$here/../../tests/speech/sound_server.sh" "$exe" --program "$build/app/vocab-trainer" "$@"
 rc=$?
 [ "$rc" -gt 128 ] && echo "CRASH: stress_speech ended by signal $((rc - 128))"
 exit "$rc"

@@ -5,7 +5,7 @@
 // and the resident memory at the start and the end.
 //
 // Usage: stress_speech [--cycles N] [--program PATH] [--program-runs N]
-// Run through tests/speech/with_sound_server.sh (stress.sh does) to have a sound server.
+// Run through tests/speech/sound_server.sh (stress.sh does) to have a sound server.
 
 #include "speech/voice.h"
 

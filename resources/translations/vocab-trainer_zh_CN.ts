@@ -131,6 +131,14 @@ This folder does not exist. Check the path.</source>
 <context>
     <name>SpeechExport</name>
     <message>
+        <source>File Saved</source>
+        <translation>文件已保存</translation>
+    </message>
+    <message>
+        <source>%1 file successfully written!</source>
+        <translation>%1 文件已成功写入！</translation>
+    </message>
+    <message>
         <source>Writing the wave file...</source>
         <translation>正在写入 WAV 文件……</translation>
     </message>
@@ -148,6 +156,10 @@ This folder does not exist. Check the path.</source>
 </context>
 <context>
     <name>StatsWindow</name>
+    <message>
+        <source>Due now: %1    Streak: %2 day    Last 30 days: %3 answers, %4% right</source>
+        <translation>现在到期：%1    连续学习：%2 天    最近 30 天：答题 %3 次，正确 %4%</translation>
+    </message>
     <message>
         <source>Words due</source>
         <translation>到期单词</translation>
@@ -553,6 +565,10 @@ This folder does not exist. Check the path.</source>
 <context>
     <name>text</name>
     <message>
+        <source>it is not a text file (most of its bytes are no letters in any encoding the program reads)</source>
+        <translation>它不是文本文件（它的大部分字节在本程序能读的任何编码里都不是文字）</translation>
+    </message>
+    <message>
         <source>The file &quot;%1&quot; could not be read: %2.</source>
         <translation>无法读取文件“%1”：%2。</translation>
     </message>
@@ -587,6 +603,14 @@ This folder does not exist. Check the path.</source>
 </context>
 <context>
     <name>wordbook</name>
+    <message>
+        <source>%1 lines were left out because they hold bytes that are not text in the file&apos;s encoding.</source>
+        <translation>有 %1 行含有不属于该文件编码的字节，已略去。</translation>
+    </message>
+    <message>
+        <source>%1 line was left out because it holds bytes that are not text in the file&apos;s encoding.</source>
+        <translation>有 %1 行含有不属于该文件编码的字节，已略去。</translation>
+    </message>
     <message>
         <source>The built-in word list %1 is missing.</source>
         <translation>缺少内置单词表 %1。</translation>

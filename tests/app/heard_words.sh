@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Browse mode on a real sound server: every word is heard, not only the first. Records the
 # private server's null sink while the program browses, then measures each two-second word.
-# Runs under tests/speech/with_sound_server.sh, which sets PULSE_SERVER.
+# Runs under tests/speech/sound_server.sh, which sets PULSE_SERVER.
 set -u
 exe=$1
 command -v parec >/dev/null && command -v sox >/dev/null || { echo "SKIP: parec or sox missing"; exit 77; }

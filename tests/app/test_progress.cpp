@@ -5,16 +5,22 @@
 #include "app/book_menu.h"
 #include "app/progress_keeper.h"
 #include "app/session_memory.h"
+#include "app/stats_window.h"
 #include "app/study_loop.h"
 #include "tests/app/form_fixture.h"
 #include "tests/progress/peek.h"
+#include "tests/small_disk.h"
 #include "wordbook/review_book.h"
 
+#include <QChart>
+#include <QChartView>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QTableWidget>
 #include <QTest>
 
+#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -87,8 +93,12 @@ private slots:
     void due_review_remembered();
     void due_count_refreshes();
     void damaged_file_told_once();
+    void damaged_page_found_after_start();
     void unwritable_folder_told_once();
     void statistics_window_renders();
+    void review_book_on_a_full_disk_told_once();
+    void share_right_drawn_for_every_day_data();
+    void share_right_drawn_for_every_day();
 };
 
 void TestProgress::answers_logged_in_every_mode() {
@@ -269,6 +279,42 @@ void TestProgress::damaged_file_told_once() {
     QCOMPARE(f.msgbox->shown.size(), std::size_t(1));
 }
 
+// A file whose damage the opening does not see (a page overwritten) is found by the check that
+// runs after start-up: moved aside, told in one box, and the answers go on into a new file.
+void TestProgress::damaged_page_found_after_start() {
+    auto home = std::make_shared<QTemporaryDir>();
+    const QString path = home->filePath("progress.sqlite");
+    {
+        progress::ProgressStore store(path);
+        QVERIFY(store.open().ok);
+        for (int i = 0; i < 200; ++i)
+            QVERIFY(store
+                        .record({i, "CET_4", QStringLiteral("w%1").arg(i), "w[x]m", 1, true, 900},
+                                [](const MemoryCard& c) { return c; })
+                        .ok);
+    }
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        f.seek(4096);
+        f.write(QByteArray(4096, '\xA5'));
+    }
+    FormFixture f(false, [&](Services& s) { s.progress_path = path; });
+    QVERIFY(f.loaded);
+    QCOMPARE(f.msgbox->shown.size(), std::size_t(0)); // the opening is quick and finds nothing
+    ProgressKeeper& keeper = f.form->progress_keeper();
+    keeper.check_file(); // what the timer does a few seconds after start-up
+    QTRY_VERIFY_WITH_TIMEOUT(!keeper.checking(), 10000);
+    QCOMPARE(f.msgbox->shown.size(), std::size_t(1));
+    QVERIFY2(f.msgbox->shown[0].prompt.contains("progress.sqlite.damaged-20260302-090000"),
+             qPrintable(f.msgbox->shown[0].prompt));
+    QVERIFY(QFile::exists(path + ".damaged-20260302-090000"));
+    ask(f, 1);
+    answer(f, true);
+    QCOMPARE(keeper.store().answer_count(), 1);
+    QCOMPARE(f.msgbox->shown.size(), std::size_t(1));
+}
+
 void TestProgress::unwritable_folder_told_once() {
     auto home = std::make_shared<QTemporaryDir>();
     {
@@ -341,6 +387,81 @@ void TestProgress::statistics_window_renders() {
     // Opened again: the same window, with fresh figures.
     f.form->study_stats_Click();
     QCOMPARE(f.form->stats_window(), w);
+}
+
+// Misses on a full disk: the review book stays as it was, and one box says why.
+void TestProgress::review_book_on_a_full_disk_told_once() {
+    VT_SKIP_WITHOUT_SMALL_DISK();
+    const QString book = small_disk::folder() + QStringLiteral("/data/错词本.txt");
+    QVERIFY(QDir().mkpath(small_disk::folder() + QStringLiteral("/data")));
+    QByteArray bytes("\xEF\xBB\xBF");
+    for (int i = 0; i < 300; ++i)
+        bytes += QStringLiteral("word%1[w2:d]n.单词%1\r\n").arg(i).toUtf8();
+    {
+        QFile file(book);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bytes), bytes.size());
+    }
+    FormFixture f(false, [&](Services& s) { s.review_book_path = book; });
+    QVERIFY(f.loaded);
+    QVERIFY(small_disk::fill(4096));
+    for (int i = 0; i < 3; ++i) {
+        ask(f, 1);
+        answer(f, false);
+    }
+    small_disk::empty();
+    QCOMPARE(f.msgbox->shown.size(), std::size_t(1));
+    QVERIFY2(f.msgbox->shown[0].prompt.contains(QStringLiteral("错词本.txt")) &&
+                 f.msgbox->shown[0].prompt.contains(QStringLiteral("no space left on the disk")),
+             qPrintable(f.msgbox->shown[0].prompt));
+    QFile file(book);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), bytes);
+}
+
+void TestProgress::share_right_drawn_for_every_day_data() {
+    QTest::addColumn<QList<int>>("answered_days"); // days back from today with answers
+    QTest::newRow("none") << QList<int>{};
+    QTest::newRow("a single day") << QList<int>{0};
+    QTest::newRow("a single day long ago") << QList<int>{20};
+    QTest::newRow("two days") << QList<int>{3, 0};
+}
+
+// The share of right answers is drawn for each day with answers, a single one too: its colour
+// is in the plot area (the legend's sample is outside it) where there are answers.
+void TestProgress::share_right_drawn_for_every_day() {
+    QFETCH(QList<int>, answered_days);
+    progress::Statistics figures;
+    const QDate today(2026, 3, 31);
+    for (int i = progress::answer_days_shown - 1; i >= 0; --i) {
+        progress::DayFigures d{today.addDays(-i)};
+        if (answered_days.contains(i))
+            d = {d.day, 8, 6};
+        figures.answer_days.push_back(d);
+    }
+    figures.streak = answered_days.contains(0) ? 1 : 0;
+    StatsWindow w;
+    w.show_figures(figures);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto* view = w.findChild<QChartView*>("days_chart");
+    QVERIFY(view);
+    const QImage shot = view->grab().toImage();
+    const QRect plot = view->chart()->plotArea().toAlignedRect();
+    int green = 0;
+    for (int y = plot.top(); y <= plot.bottom(); ++y) {
+        for (int x = plot.left(); x <= plot.right(); ++x) {
+            const QColor c = shot.pixelColor(x * shot.width() / view->width(),
+                                             y * shot.height() / view->height());
+            green += c.green() - std::max(c.red(), c.blue()) > 50;
+        }
+    }
+    QVERIFY2(answered_days.isEmpty() ? green == 0 : green >= 20 * answered_days.size(),
+             qPrintable(QString::number(green)));
+    QCOMPARE(w.findChild<QLabel*>("summary")->text().contains(
+                 answered_days.contains(0) ? QStringLiteral("Streak: 1 day ")
+                                           : QStringLiteral("Streak: 0 days ")),
+             true);
 }
 
 QTEST_MAIN(TestProgress)

@@ -4,27 +4,13 @@
 # window where the window manager shows it.
 set -u
 exe=$1
-for tool in Xvfb openbox xdotool xprop; do
-    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 0; }
-done
+# Run by scripts/with-desktop.sh, which gives the X server and the window manager.
+command -v xdotool >/dev/null || { echo "SKIP: xdotool is not installed"; exit 77; }
+[ -n "${DISPLAY:-}" ] || { echo "SKIP: no X server; run this under scripts/with-desktop.sh"; exit 77; }
 . "$(dirname "$0")/private_home.sh"
-
-exec {fd}<> <(:)
-Xvfb -displayfd "$fd" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-read -r -t 10 -u "$fd" display || { echo "Xvfb did not start"; exit 1; }
-export DISPLAY=:$display
 # This X server, whatever platform the caller's desktop asks for.
 export QT_QPA_PLATFORM=xcb
 unset WAYLAND_DISPLAY
-openbox >/dev/null 2>&1 &
-pids+=($!)
-# Bounded waits that end once the window manager, then the window, is there: a busy machine
-# takes seconds.
-for _ in $(seq 300); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.1
-done
 
 conf=$XDG_CONFIG_HOME/vocab-trainer/vocab-trainer.conf
 window=

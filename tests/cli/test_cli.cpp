@@ -5,6 +5,7 @@
 #include "tests/cli/program.h"
 #include "tests/cli/wav_header.h"
 #include "tests/speech/probe_audio.h"
+#include "tests/speech/sound_server.h"
 #include "wordbook/catalogue.h"
 
 #include <QElapsedTimer>
@@ -74,6 +75,9 @@ private slots:
     void play_reaches_a_sound_server();
     void interrupt_keeps_a_valid_file_data();
     void interrupt_keeps_a_valid_file();
+    void early_interrupt_names_only_a_playable_file_data();
+    void early_interrupt_names_only_a_playable_file();
+    void reader_gone_ends_the_speech();
 
 private:
     QString path(const QString& name) const { return m_dir.filePath(name); }
@@ -188,6 +192,10 @@ void CliTest::command_lines_data() {
              "^vocab-trainer: There is no format \"40\""));
     none(row("no such voice", {"speak", "--voice", "C", "-o", "%D/x.wav", "%D/hello.txt"}, 2,
              "^vocab-trainer: There is no voice \"C\""));
+    none(row("empty voice", {"speak", "--voice", "", "-o", "%D/x.wav", "%D/hello.txt"}, 2,
+             "^vocab-trainer: --voice needs a voice's name or id, or A or B"));
+    none(row("blank voice", {"speak", "--voice=  ", "-o", "%D/x.wav", "%D/hello.txt"}, 2,
+             "^vocab-trainer: --voice needs"));
     none(row("unknown option", {"speak", "--loud", "-o", "%D/x.wav"}, 2,
              "^vocab-trainer: Unknown option 'loud'\\."));
     none(row("unknown command", {"read", "%D/hello.txt"}, 2,
@@ -236,6 +244,11 @@ void CliTest::command_lines_data() {
         << QStringList{"speak", "--jobs", "3", "-o", "%D/fullp.wav", "%D/long.txt"} << QByteArray()
         << 1000 << 1 << "^vocab-trainer: Writing .*fullp.wav failed" << QString() << QString() << 0
         << 0 << 0 << 0.0 << 0.0;
+    // Opened, it takes nothing: a failed write (1), not a name that cannot be opened (2).
+    QTest::newRow("a device with no room is a failed write")
+        << QStringList{"speak", "-o", "/dev/full", "%D/hello.txt"} << QByteArray() << 0 << 1
+        << "^vocab-trainer: .*/dev/full.*: no space" << QString() << QString() << 0 << 0 << 0 << 0.0
+        << 0.0;
     // 400 sentences of six words and a number.
     // clang-format off
     QTest::newRow("worker processes for a long text")
@@ -797,46 +810,19 @@ void CliTest::progress_only_on_a_terminal() {
 
 // --play on a real (private) sound server: the speech shows up there as a playback stream.
 void CliTest::play_reaches_a_sound_server() {
-    const QString pulseaudio = QStandardPaths::findExecutable(QStringLiteral("pulseaudio"));
-    const QString pactl = QStandardPaths::findExecutable(QStringLiteral("pactl"));
-    if (pulseaudio.isEmpty() || pactl.isEmpty())
+    if (!speech_test::SoundServer::installed())
         QSKIP("pulseaudio is not installed");
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString socket = dir.filePath(QStringLiteral("native"));
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), dir.path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path());
-    env.insert(QStringLiteral("PULSE_RUNTIME_PATH"), dir.path());
-    env.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + socket);
-    QProcess server;
-    server.setProcessEnvironment(env);
-    server.setStandardOutputFile(QProcess::nullDevice());
-    // timeout ends the server even if this test dies.
-    server.start(
-        QStringLiteral("timeout"),
-        {QStringLiteral("120"), pulseaudio, QStringLiteral("-n"), QStringLiteral("--daemonize=no"),
-         QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--use-pid-file=no"),
-         QStringLiteral("--log-level=error"), QStringLiteral("-L"),
-         QStringLiteral("module-null-sink sink_name=null"), QStringLiteral("-L"),
-         QStringLiteral("module-native-protocol-unix socket=%1 auth-anonymous=1").arg(socket)});
-    auto streams = [&] {
-        QProcess list;
-        list.setProcessEnvironment(env);
-        list.start(pactl, {QStringLiteral("list"), QStringLiteral("short"),
-                           QStringLiteral("sink-inputs")});
-        if (!list.waitForFinished(5000) || list.exitCode() != 0) {
-            list.kill();
-            list.waitForFinished(1000);
-            return -1;
-        }
-        return int(list.readAllStandardOutput().count('\n'));
-    };
+    // No keep-alive player: every stream on the server is the program's. Its processes end by
+    // themselves even if this test dies.
+    speech_test::SoundServer server(120, false);
+    QVERIFY2(server.start(), "the private sound server did not start");
+    QProcessEnvironment env = server.environment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), server.folder() + QStringLiteral("/config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), server.folder() + QStringLiteral("/data"));
+    auto streams = [&] { return server.playback_streams(); };
     QElapsedTimer clock;
     clock.start();
-    while (streams() < 0 && clock.elapsed() < 10000 && server.state() != QProcess::NotRunning)
+    while (streams() < 0 && clock.elapsed() < 10000 && server.running())
         QThread::msleep(50);
     QVERIFY2(streams() == 0, "the private sound server did not start");
 
@@ -850,11 +836,7 @@ void CliTest::play_reaches_a_sound_server() {
         player.waitForFinished(50);
     }
     QVERIFY(player.state() == QProcess::NotRunning || player.waitForFinished(30000));
-    server.terminate();
-    if (!server.waitForFinished(3000)) {
-        server.kill();
-        server.waitForFinished(3000);
-    }
+    server.stop();
     QCOMPARE(player.exitCode(), 0);
     QCOMPARE(player.readAllStandardError(), QByteArray());
     QVERIFY2(most >= 1, "no playback stream reached the server");
@@ -936,6 +918,100 @@ void CliTest::interrupt_keeps_a_valid_file() {
         QCOMPARE(probe.codec, kind); // "mp3", "opus"
     }
     QCOMPARE(QDir(m_dir.path()).entryList({name + "*.part"}, QDir::Files), QStringList());
+}
+
+void CliTest::early_interrupt_names_only_a_playable_file_data() {
+    QTest::addColumn<QString>("jobs");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("after_ms"); // from the moment the output's stand-in is there
+    for (const char* kind : {"mp3", "flac", "ogg"}) {
+        for (const char* jobs : {"1", "4"}) {
+            for (const int after : {0, 150}) {
+                QTest::addRow("%s, --jobs %s, %d ms", kind, jobs, after)
+                    << QString::fromLatin1(jobs) << QString::fromLatin1(kind) << after;
+            }
+        }
+    }
+}
+
+// Ctrl-C before or just after the first audio, over an older file: what the message names as
+// what was spoken is a file a player reads, or nothing is kept and nothing named (an encoder
+// given no audio leaves an empty file).
+void CliTest::early_interrupt_names_only_a_playable_file() {
+    QFETCH(QString, jobs);
+    QFETCH(QString, kind);
+    QFETCH(int, after_ms);
+    QFile gpl(QStringLiteral("/usr/share/common-licenses/GPL-3"));
+    if (!gpl.open(QIODevice::ReadOnly))
+        QSKIP("no GPL-3 text to speak");
+    if (!QFileInfo::exists(path("gpl-early.txt")))
+        QVERIFY(write_file(path("gpl-early.txt"), gpl.readAll().repeated(2)));
+    const QString name =
+        QStringLiteral("early-%1-%2-%3.%4").arg(jobs).arg(after_ms).arg(kind, kind);
+    QVERIFY(write_file(path(name), "an older file"));
+    QProcess p;
+    p.setProcessEnvironment(isolated_environment(m_dir.path()));
+    p.start(program(), {"speak", "--jobs", cli_test::jobs(jobs.toInt()), "-o", path(name),
+                        path("gpl-early.txt")});
+    QVERIFY(p.waitForStarted(10000));
+    QElapsedTimer clock;
+    clock.start();
+    auto stand_in = [&] {
+        return !QDir(m_dir.path()).entryList({name + ".*.part"}, QDir::Files).isEmpty();
+    };
+    while (!stand_in() && clock.elapsed() < 30000 && p.state() == QProcess::Running)
+        QThread::msleep(1);
+    QThread::msleep(after_ms);
+    QVERIFY(p.state() == QProcess::Running);
+    ::kill(pid_t(p.processId()), SIGINT);
+    QVERIFY(p.waitForFinished(30000));
+    const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 130);
+    const QStringList beside =
+        QDir(m_dir.path()).entryList({name + ".*.stopped." + kind}, QDir::Files);
+    QVERIFY(beside.size() <= 1);
+    if (beside.isEmpty()) {
+        QVERIFY2(!err.contains(".stopped."), qPrintable(err));
+    } else {
+        QVERIFY2(err.contains(beside[0]), qPrintable(err));
+        const speech_test::AudioProbe probe = speech_test::probe_audio(path(beside[0]));
+        QVERIFY2(probe.ok && probe.seconds > 0,
+                 qPrintable(beside[0] +
+                            QStringLiteral(" of %1 bytes").arg(QFileInfo(path(beside[0])).size())));
+    }
+    QFile older(path(name));
+    QVERIFY(older.open(QIODevice::ReadOnly));
+    QCOMPARE(older.readAll(), QByteArray("an older file"));
+    QCOMPARE(QDir(m_dir.path()).entryList({name + "*.part"}, QDir::Files), QStringList());
+}
+
+// A reader that goes away (`speak -o - | head -c 1000`) is a failed write: the speech ends at
+// once, with status 1, instead of rendering the rest of a long text for nothing.
+void CliTest::reader_gone_ends_the_speech() {
+    QFile gpl(QStringLiteral("/usr/share/common-licenses/GPL-3"));
+    if (!gpl.open(QIODevice::ReadOnly))
+        QSKIP("no GPL-3 text to speak");
+    // Some 80 s of speech on a core; the bound below is a fraction of it.
+    QVERIFY(write_file(path("gpl-pipe.txt"), gpl.readAll().repeated(8)));
+    QProcess p;
+    p.setProcessEnvironment(isolated_environment(m_dir.path()));
+    p.setChildProcessModifier([] { ::setpgid(0, 0); }); // a group of its own, to end it whole
+    p.start(QStringLiteral("bash"),
+            {"-c", "\"$0\" speak -o - \"$1\" | head -c 1000 >/dev/null; echo ${PIPESTATUS[0]}",
+             program(), path("gpl-pipe.txt")});
+    QVERIFY(p.waitForStarted(10000));
+    const bool finished = p.waitForFinished(15000);
+    if (!finished) {
+        ::kill(-pid_t(p.processId()), SIGKILL);
+        p.kill();
+        p.waitForFinished(5000);
+    }
+    QVERIFY2(finished, "the speech ran on after its reader went away");
+    const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+    QCOMPARE(p.readAllStandardOutput().trimmed(), QByteArray("1"));
+    QVERIFY2(err.contains("standard output") && err.contains("broken pipe", Qt::CaseInsensitive),
+             qPrintable(err));
 }
 
 QTEST_GUILESS_MAIN(CliTest)

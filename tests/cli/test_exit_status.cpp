@@ -13,7 +13,7 @@ private slots:
         QTest::addColumn<Status::Kind>("kind");
         QTest::addColumn<int>("exit");
         QTest::newRow("bad usage") << Status::Kind::usage << cli::exit_usage;
-        QTest::newRow("a file that cannot be read or written")
+        QTest::newRow("a file that cannot be read, or an output that cannot be opened")
             << Status::Kind::io << cli::exit_usage;
         QTest::newRow("the speech failed") << Status::Kind::engine << cli::exit_failed;
         QTest::newRow("a book lost lines") << Status::Kind::data << cli::exit_failed;

@@ -6,6 +6,7 @@
 #include "speech/voice.h"
 #include "tests/cli/program.h"
 #include "tests/cli/wav_header.h"
+#include "tests/speech/probe_audio.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -55,11 +56,14 @@ private slots:
     void sentence_cuts();
     void joined_file_is_the_pieces_in_order_data();
     void joined_file_is_the_pieces_in_order();
+    void every_kind_at_every_jobs_data();
+    void every_kind_at_every_jobs();
     void words_as_from_one_process();
     void failing_worker_is_an_error_data();
     void failing_worker_is_an_error();
     void jobs_past_the_cores_are_capped_with_a_note();
     void stopped_worker_ends_the_export();
+    void pieces_of_a_killed_export_are_removed_next_time();
     void low_descriptor_limit_takes_fewer_workers_data();
     void low_descriptor_limit_takes_fewer_workers();
     void worker_command_refuses_bad_input_data();
@@ -97,6 +101,22 @@ void ParallelTest::sentence_cuts_data() {
     QTest::newRow("one piece") << "Aa. Bb. Cc." << 1 << QList<qsizetype>{};
     QTest::newRow("shares without their own end are skipped")
         << "Aa. Bbbbbbbbbbbbbbbbbbbbbbbbbb. Cc." << 4 << QList<qsizetype>{32};
+    // The reader's sentences: "p.m." ends none, so no piece starts at "today".
+    QTest::newRow("a short form ends no piece")
+        << "We meet at 3.5 p.m. today in the big hall. Bring a pen." << 3 << QList<qsizetype>{43};
+    // A long stretch with no sentence end still runs on several cores: cut at word starts,
+    // else every so many characters.
+    QTest::newRow("a long line is cut at word starts")
+        << QString("abcdefghi ").repeated(2000) << cli::piece_count(20000)
+        << QList<qsizetype>{1430,  2860,  4290,  5720,  7150,  8580, 10000,
+                            11430, 12860, 14290, 15720, 17150, 18580};
+    QTest::newRow("letters alone are cut every so many")
+        << QString(20000, u'a') << cli::piece_count(20000)
+        << QList<qsizetype>{1428,  2857,  4285,  5714,  7142,  8571, 10000,
+                            11428, 12857, 14285, 15714, 17142, 18571};
+    // A cut never falls between the halves of a character outside the BMP.
+    QTest::newRow("never inside a surrogate pair")
+        << QStringLiteral("\U0001F600").repeated(2000) << 1 << QList<qsizetype>{1334, 2666};
 }
 
 void ParallelTest::sentence_cuts() {
@@ -175,7 +195,8 @@ void ParallelTest::joined_file_is_the_pieces_in_order() {
     QVERIFY(wav_data(joined) == pieces);
     // Nothing is left behind beside the output.
     QCOMPARE(QDir(m_dir.path())
-                 .entryList({".vocab-trainer-*", tag + ".wav.*"}, QDir::Files | QDir::Hidden),
+                 .entryList({".vocab-trainer-*", tag + ".wav.*"},
+                            QDir::Files | QDir::Dirs | QDir::Hidden),
              QStringList{});
 
     // Against one process for the whole text only the pauses at the joins differ.
@@ -187,6 +208,49 @@ void ParallelTest::joined_file_is_the_pieces_in_order() {
              0);
     const double difference = std::abs(read_wav_header(single).seconds() - h.seconds());
     QVERIFY2(difference < 0.5 * double(cuts.size()), qPrintable(QString::number(difference)));
+}
+
+// Each kind of file from one process and from workers: a whole file as long as the WAV of the
+// same run (the Vorbis encoder overflowed its stack on a whole piece handed over at once).
+void ParallelTest::every_kind_at_every_jobs_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("jobs");
+    for (const char* kind : {"wav", "mp3", "ogg", "opus", "flac"}) {
+        for (const int jobs : {1, 4})
+            QTest::addRow("%s, --jobs %d", kind, jobs) << QString::fromLatin1(kind) << jobs;
+    }
+}
+
+void ParallelTest::every_kind_at_every_jobs() {
+    QFETCH(QString, kind);
+    QFETCH(int, jobs);
+    const QString text = long_text();
+    QVERIFY(cli::piece_count(text.size()) >= 7);
+    const QString text_path = m_dir.filePath("kinds.txt");
+    if (!QFileInfo::exists(text_path))
+        QVERIFY(write_file(text_path, text.toUtf8()));
+    auto speak = [&](const QString& out) {
+        return run_program(m_dir.path(), {"speak", "--voice", "espeak-ng:gmw/en-US", "--jobs",
+                                          cli_test::jobs(jobs), "-o", out, text_path});
+    };
+    const QString reference = m_dir.filePath(QStringLiteral("kinds-%1.wav").arg(jobs));
+    if (!QFileInfo::exists(reference))
+        QCOMPARE(speak(reference).status, 0);
+    const QString out = m_dir.filePath(QStringLiteral("kinds-%1.%2").arg(jobs).arg(kind));
+    const Run r = speak(out);
+    QVERIFY(r.finished);
+    QVERIFY2(r.status == 0, r.err.constData());
+    QVERIFY2(r.err.isEmpty(), r.err.constData());
+    const speech_test::AudioProbe wav = speech_test::probe_audio(reference);
+    const speech_test::AudioProbe got = speech_test::probe_audio(out);
+    QVERIFY(wav.ok && wav.seconds > 60);
+    QVERIFY2(got.ok, qPrintable(out));
+    QVERIFY2(std::abs(got.seconds - wav.seconds) < 0.1,
+             qPrintable(QStringLiteral("%1 s against %2 s").arg(got.seconds).arg(wav.seconds)));
+    QCOMPARE(QDir(m_dir.path())
+                 .entryList({".vocab-trainer-*", "kinds-*.part"},
+                            QDir::Files | QDir::Dirs | QDir::Hidden),
+             QStringList());
 }
 
 // The same words at the same places of the text as the one-process path reports, and byte
@@ -362,11 +426,72 @@ void ParallelTest::stopped_worker_ends_the_export() {
     // A failure leaves nothing where nothing was: no partial file, no piece beside it.
     QVERIFY(!QFileInfo::exists(m_dir.filePath("stopped.wav")));
     QCOMPARE(QDir(m_dir.path())
-                 .entryList({"stopped.wav*", ".vocab-trainer-*"}, QDir::Files | QDir::Hidden),
+                 .entryList({"stopped.wav*", ".vocab-trainer-*"},
+                            QDir::Files | QDir::Dirs | QDir::Hidden),
              QStringList());
     // The stopped worker was ended, not left behind.
     QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(QStringLiteral("/proc/%1").arg(workers.first())),
                              10000);
+}
+
+// The pieces live in one folder per export, locked while it runs: a killed export's folder
+// is removed by the next export there, and a running export's folder is left alone.
+void ParallelTest::pieces_of_a_killed_export_are_removed_next_time() {
+    VT_SKIP_WITHOUT_WORKERS();
+    QTemporaryDir dir(m_dir.filePath("killed-XXXXXX"));
+    QVERIFY(dir.isValid());
+    const QString text_path = dir.filePath("text.txt");
+    QVERIFY(write_file(text_path, long_text().repeated(12).toUtf8()));
+    auto piece_folders = [&] {
+        return QDir(dir.path()).entryList({".vocab-trainer-*"}, QDir::Dirs | QDir::Hidden);
+    };
+    auto start = [&](QProcess& p, const QString& out) {
+        p.setProcessEnvironment(isolated_environment(dir.path()));
+        p.start(program(), {"speak", "--voice", "espeak-ng:gmw/en-US", "--jobs", jobs(2),
+                            "--format", "22", "-o", dir.filePath(out), text_path});
+        return p.waitForStarted(10000);
+    };
+    // Once pieces are on disk, the export is killed; its workers go with it.
+    QProcess killed;
+    QVERIFY(start(killed, "killed.wav"));
+    auto pieces_written = [&] {
+        for (const QString& folder : piece_folders()) {
+            for (const QFileInfo& f :
+                 QDir(dir.filePath(folder)).entryInfoList(QDir::Files | QDir::Hidden))
+                if (f.size() > 0)
+                    return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(pieces_written() || killed.state() != QProcess::Running, 60000);
+    QVERIFY(killed.state() == QProcess::Running);
+    const QList<qint64> workers = children_running(killed.processId(), "render-pieces");
+    killed.kill();
+    QVERIFY(killed.waitForFinished(10000));
+    for (const qint64 worker : workers)
+        ::kill(pid_t(worker), SIGKILL);
+    const QStringList stale = piece_folders();
+    QCOMPARE(stale.size(), 1);
+
+    // The next export removes it; its own folder is locked while it runs.
+    QProcess running;
+    QVERIFY(start(running, "running.wav"));
+    QTRY_VERIFY_WITH_TIMEOUT((piece_folders().size() == 1 && piece_folders() != stale) ||
+                                 running.state() != QProcess::Running,
+                             60000);
+    QVERIFY(running.state() == QProcess::Running);
+    const QStringList held = piece_folders();
+
+    // Another export there meanwhile leaves the running one's folder alone.
+    QVERIFY(write_file(dir.filePath("short.txt"), "A few words."));
+    const Run next = run_program(dir.path(), {"speak", "--jobs", "1", "-o",
+                                              dir.filePath("next.wav"), dir.filePath("short.txt")});
+    QCOMPARE(next.status, 0);
+    QVERIFY(running.state() == QProcess::Running);
+    QCOMPARE(piece_folders(), held);
+    QVERIFY(running.waitForFinished(120000));
+    QCOMPARE(running.exitCode(), 0);
+    QCOMPARE(piece_folders(), QStringList());
 }
 
 void ParallelTest::low_descriptor_limit_takes_fewer_workers_data() {

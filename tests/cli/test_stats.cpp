@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -65,6 +66,7 @@ private slots:
     void figures_data();
     void figures();
     void bad_usage();
+    void clock_variable_not_a_time();
 };
 
 void TestStats::figures_data() {
@@ -157,8 +159,30 @@ void TestStats::figures() {
         dir.path(), {"stats", "--at", "2026-03-31T20:00:00Z"}, {}, 0,
         {"XDG_DATA_HOME=" + data, "XDG_CONFIG_HOME=" + dir.filePath("config"), "TZ=UTC"});
     QCOMPARE(text.status, 0);
-    QVERIFY(text.out.startsWith(
-        QStringLiteral("Due now: %1   Streak: %2 days").arg(due_now).arg(streak).toUtf8()));
+    const QString shown = QString::fromUtf8(text.out);
+    QVERIFY2(shown.startsWith(QStringLiteral("Due now: %1   Streak: %2 %3   ")
+                                  .arg(due_now)
+                                  .arg(streak)
+                                  .arg(streak == 1 ? "day" : "days")),
+             qPrintable(shown));
+    // The book table lines up on a terminal, where a Chinese character takes two columns: its
+    // head and every book end at the same column.
+    const QStringList lines = shown.split('\n');
+    const qsizetype head = lines.indexOf(QRegularExpression("^Book +seen +review +held$"));
+    QVERIFY(head > 0);
+    auto columns = [](const QString& line) {
+        int n = 0;
+        for (const QChar c : line)
+            n += c.script() == QChar::Script_Han || (c >= u'\uFF00' && c <= u'\uFF60') ? 2 : 1;
+        return n;
+    };
+    for (qsizetype i = head; i < lines.size() && !lines[i].isEmpty(); ++i) {
+        QCOMPARE(columns(lines[i]), columns(lines[head]));
+        QVERIFY2(QRegularExpression(" {2,}\\d+ +\\d+ +\\d+$").match(lines[i]).hasMatch() ||
+                     i == head,
+                 qPrintable(lines[i]));
+    }
+    QCOMPARE(lines.mid(head + 1).indexOf(QString()), qsizetype(books.count(':')));
 }
 
 void TestStats::bad_usage() {
@@ -171,6 +195,24 @@ void TestStats::bad_usage() {
         QCOMPARE(r.status, 2);
         QVERIFY(r.first_error_line().startsWith("vocab-trainer: "));
     }
+}
+
+// A scripted run whose clock variable names no time is told so, and goes on at the real time.
+void TestStats::clock_variable_not_a_time() {
+    QTemporaryDir dir;
+    const QStringList env{"XDG_DATA_HOME=" + dir.filePath("d"),
+                          "XDG_CONFIG_HOME=" + dir.filePath("c")};
+    const cli_test::Run bad = cli_test::run_program(
+        dir.path(), {"stats", "--json"}, {}, 0, env + QStringList{"VOCAB_TRAINER_NOW=notatime"});
+    QCOMPARE(bad.status, 0);
+    QVERIFY2(bad.first_error_line().startsWith(
+                 "vocab-trainer: VOCAB_TRAINER_NOW=\"notatime\" is not a time"),
+             bad.err.constData());
+    const cli_test::Run good =
+        cli_test::run_program(dir.path(), {"stats", "--json"}, {}, 0,
+                              env + QStringList{"VOCAB_TRAINER_NOW=2026-03-02T09:00:00Z"});
+    QCOMPARE(good.status, 0);
+    QVERIFY2(good.err.isEmpty(), good.err.constData());
 }
 
 QTEST_GUILESS_MAIN(TestStats)

@@ -1,6 +1,7 @@
 // The book intake over any text: word_total is the number of words reported and within the
 // lists' capacity, the lists keep their size, every entry below word_total comes from a word
-// line of the book, and the entries past it keep what the previous book left there.
+// line of the book (a headword, no undecodable character), and the entries past it keep what the
+// previous book left there.
 
 #include "tests/fuzz/fuzz_check.h"
 #include "wordbook/splitter.h"
@@ -56,6 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(open >= 0);
         FUZZ_CHECK(line.indexOf(u']', open) > open);
         FUZZ_CHECK(!line.left(open).contains(u']'));
+        FUZZ_CHECK(!line.left(open).trimmed().isEmpty());
+        FUZZ_CHECK(!line.contains(QChar::ReplacementCharacter));
         FUZZ_CHECK(text.contains(line));
         FUZZ_CHECK(book->en_list[size_t(i)] == line.left(open));
     }

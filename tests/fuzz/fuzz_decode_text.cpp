@@ -11,6 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     const QString text = text::decode_text(bytes);
     FUZZ_CHECK(fuzz::valid_utf16(text));
+    (void)text::looks_like_text(text);
     // UTF-8 is exactly what Qt's decoder reads back to the same bytes (anything else becomes
     // U+FFFD, which encodes differently).
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless |

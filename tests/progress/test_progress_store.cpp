@@ -58,6 +58,7 @@ private slots:
     void two_writers_lose_nothing();
     void damaged_file_moved_aside_data();
     void damaged_file_moved_aside();
+    void sound_file_passes_its_check();
     void unwritable_folder();
 };
 
@@ -217,15 +218,17 @@ void TestProgressStore::two_writers_lose_nothing() {
 void TestProgressStore::damaged_file_moved_aside_data() {
     QTest::addColumn<QByteArray>("damage"); // what is written over the file
     QTest::addColumn<qint64>("offset");     // where; -1: the whole file is replaced
+    QTest::addColumn<bool>("at_open");      // found by the opening, else by the file's check
     QTest::newRow("not a database")
-        << QByteArray("word[phonetic]meaning\r\n").repeated(100) << qint64(-1);
+        << QByteArray("word[phonetic]meaning\r\n").repeated(100) << qint64(-1) << true;
     // The second page (the first table's root) overwritten: the header stays valid.
-    QTest::newRow("a page overwritten") << QByteArray(4096, '\xA5') << qint64(4096);
+    QTest::newRow("a page overwritten") << QByteArray(4096, '\xA5') << qint64(4096) << false;
 }
 
 void TestProgressStore::damaged_file_moved_aside() {
     QFETCH(QByteArray, damage);
     QFETCH(qint64, offset);
+    QFETCH(bool, at_open);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("progress.sqlite"));
     if (offset < 0) {
@@ -251,7 +254,15 @@ void TestProgressStore::damaged_file_moved_aside() {
     }();
 
     ProgressStore store(path);
-    const ProgressStore::OpenReport report = store.open_at(t0);
+    ProgressStore::OpenReport report = store.open_at(t0);
+    if (!at_open) {
+        // The opening reads only what it needs; the check reads every page, while the store
+        // has the file open.
+        QVERIFY2(report.ok && report.moved_to.isEmpty(), qPrintable(report.message));
+        const std::optional<QString> found = ProgressStore::check_file(path);
+        QVERIFY(found);
+        report = store.set_aside(t0, *found);
+    }
     QVERIFY2(report.ok, qPrintable(report.message));
     const QString aside = path + QStringLiteral(".damaged-20260302-090000");
     QCOMPARE(report.moved_to, aside);
@@ -264,6 +275,20 @@ void TestProgressStore::damaged_file_moved_aside() {
     QCOMPARE(store.answer_count(), 0);
     QVERIFY(store.record(answer(t0, "apple", true), due_in(t0, 1)).ok);
     QCOMPARE(store.answer_count(), 1);
+}
+
+// A sound file, open and being written, passes; so does one that is not there (yet).
+void TestProgressStore::sound_file_passes_its_check() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("progress.sqlite"));
+    QCOMPARE(ProgressStore::check_file(path), std::nullopt);
+    ProgressStore store(path);
+    QVERIFY(store.open_at(t0).ok);
+    for (int i = 0; i < 200; ++i)
+        QVERIFY(store.record(answer(t0 + i, QStringLiteral("w%1").arg(i), true), due_in(t0, 1)).ok);
+    QCOMPARE(ProgressStore::check_file(path), std::nullopt);
+    QVERIFY(store.record(answer(t0 + 500, "apple", true), due_in(t0, 1)).ok);
+    QCOMPARE(store.answer_count(), 201);
 }
 
 void TestProgressStore::unwritable_folder() {

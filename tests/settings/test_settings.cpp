@@ -1,5 +1,7 @@
 #include "settings/settings_store.h"
+#include "tests/small_disk.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -59,6 +61,7 @@ private slots:
     void writes_after_a_quiet_moment_and_at_exit();
     void reset_starts_from_nothing();
     void unwritable_folder_is_told_once();
+    void full_disk_keeps_the_file();
     void onto_screens_data();
     void onto_screens();
     void onto_scaled_screens_data();
@@ -206,6 +209,36 @@ void SettingsTest::unwritable_folder_is_told_once() {
     }
     QCOMPARE(told.size(), 1);
     QVERIFY(told.at(0).at(0).toString().contains(QStringLiteral("vocab-trainer.conf")));
+}
+
+// On a full disk the settings file stays as it was, and it is said once.
+void SettingsTest::full_disk_keeps_the_file() {
+    VT_SKIP_WITHOUT_SMALL_DISK();
+    const QString path = small_disk::folder() + QStringLiteral("/vocab-trainer.conf");
+    write_file(path, good_file);
+    SettingsStore store(path);
+    QSignalSpy told(&store, &SettingsStore::failed);
+    QVERIFY(small_disk::fill(0));
+    SavedSettings rate;
+    rate.rate = 5;
+    for (int i = 0; i < 2; ++i) {
+        store.change(rate);
+        QVERIFY(!store.flush());
+    }
+    store.note_for_next_run(QStringLiteral("x").repeated(3000));
+    small_disk::empty();
+    QCOMPARE(told.size(), 1);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), good_file);
+    QCOMPARE(QDir(small_disk::folder()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("vocab-trainer.conf")});
+    // With room again, the change is kept beside the rest.
+    store.change(rate);
+    QVERIFY(store.flush());
+    SavedSettings expected = good_values();
+    expected.rate = 5;
+    QCOMPARE(SettingsStore(path).load(), expected);
 }
 
 void SettingsTest::onto_screens_data() {

@@ -4,11 +4,13 @@
 //
 // Built twice. test_speech_device starts the server itself and also looks at it from outside
 // (its open streams, killing it, the real program). test_speech_device_path starts no process,
-// so that the thread sanitizer can follow it: with_sound_server.sh starts the server and sets
+// so that the thread sanitizer can follow it: sound_server.sh starts the server and sets
 // PULSE_SERVER, and the checks that need another process are left out.
+// Both start the same server (sound_server.h, sound_server.sh).
 
 #include "late_drain.h"
 #include "monitor.h"
+#include "sound_server.h"
 #include "speech_fixture.h"
 
 #include "speech/pulse_output.h"
@@ -88,42 +90,13 @@ void verify_paired(const std::vector<Event>& events) {
 class TestDevice final : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    QProcess m_server;
-    QProcess m_keep_alive;
-    QSet<QString> m_keep_alive_inputs; // the keep-alive player's streams on the server
-    std::atomic<qint64> m_samples{0};
-
     // Each helper process ends by itself after this long, even if the test dies.
     static constexpr int helper_seconds = 600;
+    speech_test::SoundServer m_sound{helper_seconds};
+    std::atomic<qint64> m_samples{0};
 
-    QProcessEnvironment helper_environment() const {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), m_dir.path());
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.path());
-        env.insert(QStringLiteral("PULSE_RUNTIME_PATH"), m_dir.path());
-        env.insert(QStringLiteral("PULSE_SERVER"), server_address());
-        return env;
-    }
-    void start_helper(QProcess& process, const QString& program, const QStringList& args) {
-        process.setProcessEnvironment(helper_environment());
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.setStandardOutputFile(QProcess::nullDevice());
-        process.start(QStringLiteral("timeout"),
-                      QStringList{QString::number(helper_seconds), program} + args);
-    }
-    QString socket_path() const { return m_dir.filePath(QStringLiteral("native")); }
-    QString server_address() const { return QStringLiteral("unix:") + socket_path(); }
-
-    static void stop(QProcess& process) {
-        if (process.state() == QProcess::NotRunning)
-            return;
-        process.terminate();
-        if (!process.waitForFinished(3000)) {
-            process.kill();
-            process.waitForFinished(3000);
-        }
-    }
+    QProcessEnvironment helper_environment() const { return m_sound.environment(); }
+    static void stop(QProcess& process) { speech_test::SoundServer::end(process); }
 
 #ifdef SPEECH_TEST_NO_FORK
     static constexpr bool may_fork = false;
@@ -131,28 +104,14 @@ class TestDevice final : public QObject {
     static constexpr bool may_fork = true;
 #endif
 
-    // The server's playback streams, one line each.
-    QStringList sink_inputs() const {
-        QProcess pactl;
-        pactl.setProcessEnvironment(helper_environment());
-        pactl.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"),
-                                              QStringLiteral("sink-inputs")});
-        if (!pactl.waitForFinished(5000)) {
-            pactl.kill();
-            pactl.waitForFinished(1000);
-            return {QStringLiteral("pactl did not answer")};
-        }
-        return QString::fromLocal8Bit(pactl.readAllStandardOutput())
-            .split(u'\n', Qt::SkipEmptyParts);
-    }
     // The streams on the server that are not the keep-alive player's (0 when they cannot be
     // counted).
     int open_streams() const {
         if (!may_fork)
             return 0;
         int n = 0;
-        for (const QString& line : sink_inputs())
-            n += !m_keep_alive_inputs.contains(line.section(u'\t', 0, 0));
+        for (const QString& line : m_sound.sink_inputs())
+            n += !m_sound.is_keep_alive(line);
         return n;
     }
     bool wait_streams_closed(int timeout_ms = 10000) const {
@@ -164,52 +123,14 @@ class TestDevice final : public QObject {
     }
 
     bool start_server() {
-        start_helper(m_server, QStandardPaths::findExecutable(QStringLiteral("pulseaudio")),
-                     {QStringLiteral("-n"), QStringLiteral("--daemonize=no"),
-                      QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--use-pid-file=no"),
-                      QStringLiteral("--log-level=error"), QStringLiteral("-L"),
-                      QStringLiteral("module-null-sink sink_name=null"), QStringLiteral("-L"),
-                      QStringLiteral("module-native-protocol-unix socket=%1 auth-anonymous=1")
-                          .arg(socket_path())});
-        QElapsedTimer t;
-        t.start();
-        while (sink_inputs().value(0) == QStringLiteral("pactl did not answer") ||
-               !QFileInfo::exists(socket_path())) {
-            if (t.elapsed() > 10000 || m_server.state() == QProcess::NotRunning)
-                return false;
-            QTest::qWait(50);
-        }
-        // An idle null sink is suspended and delays a new stream by seconds: keep it playing.
-        m_keep_alive.setStandardInputFile(QStringLiteral("/dev/zero"));
-        start_helper(m_keep_alive, QStandardPaths::findExecutable(QStringLiteral("pacat")),
-                     {QStringLiteral("--playback"), QStringLiteral("--latency-msec=20"),
-                      QStringLiteral("--format=s16le"), QStringLiteral("--rate=44100"),
-                      QStringLiteral("--channels=2")});
-        m_keep_alive_inputs.clear();
-        while (m_keep_alive_inputs.isEmpty() && t.elapsed() < 10000) {
-            for (const QString& line : sink_inputs())
-                m_keep_alive_inputs.insert(line.section(u'\t', 0, 0));
-            QTest::qWait(20);
-        }
-        return !m_keep_alive_inputs.isEmpty();
+        return m_sound.start();
     }
     // The server itself, not the timeout command that runs it.
     void signal_server(int signal) const {
-        const qint64 pid = m_server.processId();
-        QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(pid));
-        if (children.open(QIODevice::ReadOnly))
-            for (const QByteArray& child : children.readAll().split(' '))
-                if (child.toInt() > 0)
-                    ::kill(pid_t(child.toInt()), signal);
+        m_sound.signal(signal);
     }
     void kill_server() {
-        signal_server(SIGKILL);
-        if (!m_server.waitForFinished(3000)) {
-            m_server.kill();
-            m_server.waitForFinished(3000);
-        }
-        stop(m_keep_alive);
-        QFile::remove(socket_path());
+        m_sound.kill();
     }
 
     std::unique_ptr<Voice> voice_on(const QString& output, FakeSynthesizer** fake = nullptr) {
@@ -240,25 +161,23 @@ private slots:
         const QString pactl = QStandardPaths::findExecutable(QStringLiteral("pactl"));
         if (!may_fork) {
             if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
-                QSKIP("PULSE_SERVER names no sound server (run through with_sound_server.sh)");
+                QSKIP("PULSE_SERVER names no sound server (run through sound_server.sh)");
             return;
         }
         if (pulseaudio.isEmpty() || pacat.isEmpty() || pactl.isEmpty())
             QSKIP("pulseaudio is not installed");
-        QVERIFY(m_dir.isValid());
+        QVERIFY(!m_sound.folder().isEmpty());
         if (!start_server()) {
-            stop(m_keep_alive);
-            stop(m_server);
+            m_sound.stop();
             QSKIP("the private sound server did not start");
         }
-        qputenv("PULSE_SERVER", server_address().toLocal8Bit());
-        qputenv("PULSE_RUNTIME_PATH", m_dir.path().toLocal8Bit());
+        qputenv("PULSE_SERVER", m_sound.address().toLocal8Bit());
+        qputenv("PULSE_RUNTIME_PATH", m_sound.folder().toLocal8Bit());
         QTest::qWait(200);
     }
 
     void cleanupTestCase() {
-        stop(m_keep_alive);
-        stop(m_server);
+        m_sound.stop();
     }
 
     void cleanup() {

@@ -87,6 +87,9 @@ void TestExport::failures_data() {
     // A failure leaves nothing where nothing was (the partial file goes with its temporary).
     QTest::newRow("disk full") << QStringLiteral("out.wav") << qint64(16384) << QString() << false
                                << QStringLiteral("File too large") << Kind::engine;
+    // Opened, it takes nothing: a failed write, not a name that cannot be opened.
+    QTest::newRow("a device with no room") << QStringLiteral("/dev/full") << qint64(0) << QString()
+                                           << false << QStringLiteral("no space") << Kind::engine;
     QTest::newRow("cancel in progress")
         << QStringLiteral("out.wav") << qint64(0) << QStringLiteral("cancel") << true << QString()
         << Kind::none;

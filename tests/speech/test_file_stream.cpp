@@ -5,6 +5,7 @@
 #include "probe_audio.h"
 #include "read_only_folder.h"
 #include "speech/file_stream.h"
+#include "tests/small_disk.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -16,6 +17,7 @@
 #include <cmath>
 #include <csignal>
 #include <fcntl.h>
+#include <memory>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -98,6 +100,8 @@ private slots:
     void compressed_files_data();
     void compressed_files();
     void compressed_file_on_a_full_disk_is_not_made();
+    void full_disk_keeps_the_file_there_data();
+    void full_disk_keeps_the_file_there();
     void file_kinds_by_name_and_extension();
     void plain_file_is_byte_for_byte_data();
     void plain_file_is_byte_for_byte();
@@ -441,6 +445,57 @@ void TestFileStream::compressed_file_on_a_full_disk_is_not_made() {
     QVERIFY(!closed);
     QVERIFY2(closed.message.contains(path), qPrintable(closed.message));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{});
+}
+
+void TestFileStream::full_disk_keeps_the_file_there_data() {
+    QTest::addColumn<FileKind>("kind");
+    QTest::addColumn<int>("room"); // bytes left on the disk
+    QTest::newRow("WAV, no room") << FileKind::wav << 0;
+    QTest::newRow("WAV, 8 KB of room") << FileKind::wav << 8192;
+    QTest::newRow("MP3, 8 KB of room") << FileKind::mp3 << 8192;
+    QTest::newRow("FLAC, 8 KB of room") << FileKind::flac << 8192;
+}
+
+// A real full disk (ENOSPC): the export fails with the reason, the file that was there stays as
+// it was, and nothing is left beside it.
+void TestFileStream::full_disk_keeps_the_file_there() {
+    VT_SKIP_WITHOUT_SMALL_DISK();
+    QFETCH(FileKind, kind);
+    QFETCH(int, room);
+    // A folder of its own on the shared small disk, gone after the row whatever it finds.
+    const QString folder = small_disk::folder() + QStringLiteral("/row");
+    QVERIFY(QDir().mkpath(folder));
+    struct Gone {
+        QString folder;
+        ~Gone() { QDir(folder).removeRecursively(); }
+    } gone{folder};
+    const QString path =
+        folder + QStringLiteral("/talk.") + QString::fromLatin1(file_kind_info(kind).extension);
+    const QByteArray before("what was there before");
+    {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        QCOMPARE(old.write(before), before.size());
+    }
+    QVERIFY(small_disk::fill(room));
+    FileStream file;
+    file.setKind(kind);
+    file.Format().setType(35);
+    const Status opened = file.Open(path);
+    Status written = opened;
+    for (int i = 0; i < 50 && opened && written; ++i)
+        written = file.write(pattern(44100 * 4).constData(), 44100 * 4);
+    const Status closed = file.Close();
+    small_disk::empty();
+    const Status& failed = !opened ? opened : !written ? written : closed;
+    QVERIFY(!closed || !opened);
+    QVERIFY2(failed.message.contains(QStringLiteral("no space left on the disk")),
+             qPrintable(failed.message));
+    QFile kept(path);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), before);
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QFileInfo(path).fileName()});
 }
 
 void TestFileStream::file_kinds_by_name_and_extension() {

@@ -1,7 +1,7 @@
 // Word events and the end of each stream as the learner hears them: the sound server's sink is
 // recorded from its monitor while words are spoken, and the onsets found in the recording are
-// set against the events. Run against a server named by PULSE_SERVER (with_sound_server.sh or
-// with_pipewire.sh start one).
+// set against the events. Run against a server named by PULSE_SERVER (sound_server.sh or
+// sound_server.sh --pipewire start one).
 
 #include "monitor.h"
 #include "speech_fixture.h"
@@ -57,7 +57,7 @@ class TestHeard final : public QObject {
 private slots:
     void initTestCase() {
         if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
-            QSKIP("PULSE_SERVER names no sound server (run through with_sound_server.sh)");
+            QSKIP("PULSE_SERVER names no sound server (run through sound_server.sh)");
     }
 
     // Six words, one stream each as browse mode speaks them, then a sentence of six. The times

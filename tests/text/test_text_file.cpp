@@ -5,6 +5,7 @@
 #include "text/text_file.h"
 
 #include <QDir>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -46,6 +47,10 @@ private slots:
     void decoding();
     void ambiguous_bytes_data();
     void ambiguous_bytes();
+    void encoding_taken_data();
+    void encoding_taken();
+    void text_or_not_data();
+    void text_or_not();
     void utf8_validity_data();
     void utf8_validity();
     void unreadable_data();
@@ -125,6 +130,70 @@ void TextFileTest::ambiguous_bytes() {
     QVERIFY(is_valid_utf8(bytes));
     QVERIFY(!gbk_reading(bytes).contains(QChar::ReplacementCharacter));
     QCOMPARE(decode_text(bytes), text);
+}
+
+// Which encoding a whole text is read in when its bytes leave a doubt.
+void TextFileTest::encoding_taken_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<TextEncoding>("encoding");
+    QTest::addColumn<QString>("text");
+
+    QString lines;
+    for (int i = 0; i < 20; ++i)
+        lines += QStringLiteral("word%1[w2:d]n.单词；字\r\n").arg(i);
+    QByteArray stray = lines.toUtf8();
+    stray.insert(stray.indexOf("\r\n"), '\x80');
+    QString with_replacement = lines;
+    with_replacement.insert(with_replacement.indexOf(u"\r\n"), QChar::ReplacementCharacter);
+    QTest::newRow("UTF-8 with a stray byte") << stray << TextEncoding::Utf8 << with_replacement;
+    QTest::newRow("GBK stays GBK") << gbk(lines) << TextEncoding::Chinese << lines;
+    QByteArray gbk_stray = gbk(lines);
+    gbk_stray.insert(gbk_stray.indexOf("\r\n"), '\xFF');
+    QTest::newRow("GBK with a stray byte stays GBK")
+        << gbk_stray << TextEncoding::Chinese << with_replacement;
+    QTest::newRow("UTF-16 LE without BOM")
+        << utf16(QStringConverter::Utf16LE, lines).sliced(2) << TextEncoding::Utf16LE << lines;
+    QTest::newRow("UTF-16 BE without BOM")
+        << utf16(QStringConverter::Utf16BE, lines).sliced(2) << TextEncoding::Utf16BE << lines;
+    const QString chinese = QStringLiteral("你好, world: 一二三四五六七八九十。\r\n");
+    QTest::newRow("UTF-16 LE without BOM, Chinese text")
+        << utf16(QStringConverter::Utf16LE, chinese).sliced(2) << TextEncoding::Utf16LE << chinese;
+    QTest::newRow("ASCII with a few NUL bytes is not UTF-16")
+        << QByteArray("ab\0cd\0efgh\0ijkl", 16) << TextEncoding::Utf8
+        << QString::fromLatin1("ab\0cd\0efgh\0ijkl", 16);
+}
+
+void TextFileTest::encoding_taken() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(TextEncoding, encoding);
+    QFETCH(QString, text);
+    TextEncoding taken = TextEncoding::Utf8Bom;
+    QCOMPARE(decode_text(bytes, &taken), text);
+    QCOMPARE(taken, encoding);
+}
+
+void TextFileTest::text_or_not_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("text");
+    QByteArray noise(64 * 1024, Qt::Uninitialized);
+    QRandomGenerator(5).fillRange(reinterpret_cast<quint32*>(noise.data()), noise.size() / 4);
+    QByteArray elf("\x7F"
+                   "ELF\x02\x01\x01",
+                   7);
+    elf += QByteArray(4000, '\0') + QByteArray("main\0_start\0", 12) + QByteArray(2000, '\x01');
+    QByteArray tabs_and_feeds("a\tb\fc\r\nd\ve\n");
+    QTest::newRow("random bytes") << noise << false;
+    QTest::newRow("a program") << elf << false;
+    QTest::newRow("tabs, form feeds, line ends") << tabs_and_feeds.repeated(100) << true;
+    QTest::newRow("a few control characters")
+        << (QByteArray("word[w2:d]n.\x01\r\n") + QByteArray("plain[p]a.\r\n").repeated(50)) << true;
+    QTest::newRow("empty") << QByteArray() << true;
+}
+
+void TextFileTest::text_or_not() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, text);
+    QCOMPARE(looks_like_text(decode_text(bytes)), text);
 }
 
 void TextFileTest::utf8_validity_data() {

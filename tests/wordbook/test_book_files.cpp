@@ -51,6 +51,9 @@ private slots:
     void sample_books_data();
     void sample_books();
     void random_bytes();
+    void damaged_book_file_data();
+    void damaged_book_file();
+    void random_file_is_refused();
     void repository_files_data();
     void repository_files();
 };
@@ -126,6 +129,11 @@ void BookFileTest::book_file_data() {
         << QByteArray("\xEF\xBB\xBF") + book.toUtf8() << "UTF-8 with BOM";
     QTest::newRow("UTF-16 LE") << utf16(QStringConverter::Utf16LE, book) << "UTF-16LE";
     QTest::newRow("UTF-16 BE") << utf16(QStringConverter::Utf16BE, book) << "UTF-16BE";
+    // As an editor saves "Unicode" without a mark: a zero in every other byte.
+    QTest::newRow("UTF-16 LE without BOM")
+        << utf16(QStringConverter::Utf16LE, book).sliced(2) << "UTF-16LE";
+    QTest::newRow("UTF-16 BE without BOM")
+        << utf16(QStringConverter::Utf16BE, book).sliced(2) << "UTF-16BE";
 }
 
 void BookFileTest::book_file() {
@@ -183,6 +191,81 @@ void BookFileTest::random_bytes() {
     const IntakeReport report = book_intake(*state, text);
     QCOMPARE(int(state->word_total), report.words);
     QVERIFY(report.words + report.lines_left_out() <= text.count(u"\r\n"));
+}
+
+// A sample book with a few bytes broken in it keeps its encoding; the lines holding them are
+// left out and counted, the rest loads.
+void BookFileTest::damaged_book_file_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("encoding");
+    QTest::addColumn<QList<int>>("bad_lines");
+
+    QFile utf8_file(
+        QDir(QStringLiteral(VT_WORDLIB_DIR)).filePath(QStringLiteral("高中英语词汇.txt")));
+    QFile gbk_file(
+        QDir(QStringLiteral(VT_WORDLIB_DIR)).filePath(QStringLiteral("考研英语词汇.txt")));
+    QVERIFY(utf8_file.open(QIODevice::ReadOnly) && gbk_file.open(QIODevice::ReadOnly));
+    const QByteArray utf8 = utf8_file.readAll(), gbk_bytes = gbk_file.readAll();
+    // The byte `stray` put at the end of each of `lines` (numbered from 1).
+    auto broken = [](QByteArray bytes, const QList<int>& lines, char stray) {
+        for (qsizetype i = qsizetype(lines.size()) - 1; i >= 0; --i) {
+            qsizetype end = -2;
+            for (int n = 0; n < lines[i]; ++n)
+                end = bytes.indexOf("\r\n", end + 2);
+            bytes.insert(end, stray);
+        }
+        return bytes;
+    };
+    QTest::newRow("UTF-8, one 0x80 byte")
+        << broken(utf8, {10}, '\x80') << "UTF-8" << QList<int>{10};
+    QTest::newRow("UTF-8, three bad bytes")
+        << broken(utf8, {2, 500, 1001}, '\xFF') << "UTF-8" << QList<int>{2, 500, 1001};
+    QTest::newRow("GBK, one bad byte")
+        << broken(gbk_bytes, {7}, '\xFF') << "GBK/GB18030" << QList<int>{7};
+}
+
+void BookFileTest::damaged_book_file() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, encoding);
+    QFETCH(QList<int>, bad_lines);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.txt"));
+    QVERIFY(write_file(path, bytes));
+
+    const TextResult read = read_text_file(path);
+    QVERIFY2(read.ok, qPrintable(read.message));
+    QCOMPARE(encoding_name(read.encoding), encoding);
+    auto state = std::make_unique<WordBook>();
+    const IntakeReport report = book_intake(*state, read.text);
+    QCOMPARE(report.undecodable_lines, bad_lines.size());
+    QCOMPARE(report.lines_left_out(), bad_lines.size());
+    QList<int> left_out;
+    for (const LeftOutLine& l : report.left_out) {
+        QCOMPARE(l.reason, LeftOutLine::Undecodable);
+        left_out << l.line;
+    }
+    QCOMPARE(left_out, bad_lines);
+    QCOMPARE(report.words, read.text.count(u"\r\n") - bad_lines.size());
+    for (int i = 0; i < report.words; ++i)
+        QVERIFY(!state->cn_list[i].contains(QChar::ReplacementCharacter));
+    QVERIFY2(intake_message(report).contains(QStringLiteral("not text in the file's encoding")),
+             qPrintable(intake_message(report)));
+}
+
+// Bytes that are no text in any encoding are not a book of garbage words.
+void BookFileTest::random_file_is_refused() {
+    QRandomGenerator random(7);
+    QByteArray bytes(3 << 20, Qt::Uninitialized);
+    random.fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("noise.txt"));
+    QVERIFY(write_file(path, bytes));
+    const TextResult read = read_text_file(path);
+    QVERIFY(!read.ok);
+    QVERIFY(read.text.isEmpty());
+    QVERIFY2(read.message.contains(QStringLiteral("it is not a text file")) &&
+                 read.message.contains(QDir::toNativeSeparators(path)),
+             qPrintable(read.message));
 }
 
 void BookFileTest::repository_files_data() {

@@ -1,3 +1,4 @@
+#include "tests/small_disk.h"
 #include "tests/wordbook/tests.h"
 #include "text/text_file.h"
 #include "wordbook/review_book.h"
@@ -41,6 +42,8 @@ private slots:
     void two_writers_keep_every_word();
     void unwritable_folder_is_reported();
     void unreadable_file_is_never_replaced();
+    void full_disk_keeps_the_book_data();
+    void full_disk_keeps_the_book();
 };
 
 // The bytes after each step: a miss adds the line once, a right answer takes it out.
@@ -144,6 +147,50 @@ void ReviewBookTest::unreadable_file_is_never_replaced() {
     ReviewBook book(path);
     QVERIFY(!book.add(abandon).ok);
     QVERIFY(QFileInfo(path).isDir());
+}
+
+void ReviewBookTest::full_disk_keeps_the_book_data() {
+    QTest::addColumn<int>("words");
+    QTest::addColumn<int>("room"); // bytes left on the disk
+    QTest::newRow("36 words, no room") << 36 << 0;
+    QTest::newRow("300 words, 4 KB of room") << 300 << 4096;
+    QTest::newRow("2000 words, 8 KB of room") << 2000 << 8192;
+}
+
+// A miss on a full disk keeps the book as it was, and says why in plain words.
+void ReviewBookTest::full_disk_keeps_the_book() {
+    VT_SKIP_WITHOUT_SMALL_DISK();
+    QFETCH(int, words);
+    QFETCH(int, room);
+    ReviewBook book(small_disk::folder() + QStringLiteral("/data/错词本.txt"));
+    QStringList lines;
+    for (int i = 0; i < words; ++i)
+        lines << QStringLiteral("word%1[w2:d]n.单词%1；字").arg(i);
+    {
+        QFile file(book.path());
+        QDir().mkpath(QFileInfo(book.path()).absolutePath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(book_bytes(lines)), book_bytes(lines).size());
+    }
+    const QByteArray before = file_bytes(book.path());
+    QVERIFY(small_disk::fill(room));
+    const ReviewBook::Change added = book.add(ability);
+    const ReviewBook::Change removed = book.remove(lines.first());
+    small_disk::empty();
+    for (const ReviewBook::Change& change : {added, removed}) {
+        QVERIFY(!change.ok);
+        QVERIFY(!change.changed);
+        QVERIFY2(change.message.contains(QStringLiteral("no space left on the disk")) &&
+                     change.message.contains(QStringLiteral("错词本.txt")),
+                 qPrintable(change.message));
+    }
+    QCOMPARE(file_bytes(book.path()), before);
+    QCOMPARE(QDir(QFileInfo(book.path()).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("错词本.txt")});
+    // With room again, the miss is kept.
+    const ReviewBook::Change later = book.add(ability);
+    QVERIFY2(later.ok && later.changed, qPrintable(later.message));
+    QCOMPARE(book.count(), words + 1);
 }
 
 int run_review_book_tests(int argc, char** argv) {

@@ -57,9 +57,11 @@ void SplitterTest::intake_data() {
     QTest::newRow("empty brackets") << QStringLiteral("to disagree about[]对…意见不一\r\n") << 0
                                     << QStringList{"to disagree about"} << QStringList{""}
                                     << QStringList{QStringLiteral("对…意见不一")};
-    QTest::newRow("leading bracket: empty headword")
-        << QStringLiteral("[2]n.x\r\n") << 0 << QStringList{""} << QStringList{"["}
-        << QStringList{"n.x"};
+    QTest::newRow("leading bracket: no headword, a bad line")
+        << QStringLiteral("[2]n.x\r\n") << 1 << QStringList{} << QStringList{} << QStringList{};
+    QTest::newRow("only a phonetic, between words")
+        << QStringLiteral("a[]x\r\n[only]phonetic\r\n \t[2]n.y\r\nb[]z\r\n") << 2
+        << QStringList{"a", "b"} << QStringList{"", ""} << QStringList{"x", "z"};
     QTest::newRow("trailing bracket: empty meaning")
         << QStringLiteral("go[g2u]\r\n") << 0 << QStringList{"go"} << QStringList{"g[u"}
         << QStringList{""};
