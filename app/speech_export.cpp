@@ -5,7 +5,9 @@
 #include "speech/file_kind.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QThread>
 
 #include <utility>
 
@@ -16,6 +18,8 @@ const QString save_title = QStringLiteral("Save to a Wave File");
 // Purged speech stops within an engine chunk and the file then closes; this bounds a stuck
 // device or file system.
 constexpr int end_wait_ms = 30000;
+// The voice posts a stream's end as it goes idle; this bounds a lost one.
+constexpr int end_event_wait_ms = 2000;
 
 // The kind as the box names it: "WAV", "MP3", ...
 QString kind_caption(speech::FileKind kind) {
@@ -177,8 +181,7 @@ void SpeechExport::end_export(bool ok, const QString& message) {
 
     // The rendering is over, so all of the export's events were posted: take them now, while
     // they are still held and a word replaces the one before it, then hand on what is left.
-    if (m_voice)
-        QCoreApplication::sendPostedEvents(m_voice.get());
+    take_export_events();
     release_held_events();
     if (!m_voice)
         return; // the window unloads: no box, and the study stays paused
@@ -219,6 +222,27 @@ void SpeechExport::ExportWait::end() {
     if (m_shown && !m_ended)
         m_owner.m_progress.close();
     m_ended = true;
+}
+
+void SpeechExport::take_export_events() {
+    // Done once nothing started while held, or the last stream that started has ended.
+    auto ended = [&] {
+        for (auto held = m_held_events.rbegin(); held != m_held_events.rend(); ++held) {
+            if (held->kind == HeldKind::End)
+                return true;
+            if (held->kind == HeldKind::Start)
+                return false;
+        }
+        return true;
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (m_voice) {
+        QCoreApplication::sendPostedEvents(m_voice.get());
+        if (ended() || waited.elapsed() > end_event_wait_ms)
+            break;
+        QThread::msleep(1);
+    }
 }
 
 void SpeechExport::deliver(HeldKind kind, std::function<void()> handler) {

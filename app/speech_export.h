@@ -50,7 +50,7 @@ public:
 
     // A voice event for its handler, which runs now, or waits while an export runs; of a run
     // of waiting word events only the last is kept.
-    enum class HeldKind { Word, Other };
+    enum class HeldKind { Word, Start, End };
     void deliver(HeldKind kind, std::function<void()> handler);
 
 private:
@@ -81,6 +81,9 @@ private:
     void end_export(bool ok, const QString& message);
     void report_export_failure(const QString& message);
     void release_held_events();
+    // Takes the export's last events into the held ones: its stream's end is posted just after
+    // the voice is idle.
+    void take_export_events();
 
     StudyIntents& m_study;
     SpeechVoices& m_voices;

@@ -27,12 +27,12 @@ void SpeechPanel::start_up(std::shared_ptr<speech::Voice> voice) {
     m_voice_connections = {
         connect(v, &speech::Voice::StartStream, this,
                 [this](int n, qint64 p) {
-                    m_export->deliver(Held::Other,
+                    m_export->deliver(Held::Start,
                                       [=, this] { m_reader->Voice_StartStream(n, p); });
                 }),
         connect(v, &speech::Voice::EndStream, this,
                 [this](int n, qint64 p) {
-                    m_export->deliver(Held::Other, [=, this] { m_reader->Voice_EndStream(n, p); });
+                    m_export->deliver(Held::End, [=, this] { m_reader->Voice_EndStream(n, p); });
                 }),
         connect(v, &speech::Voice::Word, this,
                 [this](int n, qint64 p, int at, int length) {
