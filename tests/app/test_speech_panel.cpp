@@ -1145,7 +1145,11 @@ void TestSpeechPanel::long_export_shows_progress() {
         handled_while_open |= p.progress->opened > p.progress->closed && p.speech_state().speaking;
     });
     WavInfo at_box;
-    p.f.msgbox->on_show = [&] { at_box = read_wav(path); };
+    // The study timer stops as the export ends (the box shows then), before it asks a word.
+    p.f.msgbox->on_show = [&] {
+        at_box = read_wav(path);
+        p.c().Timer1->setEnabled(false);
+    };
     int caret_moves = 0;
     QObject::connect(p.c().MainTxtBox, &QPlainTextEdit::cursorPositionChanged, p.panel(),
                      [&] { ++caret_moves; });
