@@ -32,8 +32,8 @@ void BookMenu::bind() {
         connect(m_c.review, &QAction::triggered, this, &BookMenu::review_Click);
     if (m_c.due_review)
         connect(m_c.due_review, &QAction::triggered, this, &BookMenu::due_review_Click);
-    if (m_c.new_words)
-        connect(m_c.new_words, &QAction::triggered, this, &BookMenu::new_words_Click);
+    if (m_c.kept_words)
+        connect(m_c.kept_words, &QAction::triggered, this, &BookMenu::kept_words_Click);
     connect(m_c.other_lib, &QAction::triggered, this, &BookMenu::other_lib_Click);
 }
 
@@ -155,30 +155,30 @@ void BookMenu::review_book_emptied() {
     m_study.start_over();
 }
 
-void BookMenu::set_new_words(wordbook::ReviewBook book) {
-    m_new_words = std::move(book);
-    show_new_words_count(m_new_words->count());
+void BookMenu::set_kept_words(wordbook::ReviewBook book) {
+    m_kept_words = std::move(book);
+    show_kept_words_count(m_kept_words->count());
 }
 
-void BookMenu::show_new_words_count(int words) {
-    if (m_c.new_words)
-        m_c.new_words->setText(wordbook::ReviewBook::new_words_caption(words));
+void BookMenu::show_kept_words_count(int words) {
+    if (m_c.kept_words)
+        m_c.kept_words->setText(wordbook::ReviewBook::kept_words_caption(words));
 }
 
-bool BookMenu::take_in_new_words() {
-    const QStringList lines = m_new_words ? m_new_words->lines() : QStringList();
+bool BookMenu::take_in_kept_words() {
+    const QStringList lines = m_kept_words ? m_kept_words->lines() : QStringList();
     if (lines.isEmpty())
         return false;
     take_in(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"), true);
-    m_c.bookname->setText(new_words_entry);
+    m_c.bookname->setText(kept_words_entry);
     m_book.book_file.clear();
-    set_current({new_words_entry, {}});
-    show_new_words_count(int(lines.size()));
+    set_current({kept_words_entry, {}});
+    show_kept_words_count(int(lines.size()));
     return true;
 }
 
-void BookMenu::new_words_Click() {
-    if (!take_in_new_words()) {
+void BookMenu::kept_words_Click() {
+    if (!take_in_kept_words()) {
         tell(tr("生词本 has no words yet. Look a word up (right-click it in the reader, or "
                 "press Ctrl+D) and choose 加入生词本."));
         return;
@@ -193,8 +193,8 @@ Status BookMenu::load_saved_book(const CurrentBook& saved) {
             return Status::success();
         return load_default_book();
     }
-    if (saved.builtin == new_words_entry) {
-        if (take_in_new_words())
+    if (saved.builtin == kept_words_entry) {
+        if (take_in_kept_words())
             return Status::success();
         tell(tr("生词本 of the last run is empty now, so the default book is used."));
         return load_default_book();

@@ -22,7 +22,7 @@ struct BookMenuControls {
     QMenu* sele_book = nullptr;    // holds one item per built-in book, named by its entry
     QAction* review = nullptr;     // the review book, "错词本 (N)"
     QAction* due_review = nullptr; // the words due now, "今日复习 (N)"
-    QAction* new_words = nullptr;  // the words kept from the look-up, "生词本 (N)"
+    QAction* kept_words = nullptr; // the words kept from the look-up, "生词本 (N)"
     QAction* other_lib = nullptr;
     Label* Label17 = nullptr; // the word count
     Label* bookname = nullptr;
@@ -38,7 +38,7 @@ struct CurrentBook {
 // The menu entry of the words due now, remembered like a built-in book's.
 inline const QString due_review_entry = QStringLiteral("due_review");
 // 生词本's key, by its role: remembered, and its words scheduled, under this name.
-inline const QString new_words_entry = QStringLiteral("生词本");
+inline const QString kept_words_entry = QStringLiteral("生词本");
 
 class BookMenu final : public QObject {
     Q_OBJECT
@@ -77,11 +77,11 @@ public:
     const wordbook::ReviewBook& review_book() const { return m_review; }
 
     // 生词本, the words kept from the look-up: where it is, and its count in the caption.
-    void set_new_words(wordbook::ReviewBook book);
-    void show_new_words_count(int words);
+    void set_kept_words(wordbook::ReviewBook book);
+    void show_kept_words_count(int words);
     // Its item: studies its words like a book's; an empty one changes nothing and says how
     // words get there.
-    void new_words_Click();
+    void kept_words_Click();
 
     // 今日复习: the words due now across every book, asked in order, the most overdue first.
     // With nothing due, one box says when the next word is due and the current book stays.
@@ -113,14 +113,14 @@ private:
     void take_in_due_lines();
     std::optional<qint16> take_in_own_book(const progress::DueWord& word);
     bool due_in_use() const { return m_current.builtin == due_review_entry; }
-    bool take_in_new_words();
+    bool take_in_kept_words();
 
     WordBook& m_book;
     StudyIntents& m_study;
     BookMenuControls m_c;
     Dialogs m_dialogs;
     wordbook::ReviewBook m_review;
-    std::optional<wordbook::ReviewBook> m_new_words;
+    std::optional<wordbook::ReviewBook> m_kept_words;
     CurrentBook m_current;
     CurrentBook m_before_review; // the book the review book took the place of
     bool m_review_failure_told = false;

@@ -157,7 +157,7 @@ struct Controls : FormGeometry, DisplayStrip, WindowMenu, SpeechPanelControls, D
                                 // book, the due words, 生词本, then other_lib
     QAction* review_book = nullptr;
     QAction* due_review = nullptr;
-    QAction* new_words = nullptr;   // 生词本 (N)
+    QAction* kept_words = nullptr;  // 生词本 (N)
     QAction* lookup_word = nullptr; // 查词: the word on screen
     QAction* study_stats = nullptr; // 学习统计
     QAction* other_lib = nullptr;

@@ -172,24 +172,24 @@ Form1::Form1(Services services) : m_services(std::move(services)) {
                      {.sele_book = c.sele_book,
                       .review = c.review_book,
                       .due_review = c.due_review,
-                      .new_words = c.new_words,
+                      .kept_words = c.kept_words,
                       .other_lib = c.other_lib,
                       .Label17 = c.Label17,
                       .bookname = c.bookname},
                      c, wordbook::ReviewBook(m_services.review_book_path), m_progress, this);
-    if (m_services.new_words_path.isEmpty())
-        m_services.new_words_path =
+    if (m_services.kept_words_path.isEmpty())
+        m_services.kept_words_path =
             QFileInfo(m_services.review_book_path)
                 .dir()
-                .filePath(QFileInfo(wordbook::ReviewBook::new_words_path()).fileName());
-    m_book_menu->set_new_words(
-        wordbook::ReviewBook(m_services.new_words_path, QStringLiteral("生词本")));
+                .filePath(QFileInfo(wordbook::ReviewBook::kept_words_path()).fileName());
+    m_book_menu->set_kept_words(
+        wordbook::ReviewBook(m_services.kept_words_path, QStringLiteral("生词本")));
     m_lookup = new LookupController({.form1 = this,
                                      .MainTxtBox = c.MainTxtBox,
                                      .disp_en = c.disp_en,
                                      .lookup_word = c.lookup_word,
                                      .MsgBox = c.MsgBox},
-                                    m_services.review_book_path, m_services.new_words_path, this);
+                                    m_services.review_book_path, m_services.kept_words_path, this);
     m_window_behaviour = new WindowBehaviour(
         m_toggles,
         {.window = c, .display = c, .ProgressBar1 = c.ProgressBar1, .menu1 = c.menu1, .items = c},
@@ -386,7 +386,7 @@ void Form1::build_menu() {
     }
     m_c.review_book = item(m_c.sele_book, "review_book", "错词本 (0)");
     m_c.due_review = item(m_c.sele_book, "due_review", "今日复习 (0)");
-    m_c.new_words = item(m_c.sele_book, "new_words", "生词本 (0)");
+    m_c.kept_words = item(m_c.sele_book, "kept_words", "生词本 (0)");
     m_c.other_lib = item(m_c.sele_book, "other_lib", "其它单词库...");
     m_c.win_min = item(m_c.menu1, "win_min", "最小化");
     m_c.win_mini = item(m_c.menu1, "win_mini", "迷你/测试");
@@ -419,8 +419,8 @@ void Form1::bind_events() {
     m_study_loop->set_speech(m_speech_panel->word_speech());
     m_lookup->bind();
     m_lookup->set_speech(m_speech_panel->word_speech().speak_word);
-    connect(m_lookup, &LookupController::new_words_changed, m_book_menu,
-            &BookMenu::show_new_words_count);
+    connect(m_lookup, &LookupController::kept_words_changed, m_book_menu,
+            &BookMenu::show_kept_words_count);
     connect(m_study_loop, &StudyLoop::answered, m_book_menu, &BookMenu::record_answer);
     // Every judged answer, in any mode and any book, reschedules its word.
     connect(m_study_loop, &StudyLoop::answered, this, [this](bool right, int word) {

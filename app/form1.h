@@ -43,8 +43,8 @@ struct Services {
     // places in the user's config and data folders.
     QString settings_path;
     QString review_book_path;
-    QString new_words_path; // 生词本; empty: beside the review book
-    QString progress_path;  // the progress file; empty: its standard place
+    QString kept_words_path; // 生词本; empty: beside the review book
+    QString progress_path;   // the progress file; empty: its standard place
     // The time answers are recorded by; default: the system clock.
     std::shared_ptr<study::Clock> clock;
     bool reset_settings = false; // start from the defaults, forgetting what was saved

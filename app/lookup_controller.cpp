@@ -21,9 +21,9 @@ bool is_lookup_key(const QKeyEvent* key) {
 } // namespace
 
 LookupController::LookupController(LookupControls controls, QString review_path,
-                                   QString new_words_path, QObject* parent)
+                                   QString kept_words_path, QObject* parent)
     : QObject(parent), m_c(controls), m_review_path(std::move(review_path)),
-      m_new_words(std::move(new_words_path), QStringLiteral("生词本")),
+      m_kept_words(std::move(kept_words_path), QStringLiteral("生词本")),
       m_wordnet_folder(lookup::WordNet::default_folder()) {}
 
 void LookupController::bind() {
@@ -57,7 +57,7 @@ const lookup::Lookup& LookupController::the_lookup() {
     if (!m_lookup)
         m_lookup = std::make_unique<lookup::Lookup>(
             lookup::program_books(wordbook::wordlib_start_folder(), m_review_path,
-                                  m_new_words.path()),
+                                  m_kept_words.path()),
             m_wordnet_folder);
     return *m_lookup;
 }
@@ -71,7 +71,7 @@ void LookupController::look_up(const QString& word) {
             if (m_speak)
                 m_speak(text);
         });
-        connect(m_window, &LookupWindow::add_requested, this, &LookupController::add_to_new_words);
+        connect(m_window, &LookupWindow::add_requested, this, &LookupController::add_to_kept_words);
     }
     m_window->show_result(the_lookup().look_up(word));
     m_window->show();
@@ -122,7 +122,7 @@ QString LookupController::transcribe(const QString& word) const {
     return status ? wordbook::ipa_to_yb(ipa) : QString();
 }
 
-void LookupController::add_to_new_words() {
+void LookupController::add_to_kept_words() {
     if (!m_window)
         return;
     const lookup::LookupResult& result = m_window->result();
@@ -135,7 +135,7 @@ void LookupController::add_to_new_words() {
         return;
     }
     const QString headword = wordbook::headword_of(line).toString();
-    const wordbook::ReviewBook::Change change = m_new_words.add(line);
+    const wordbook::ReviewBook::Change change = m_kept_words.add(line);
     if (!change.ok) {
         m_window->set_status(change.message);
         m_c.MsgBox->show(change.message, MessageBox::vbOKOnly, QStringLiteral("生词本"),
@@ -146,7 +146,7 @@ void LookupController::add_to_new_words() {
         m_window->set_status(tr("\"%1\" is already in 生词本.").arg(headword));
         return;
     }
-    const int words = m_new_words.count();
+    const int words = m_kept_words.count();
     m_window->set_status(tr("\"%1\" is kept in 生词本 (%2 words).").arg(headword).arg(words));
-    emit new_words_changed(words);
+    emit kept_words_changed(words);
 }

@@ -30,8 +30,8 @@ class LookupController final : public QObject {
     Q_OBJECT
 public:
     // The books searched: the built-in ones, wordlib's, the review book at `review_path` and
-    // 生词本 at `new_words_path`, which 加入生词本 writes.
-    LookupController(LookupControls controls, QString review_path, QString new_words_path,
+    // 生词本 at `kept_words_path`, which 加入生词本 writes.
+    LookupController(LookupControls controls, QString review_path, QString kept_words_path,
                      QObject* parent = nullptr);
 
     // The reader's context menu and Ctrl+D, the trainer's menu item and Ctrl+D.
@@ -55,14 +55,14 @@ public:
     QMenu* reader_menu(QPoint pos);
 
     // 加入生词本 for the word in the window; the window says what happened.
-    void add_to_new_words();
+    void add_to_kept_words();
 
     LookupWindow* window() const { return m_window; }
-    const wordbook::ReviewBook& new_words() const { return m_new_words; }
+    const wordbook::ReviewBook& kept_words() const { return m_kept_words; }
 
 signals:
     // 生词本 now holds `words` words.
-    void new_words_changed(int words);
+    void kept_words_changed(int words);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -73,7 +73,7 @@ private:
 
     LookupControls m_c;
     QString m_review_path;
-    wordbook::ReviewBook m_new_words;
+    wordbook::ReviewBook m_kept_words;
     QString m_wordnet_folder;
     std::unique_ptr<lookup::Lookup> m_lookup; // made at the first look-up
     QPointer<LookupWindow> m_window;

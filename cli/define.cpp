@@ -96,7 +96,7 @@ int define_command(const QStringList& args) {
                             Status::Kind::usage));
     const lookup::Lookup lookup(lookup::program_books(wordbook::wordlib_start_folder(),
                                                       wordbook::ReviewBook::default_path(),
-                                                      wordbook::ReviewBook::new_words_path()));
+                                                      wordbook::ReviewBook::kept_words_path()));
     const lookup::LookupResult result = lookup.look_up(word);
     if (!result.found()) {
         QString why = QStringLiteral("\"%1\" is in no word book").arg(escape_controls(word));

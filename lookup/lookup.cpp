@@ -147,7 +147,7 @@ LookupResult Lookup::look_up(const QString& text) const {
 }
 
 std::vector<BookSource> program_books(const QString& wordlib_folder, const QString& review_path,
-                                      const QString& new_words_path) {
+                                      const QString& kept_words_path) {
     std::vector<BookSource> books;
     for (const wordbook::BuiltinBook& b : wordbook::builtin_books()) {
         const text::TextResult text = wordbook::builtin_book_text(b);
@@ -168,8 +168,8 @@ std::vector<BookSource> program_books(const QString& wordlib_folder, const QStri
     }
     if (!review_path.isEmpty())
         books.push_back({QStringLiteral("错词本"), QStringLiteral("错词本"), review_path, {}});
-    if (!new_words_path.isEmpty())
-        books.push_back({QStringLiteral("生词本"), QStringLiteral("生词本"), new_words_path, {}});
+    if (!kept_words_path.isEmpty())
+        books.push_back({QStringLiteral("生词本"), QStringLiteral("生词本"), kept_words_path, {}});
     return books;
 }
 

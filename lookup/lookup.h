@@ -74,7 +74,7 @@ private:
 // The books a look-up searches in the program: the built-in books, every book in the wordlib
 // folder, and the review book and 生词本 at their paths (read at each look-up).
 std::vector<BookSource> program_books(const QString& wordlib_folder, const QString& review_path,
-                                      const QString& new_words_path);
+                                      const QString& kept_words_path);
 
 // A book line's parts: the headword, the transcription between the brackets, the rest.
 BookEntry entry_of_line(const QString& line);

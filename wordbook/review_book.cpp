@@ -68,12 +68,12 @@ QString ReviewBook::caption(int words) {
     return QStringLiteral("错词本 (%1)").arg(words);
 }
 
-QString ReviewBook::new_words_path() {
+QString ReviewBook::kept_words_path() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
            QStringLiteral("/vocab-trainer/生词本.txt");
 }
 
-QString ReviewBook::new_words_caption(int words) {
+QString ReviewBook::kept_words_caption(int words) {
     return QStringLiteral("生词本 (%1)").arg(words);
 }
 

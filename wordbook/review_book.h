@@ -27,8 +27,8 @@ public:
     // The menu caption: "错词本 (N)".
     static QString caption(int words);
     // "vocab-trainer/生词本.txt" beside the review book, and its caption "生词本 (N)".
-    static QString new_words_path();
-    static QString new_words_caption(int words);
+    static QString kept_words_path();
+    static QString kept_words_caption(int words);
 
     const QString& path() const { return m_path; }
 

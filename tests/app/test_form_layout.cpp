@@ -214,15 +214,15 @@ void TestFormLayout::menu() {
     QCOMPARE(captions(f.c().sele_book),
              (QStringList{"ZK_1=大学自考(上)", "ZK_2=大学自考(下)", "CET_4=大学四级词汇",
                           "CET_6=大学六级词汇", "review_book=错词本 (0)", "due_review=今日复习 (0)",
-                          "new_words=生词本 (0)", "other_lib=其它单词库..."}));
+                          "kept_words=生词本 (0)", "other_lib=其它单词库..."}));
     QCOMPARE(captions(f.c().win_trans),
              (QStringList{"win_NTM=不透明", "win_TM1=透明模式1", "win_TM2=透明模式2",
                           "win_TM3=透明模式3", "win_TM4=透明模式4"}));
     // Ticks only on the items that stand for a state: the toggles, the books, the modes.
-    const QStringList states{"ontop",      "sound_on",  "dispyb",    "ZK_1",
-                             "ZK_2",       "CET_4",     "CET_6",     "review_book",
-                             "due_review", "new_words", "other_lib", "win_NTM",
-                             "win_TM1",    "win_TM2",   "win_TM3",   "win_TM4"};
+    const QStringList states{"ontop",      "sound_on",   "dispyb",    "ZK_1",
+                             "ZK_2",       "CET_4",      "CET_6",     "review_book",
+                             "due_review", "kept_words", "other_lib", "win_NTM",
+                             "win_TM1",    "win_TM2",    "win_TM3",   "win_TM4"};
     for (QAction* a : f.c().menu1->findChildren<QAction*>())
         QVERIFY2(a->isCheckable() == states.contains(a->objectName()), qPrintable(a->objectName()));
     QVERIFY(!f.c().menu1->menuAction()->isVisible());

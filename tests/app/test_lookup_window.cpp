@@ -32,8 +32,8 @@ QByteArray bytes_of(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
-QString new_words_path(FormFixture& f) {
-    return f.form->lookup().new_words().path();
+QString kept_words_path(FormFixture& f) {
+    return f.form->lookup().kept_words().path();
 }
 
 // The point of the text box's viewport where character `at` of its text is drawn.
@@ -201,7 +201,7 @@ void TestLookupWindow::kept_once() {
     QFETCH(bool, from_reader);
     FormFixture f(true);
     QVERIFY(f.loaded);
-    QCOMPARE(f.c().new_words->text(), QString("生词本 (0)"));
+    QCOMPARE(f.c().kept_words->text(), QString("生词本 (0)"));
     if (from_reader) {
         QVERIFY(look_up_in_reader(f, QStringLiteral("We went to the park."), "went"));
     } else {
@@ -209,11 +209,11 @@ void TestLookupWindow::kept_once() {
         f.c().lookup_word->trigger();
     }
     add(f);
-    const QString path = new_words_path(f);
+    const QString path = kept_words_path(f);
     // The base form's line, as a built-in book has it.
     QCOMPARE(wordbook::ReviewBook(path).lines(), QStringList{"go[g2u]vi.(went, gone)去；走；驶 "
                                                              "n.尝试(做某事)"});
-    QCOMPARE(f.c().new_words->text(), QString("生词本 (1)"));
+    QCOMPARE(f.c().kept_words->text(), QString("生词本 (1)"));
     QVERIFY2(f.form->lookup().window()->status()->text().contains("kept"),
              qPrintable(f.form->lookup().window()->status()->text()));
     const QByteArray before = bytes_of(path);
@@ -221,7 +221,7 @@ void TestLookupWindow::kept_once() {
     QCOMPARE(bytes_of(path), before);
     QVERIFY2(f.form->lookup().window()->status()->text().contains("already"),
              qPrintable(f.form->lookup().window()->status()->text()));
-    QCOMPARE(f.c().new_words->text(), QString("生词本 (1)"));
+    QCOMPARE(f.c().kept_words->text(), QString("生词本 (1)"));
     QVERIFY(f.msgbox->shown.empty());
 }
 
@@ -232,7 +232,7 @@ void TestLookupWindow::word_in_no_book_kept_with_the_engines_transcription() {
     f.form->lookup().look_up(QStringLiteral("serendipity"));
     QVERIFY(f.form->lookup().window()->result().entries.empty());
     add(f);
-    const QStringList lines = wordbook::ReviewBook(new_words_path(f)).lines();
+    const QStringList lines = wordbook::ReviewBook(kept_words_path(f)).lines();
     QCOMPARE(lines.size(), 1);
     // The engine's transcription, in the books' code: stress marks and digits, no IPA.
     static const QRegularExpression line(
@@ -241,8 +241,8 @@ void TestLookupWindow::word_in_no_book_kept_with_the_engines_transcription() {
     // A word known nowhere is not kept: there is nothing to study.
     f.form->lookup().look_up(QStringLiteral("qzxvbn"));
     QVERIFY(!f.form->lookup().window()->add_button()->isEnabled());
-    f.form->lookup().add_to_new_words();
-    QCOMPARE(wordbook::ReviewBook(new_words_path(f)).count(), 1);
+    f.form->lookup().add_to_kept_words();
+    QCOMPARE(wordbook::ReviewBook(kept_words_path(f)).count(), 1);
 }
 
 // Its folder cannot be made (a file stands where it would be): the window and one box say so,
@@ -253,7 +253,7 @@ void TestLookupWindow::unwritable_data_folder() {
         QFile file(blocker);
         if (file.open(QIODevice::WriteOnly))
             file.close();
-        s.new_words_path = blocker + "/生词本.txt";
+        s.kept_words_path = blocker + "/生词本.txt";
     });
     QVERIFY(f.loaded);
     f.form->lookup().look_up(QStringLiteral("abandon"));
@@ -263,7 +263,7 @@ void TestLookupWindow::unwritable_data_folder() {
                  f.msgbox->shown[0].prompt.contains("生词本"),
              qPrintable(f.msgbox->shown[0].prompt));
     QCOMPARE(f.form->lookup().window()->status()->text(), f.msgbox->shown[0].prompt);
-    QCOMPARE(f.c().new_words->text(), QString("生词本 (0)"));
+    QCOMPARE(f.c().kept_words->text(), QString("生词本 (0)"));
 }
 
 // The disk fills while 生词本 is written: the book stays as it was, byte for byte.
@@ -272,7 +272,7 @@ void TestLookupWindow::full_disk_keeps_the_book() {
     QVERIFY(f.loaded);
     f.form->lookup().look_up(QStringLiteral("abandon"));
     add(f);
-    const QString path = new_words_path(f);
+    const QString path = kept_words_path(f);
     const QByteArray before = bytes_of(path);
     QCOMPARE(wordbook::ReviewBook(path).count(), 1);
     f.form->lookup().look_up(QStringLiteral("study"));
@@ -287,7 +287,7 @@ void TestLookupWindow::full_disk_keeps_the_book() {
     QCOMPARE(f.msgbox->shown.size(), std::size_t(1));
     QVERIFY2(f.msgbox->shown[0].prompt.contains("cannot be saved"),
              qPrintable(f.msgbox->shown[0].prompt));
-    QCOMPARE(f.c().new_words->text(), QString("生词本 (1)"));
+    QCOMPARE(f.c().kept_words->text(), QString("生词本 (1)"));
     const QStringList left =
         QDir(QFileInfo(path).absolutePath()).entryList({"*生词本*"}, QDir::Files | QDir::Hidden);
     QCOMPARE(left, QStringList{"生词本.txt"}); // no temporary file left beside it
@@ -301,12 +301,12 @@ void TestLookupWindow::studied_and_scheduled() {
         f.form->lookup().look_up(QString::fromLatin1(word));
         add(f);
     }
-    QCOMPARE(f.c().new_words->text(), QString("生词本 (4)"));
-    f.c().new_words->trigger();
+    QCOMPARE(f.c().kept_words->text(), QString("生词本 (4)"));
+    f.c().kept_words->trigger();
     QCOMPARE(f.form->book_menu().current().builtin, QString("生词本"));
     QCOMPARE(f.c().Label17->text(), QString(" 4"));
     QCOMPARE(f.c().bookname->text(), QString("生词本"));
-    QVERIFY(f.c().new_words->isChecked()); // the menu ticks the book in use
+    QVERIFY(f.c().kept_words->isChecked()); // the menu ticks the book in use
     QStringList words;
     for (int i = 0; i < f.book().word_total; ++i)
         words << wordbook::headword_of(f.book().book_lines[i]).toString();
@@ -330,7 +330,7 @@ void TestLookupWindow::empty_book_says_how_words_get_there() {
     FormFixture f(true);
     QVERIFY(f.loaded);
     const CurrentBook before = f.form->book_menu().current();
-    f.c().new_words->trigger();
+    f.c().kept_words->trigger();
     QCOMPARE(f.msgbox->shown.size(), std::size_t(1));
     QVERIFY(f.msgbox->shown[0].prompt.contains("加入生词本"));
     QVERIFY(f.form->book_menu().current() == before);
