@@ -38,6 +38,8 @@ void BookMenu::bind() {
         connect(m_c.due_review, &QAction::triggered, this, &BookMenu::due_review_Click);
     if (m_c.new_words)
         connect(m_c.new_words, &QAction::triggered, this, &BookMenu::new_words_Click);
+    if (m_c.kept_words)
+        connect(m_c.kept_words, &QAction::triggered, this, &BookMenu::kept_words_Click);
     if (m_c.daily_new) {
         for (QAction* a : m_c.daily_new->actions()) {
             a->setCheckable(true);
@@ -58,6 +60,8 @@ void BookMenu::set_current(CurrentBook book) {
 }
 
 QString BookMenu::current_key() const {
+    if (m_current.builtin == kept_words_entry)
+        return book_key::for_role(BookRole::looked_up);
     if (!m_current.builtin.isEmpty())
         return m_current.builtin == due_review_entry ? QString() : m_current.builtin;
     if (m_current.file.isEmpty())
@@ -183,11 +187,48 @@ void BookMenu::due_review_ended() {
     back_to(before);
 }
 
+void BookMenu::set_kept_words(wordbook::ReviewBook book) {
+    m_kept_words = std::move(book);
+    show_kept_words_count(m_kept_words->count());
+}
+
+void BookMenu::show_kept_words_count(int words) {
+    if (m_c.kept_words)
+        m_c.kept_words->setText(wordbook::ReviewBook::kept_words_caption(words));
+}
+
+bool BookMenu::take_in_kept_words() {
+    const QStringList lines = m_kept_words ? m_kept_words->lines() : QStringList();
+    if (lines.isEmpty())
+        return false;
+    take_in(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"), true);
+    m_c.bookname->setText(kept_words_entry);
+    m_book.book_file.clear();
+    set_current({kept_words_entry, {}});
+    show_kept_words_count(int(lines.size()));
+    return true;
+}
+
+void BookMenu::kept_words_Click() {
+    if (!take_in_kept_words()) {
+        tell(tr("生词本 has no words yet. Look a word up (right-click it in the reader, or "
+                "press Ctrl+D) and choose 加入生词本."));
+        return;
+    }
+    m_study.start_over();
+}
+
 Status BookMenu::load_saved_book(const CurrentBook& saved) {
     // The due words of the last run's review, or, with none due now, the default book.
     if (saved.builtin == due_review_entry) {
         if (m_progress && start_due_review(m_progress->due_words()))
             return Status::success();
+        return load_default_book();
+    }
+    if (saved.builtin == kept_words_entry) {
+        if (take_in_kept_words())
+            return Status::success();
+        tell(tr("生词本 of the last run is empty now, so the default book is used."));
         return load_default_book();
     }
     if (!saved.builtin.isEmpty() && take_in_builtin(saved.builtin))

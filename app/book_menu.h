@@ -18,12 +18,15 @@
 #include <QString>
 #include <QStringView>
 
+#include <optional>
+
 // The controls of the book menu.
 struct BookMenuControls {
     QMenu* sele_book = nullptr;    // holds one item per built-in book, named by its entry
     QAction* review = nullptr;     // the review book, "错词本 (N)"
     QAction* due_review = nullptr; // the words due now, "今日复习 (N)"
     QAction* new_words = nullptr;  // the day's new words, "学习新词 (N)"
+    QAction* kept_words = nullptr; // the words kept from the look-up, "生词本 (N)"
     QMenu* daily_new = nullptr;    // 每日新词: items "daily_new_0" .. "daily_new_50"
     QAction* other_lib = nullptr;
     Label* Label17 = nullptr; // the word count
@@ -39,6 +42,8 @@ struct CurrentBook {
 
 // The menu entry of the words due now, remembered like a built-in book's.
 inline const QString due_review_entry = QStringLiteral("due_review");
+// 生词本's key, by its role: remembered, and its words scheduled, under this name.
+inline const QString kept_words_entry = QStringLiteral("生词本");
 
 class BookMenu final : public QObject {
     Q_OBJECT
@@ -82,6 +87,13 @@ public:
     QString current_key() const;
     QString current_path() const;
 
+    // 生词本, the words kept from the look-up: where it is, and its count in the caption.
+    void set_kept_words(wordbook::ReviewBook book);
+    void show_kept_words_count(int words);
+    // Its item: studies its words like a book's; an empty one changes nothing and says how
+    // words get there.
+    void kept_words_Click();
+
     // 今日复习: the words due now across every book, asked in order, the most overdue first.
     // With nothing due, one box says when the next word is due and the current book stays.
     void due_review_Click();
@@ -118,6 +130,7 @@ private:
     // The book before the review book or 今日复习 comes back (the default where it cannot be
     // read).
     void back_to(CurrentBook before);
+    bool take_in_kept_words();
 
     WordBook& m_book;
     StudyIntents& m_study;
@@ -125,6 +138,7 @@ private:
     Dialogs m_dialogs;
     DialogMemory m_book_dialog; // 其它单词库's own name
     const wordbook::ReviewBook& m_review;
+    std::optional<wordbook::ReviewBook> m_kept_words;
     CurrentBook m_current;
     CurrentBook m_before_review; // the book the review book took the place of
     CurrentBook m_before_due;    // the book 今日复习 took the place of

@@ -154,12 +154,14 @@ struct Controls : FormGeometry, DisplayStrip, WindowMenu, SpeechPanelControls, D
     // The popup menu
     QMenu* menu1 = nullptr;
     QMenu* sele_book = nullptr; // an item per built-in book, named by its entry, the review
-                                // book, the due words, then other_lib
+                                // book, the due words, 生词本, then other_lib
     QAction* review_book = nullptr;
     QAction* due_review = nullptr;
     QAction* new_words = nullptr;   // 学习新词 (N)
     QMenu* daily_new = nullptr;     // 每日新词: one item per count, named "daily_new_N"
     QAction* hold_miss = nullptr;   // 答错时停留
+    QAction* kept_words = nullptr;  // 生词本 (N)
+    QAction* lookup_word = nullptr; // 查词: the word on screen
     QAction* study_stats = nullptr; // 学习统计
     QAction* other_lib = nullptr;
     QAction* win_min = nullptr;

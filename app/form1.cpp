@@ -7,6 +7,7 @@
 #include "app/dictation_meaning.h"
 #include "app/latin_input.h"
 #include "app/layout_table.h"
+#include "app/lookup_controller.h"
 #include "app/menu_ticks.h"
 #include "app/pictures.h"
 #include "app/progress_keeper.h"
@@ -27,6 +28,8 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -181,11 +184,25 @@ Form1::Form1(Services services) : m_services(std::move(services)) {
                                 .review = c.review_book,
                                 .due_review = c.due_review,
                                 .new_words = c.new_words,
+                                .kept_words = c.kept_words,
                                 .daily_new = c.daily_new,
                                 .other_lib = c.other_lib,
                                 .Label17 = c.Label17,
                                 .bookname = c.bookname},
                                c, m_recorder->review_book(), m_progress, this);
+    if (m_services.kept_words_path.isEmpty())
+        m_services.kept_words_path =
+            QFileInfo(m_services.review_book_path)
+                .dir()
+                .filePath(QFileInfo(wordbook::ReviewBook::kept_words_path()).fileName());
+    m_book_menu->set_kept_words(
+        wordbook::ReviewBook(m_services.kept_words_path, QStringLiteral("生词本")));
+    m_lookup = new LookupController({.form1 = this,
+                                     .MainTxtBox = c.MainTxtBox,
+                                     .disp_en = c.disp_en,
+                                     .lookup_word = c.lookup_word,
+                                     .MsgBox = c.MsgBox},
+                                    m_services.review_book_path, m_services.kept_words_path, this);
     m_window_behaviour = new WindowBehaviour(
         m_toggles,
         {.window = c, .display = c, .ProgressBar1 = c.ProgressBar1, .menu1 = c.menu1, .items = c},
@@ -387,6 +404,7 @@ void Form1::build_menu() {
     m_c.review_book = item(m_c.sele_book, "review_book", "错词本 (0)");
     m_c.due_review = item(m_c.sele_book, "due_review", "今日复习 (0)");
     m_c.new_words = item(m_c.sele_book, "new_words", "学习新词 (0)");
+    m_c.kept_words = item(m_c.sele_book, "kept_words", "生词本 (0)");
     m_c.other_lib = item(m_c.sele_book, "other_lib", "其它单词库...");
     m_c.win_min = item(m_c.menu1, "win_min", "最小化");
     m_c.win_mini = item(m_c.menu1, "win_mini", "迷你/测试");
@@ -405,6 +423,7 @@ void Form1::build_menu() {
     m_c.win_TM2 = item(m_c.win_trans, "win_TM2", "透明模式2");
     m_c.win_TM3 = item(m_c.win_trans, "win_TM3", "透明模式3");
     m_c.win_TM4 = item(m_c.win_trans, "win_TM4", "透明模式4");
+    m_c.lookup_word = item(m_c.menu1, "lookup_word", "查词");
     m_c.study_stats = item(m_c.menu1, "study_stats", "学习统计");
     m_c.win_exit = item(m_c.menu1, "win_exit", "退出");
     // Menu captions are plain text: no access keys.
@@ -433,6 +452,10 @@ void Form1::bind_events() {
     connect(m_book_menu, &BookMenu::book_in_use, m_study_loop, &StudyLoop::use_book);
     connect(m_study_loop, &StudyLoop::session_ended, m_book_menu, &BookMenu::due_review_ended);
     connect(m_book_menu, &BookMenu::new_words_chosen, m_study_loop, &StudyLoop::learn_new_words);
+    m_lookup->bind();
+    m_lookup->set_speech(m_speech_panel->word_speech().speak_word);
+    connect(m_lookup, &LookupController::kept_words_changed, m_book_menu,
+            &BookMenu::show_kept_words_count);
     connect(m_progress, &ProgressKeeper::due_count_changed, m_book_menu, &BookMenu::show_due_count);
     // An open statistics window follows the answers.
     connect(m_progress, &ProgressKeeper::due_count_changed, this, [this] {

@@ -24,6 +24,7 @@
 
 class AnswerRecorder;
 class BookMenu;
+class LookupController;
 class MenuTicks;
 class ProgressKeeper;
 class SessionMemory;
@@ -43,7 +44,8 @@ struct Services {
     // places in the user's config and data folders.
     QString settings_path;
     QString review_book_path;
-    QString progress_path; // the progress file; empty: its standard place
+    QString kept_words_path; // 生词本; empty: beside the review book
+    QString progress_path;   // the progress file; empty: its standard place
     // The time answers are recorded by; default: the system clock.
     std::shared_ptr<study::Clock> clock;
     bool reset_settings = false; // start from the defaults, forgetting what was saved
@@ -76,6 +78,7 @@ public:
     SessionMemory& session_memory() const { return *m_memory; }
     ProgressKeeper& progress_keeper() const { return *m_progress; }
     AnswerRecorder& answer_recorder() const { return *m_recorder; }
+    LookupController& lookup() const { return *m_lookup; }
     // 学习统计: opens (or raises) the statistics window.
     void study_stats_Click();
     StatsWindow* stats_window() const { return m_stats; }
@@ -115,6 +118,7 @@ private:
     ProgressKeeper* m_progress = nullptr;
     AnswerRecorder* m_recorder = nullptr;
     std::unique_ptr<QuestionBooks> m_question_books;
+    LookupController* m_lookup = nullptr;
     QPointer<StatsWindow> m_stats;
     std::shared_ptr<speech::Voice> m_voice;
     bool m_unloaded = false;

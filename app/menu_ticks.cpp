@@ -6,6 +6,8 @@
 #include <QMenu>
 
 QString book_item_name(const CurrentBook& book, const QString& review_path) {
+    if (book.builtin == kept_words_entry)
+        return QStringLiteral("kept_words");
     if (!book.builtin.isEmpty())
         return book.builtin;
     if (book.file.isEmpty())

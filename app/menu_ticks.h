@@ -28,7 +28,7 @@ struct MenuTickItems {
 };
 
 // The name of the item in 选择课程 that stands for the book in use: a built-in book's entry,
-// review_book for the review book, other_lib for any other file.
+// review_book for the review book, kept_words for 生词本, other_lib for any other file.
 QString book_item_name(const CurrentBook& book, const QString& review_path);
 
 class MenuTicks final : public QObject {

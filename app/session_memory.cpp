@@ -101,7 +101,7 @@ void SessionMemory::apply_toggles() const {
     if (m_saved.show_yb && *m_saved.show_yb != m_p.toggles->show_yb)
         m_p.study_loop->dispyb_Click();
     if (m_saved.pronounce_on && *m_saved.pronounce_on != m_p.toggles->pronounce_on)
-        m_p.speech_panel->sound_on_Click();
+        m_p.speech_panel->voices().sound_on_Click();
     if (m_saved.hold_after_miss && *m_saved.hold_after_miss != m_p.toggles->hold_after_miss)
         m_p.study_loop->hold_miss_Click();
     m_p.book_menu->set_daily_new_words(

@@ -1,6 +1,7 @@
 #include "cli/cli.h"
 
 #include "cli/check_book.h"
+#include "cli/define.h"
 #include "cli/machine.h"
 #include "cli/parallel.h"
 #include "cli/report.h"
@@ -48,6 +49,10 @@ Commands:
       Prints the study statistics: words seen, in review and held per book, the words due
       in the coming days, the answers of the last 30 days with the share right, the streak.
         vocab-trainer stats --json
+  define [--json] WORD...
+      Looks a word up: its base forms ("went": go), its lines in every word book and
+      WordNet's English senses with examples (from the package wordnet-base).
+        vocab-trainer define went --json
 
 Options:
   -h, --help     Shows this help; "vocab-trainer speak --help" shows the options of speak.
@@ -59,8 +64,8 @@ Options:
                  trainer runs brings that window to the front and ends.
 
 Exit status: 0 done; 1 the speech failed, writing the output failed (a full disk, a reader
-that went away), or a word book lost lines; 2 bad usage, a file that cannot be read, or an
-output that cannot be opened; 130 stopped by Ctrl-C.
+that went away), a word book lost lines, or define found nothing; 2 bad usage, a file that
+cannot be read, or an output that cannot be opened; 130 stopped by Ctrl-C.
 )";
 
 int usage_error(const QString& message) {
@@ -444,6 +449,8 @@ int run(int argc, char** argv, const std::function<void(QCoreApplication&)>& pre
         return check_book_command(args);
     if (command == QLatin1String("stats"))
         return stats_command(args);
+    if (command == QLatin1String("define"))
+        return define_command(args);
     if (command == QLatin1String(render_piece_command))
         return render_pieces(args);
     if (command.startsWith(QLatin1Char('-')))

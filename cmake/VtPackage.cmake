@@ -41,4 +41,6 @@ string(APPEND CPACK_DEBIAN_PACKAGE_RECOMMENDS ", fcitx5-frontend-qt6")
 string(APPEND CPACK_DEBIAN_PACKAGE_RECOMMENDS ", qt6-translations-l10n")
 # A Wayland session without it runs the window through XWayland.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "fcitx5-chinese-addons | ibus-libpinyin, qt6-wayland")
+# The look-up's English senses and base forms: WordNet's database, read at run time.
+string(APPEND CPACK_DEBIAN_PACKAGE_RECOMMENDS ", wordnet-base")
 include(CPack)

@@ -593,10 +593,11 @@ Status ProgressStore::record(const Answer& answer, const Schedule& schedule, Und
         }
     }
 
-    // A word of the review book is answered on the card of the book it came from.
+    // A word of the review book or of 生词本 is answered on the card of the book it came from,
+    // where it has one.
     Failed failed;
     qint64 card_id = 0;
-    if (book_key::role_of(answer.book) == BookRole::review) {
+    if (book_key::role_of(answer.book) != BookRole::none) {
         card_id = source_card(s, answer.headword, answer.line, failed);
         if (card_id < 0)
             return fail(failed.error);

@@ -25,6 +25,8 @@ program=(
     fonts-babelstone-han
     # the icon rendered from its SVG at each size
     librsvg2-bin
+    # the look-up's English senses, examples and base forms (WordNet's database files)
+    wordnet-base
 )
 tests=(
     clang-format

@@ -299,7 +299,7 @@ qsizetype espeak_piece_end(const QString& text, qsizetype from, qsizetype most) 
                                                                                    : limit;
 }
 
-QString espeak_phonemes(const QString& voice_id, const QString& text, Status* status) {
+QString espeak_phonemes(const QString& voice_id, const QString& text, Status* status, bool ipa) {
     EspeakSynthesizer engine;
     Status opened = engine.open();
     std::lock_guard lock(engine_mutex);
@@ -313,7 +313,8 @@ QString espeak_phonemes(const QString& voice_id, const QString& text, Status* st
     const void* rest = utf8.constData();
     QStringList phonemes;
     while (rest != nullptr) {
-        const char* p = espeak_TextToPhonemes(&rest, espeakCHARS_UTF8, 0);
+        const char* p =
+            espeak_TextToPhonemes(&rest, espeakCHARS_UTF8, ipa ? espeakPHONEMES_IPA : 0);
         if (p == nullptr)
             break;
         phonemes << QString::fromUtf8(p);

@@ -3,25 +3,15 @@
 #include "speech/file_stream.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
+#include <QThread>
 
-#include <chrono>
-#include <future>
+#include <atomic>
 
 namespace speech {
 namespace {
 
 // Purged speech stops within an engine chunk; this only bounds a stuck device.
 constexpr int stop_wait_ms = 10000;
-
-// Closing may wait for the file system, which can write out all of a large file's data when
-// it replaces another; the caller's window repaints meanwhile.
-Status close_live(FileStream& file, FileStream::Ending ending) {
-    auto closed = std::async(std::launch::async, [&file, ending] { return file.Close(ending); });
-    while (closed.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
-    return closed.get();
-}
 
 // Silence in the stream's format, written while the voice is idle.
 Status write_silence(AudioStream& stream, int ms) {
@@ -33,18 +23,31 @@ Status write_silence(AudioStream& stream, int ms) {
     return block.isEmpty() ? Status::success() : stream.write(block.constData(), block.size());
 }
 
+// A rendering on the voice's own thread (the command line) takes the voice's word events
+// itself, so that they tell the progress: only the voice's posted events, nothing else of the
+// thread's. On another thread (the window's export) the voice's thread delivers them.
+void deliver_words(Voice& voice) {
+    if (QThread::currentThread() == voice.thread())
+        QCoreApplication::sendPostedEvents(&voice);
+}
+
 // Swaps the output for stream, speaks and waits; the voice is back on its own stream after.
 Status render(Voice& voice, const std::vector<SpokenPart>& parts,
               const std::shared_ptr<AudioStream>& stream, const Progress& progress,
               const ShouldStop& should_stop, bool* was_stopped = nullptr,
               FileStream* file = nullptr) {
-    int stream_number = 0;
-    int before = 0; // characters of the parts already spoken
-    int done = 0;
+    // The word events arrive on the voice's thread, which need not be this one: the counts are
+    // shared with the handler, which may still run once this returns.
+    struct Counts {
+        std::atomic<int> stream_number = 0;
+        std::atomic<int> before = 0; // characters of the parts already spoken
+        std::atomic<int> done = 0;
+    };
+    const auto counts = std::make_shared<Counts>();
     const QMetaObject::Connection words =
-        QObject::connect(&voice, &Voice::Word, &voice, [&](int n, qint64, int at, int length) {
-            if (n == stream_number)
-                done = before + at + length;
+        QObject::connect(&voice, &Voice::Word, &voice, [counts](int n, qint64, int at, int length) {
+            if (n == counts->stream_number.load())
+                counts->done = counts->before.load() + at + length;
         });
     const std::shared_ptr<AudioStream> previous = voice.AudioOutputStream();
     voice.setAllowAudioOutputFormatChangesOnNextSet(false);
@@ -54,11 +57,13 @@ Status render(Voice& voice, const std::vector<SpokenPart>& parts,
     for (const SpokenPart& part : parts) {
         if (!status || stopped)
             break;
-        status = voice.Speak(part.text, SVSFlagsAsync, &stream_number);
+        int number = 0;
+        status = voice.Speak(part.text, SVSFlagsAsync, &number);
+        counts->stream_number = number;
         while (status && !voice.WaitUntilDone(export_slice_ms)) {
-            QCoreApplication::sendPostedEvents(&voice); // the word events tell the progress
+            deliver_words(voice);
             if (progress)
-                progress(done);
+                progress(counts->done.load());
             // A file that takes no more (a reader gone, a full disk) ends the speech now:
             // the engine would render the rest of the text for nothing.
             const bool write_failed = file && file->write_failed();
@@ -75,12 +80,12 @@ Status render(Voice& voice, const std::vector<SpokenPart>& parts,
         }
         if (failed)
             break;
-        before += int(part.text.size());
-        done = before;
+        counts->before += int(part.text.size());
+        counts->done = counts->before.load();
         if (status && !stopped && part.silence_ms > 0)
             status = write_silence(*stream, part.silence_ms);
     }
-    QCoreApplication::sendPostedEvents(&voice);
+    deliver_words(voice);
     QObject::disconnect(words);
     // Back to the stream the voice had, in the format it had, so that words, the reader and
     // the format list go on reaching it.
@@ -114,9 +119,9 @@ Status render_to_file(Voice& voice, const std::vector<SpokenPart>& parts,
     bool stopped = false;
     const Status spoken = render(voice, parts, file, progress, should_stop, &stopped, file.get());
     // Closed in every case, so what was rendered is a whole file where it is kept.
-    const Status closed = close_live(*file, !spoken   ? FileStream::Ending::Failed
-                                            : stopped ? FileStream::Ending::Stopped
-                                                      : FileStream::Ending::Whole);
+    const Status closed = file->Close(!spoken   ? FileStream::Ending::Failed
+                                      : stopped ? FileStream::Ending::Stopped
+                                                : FileStream::Ending::Whole);
     // Once the file is open, a failure is the rendering's, whatever its cause (a full disk
     // included).
     if (!spoken)

@@ -37,7 +37,9 @@ struct ExportTarget {
 };
 
 // Called between the slices of the wait with the characters rendered so far, as far as the
-// voice's word events tell; the caller may run its own events here (a window repaints).
+// voice's word events tell. Rendering runs on the voice's thread (which then takes the voice's
+// own events between the slices, nothing else) or on a worker thread while no other thread uses
+// the voice (the voice's thread delivers its events meanwhile).
 using Progress = std::function<void(int characters_done)>;
 // Asked after each Progress; true purges what is left and ends the rendering, keeping what
 // was rendered as a whole file.

@@ -61,7 +61,9 @@ std::unique_ptr<Synthesizer> make_festival_synthesizer();
 std::unique_ptr<Synthesizer> make_speech_synthesizer();
 
 // The phonemes espeak-ng gives for text in one of its voices (its own id, as in its token),
-// as its -x option prints them; empty with a message when the engine or voice fails.
-QString espeak_phonemes(const QString& voice_id, const QString& text, Status* status);
+// as its -x option prints them (or, with `ipa`, in IPA as --ipa does); empty with a message
+// when the engine or voice fails.
+QString espeak_phonemes(const QString& voice_id, const QString& text, Status* status,
+                        bool ipa = false);
 
 } // namespace speech

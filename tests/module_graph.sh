@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Every include points down the module graph: app -> cli, study, speech, wordbook, text,
-# progress, settings -> state; cli -> speech, wordbook, text, study, progress -> state;
-# wordbook -> text -> state. Only progress/ includes Qt SQL.
+# progress, lookup, settings -> state; cli -> speech, wordbook, text, study, progress, lookup ->
+# state; lookup -> wordbook -> text -> state. Only progress/ includes Qt SQL.
 # Prints each include of a module a folder may not use, and fails when there is one.
 set -u
 root=$1
@@ -10,13 +10,14 @@ allowed() { # folder, then the modules it may include besides itself
     state) echo "" ;;
     text | study | speech | progress) echo "state" ;;
     wordbook) echo "state text" ;;
+    lookup) echo "state text wordbook" ;;
     settings) echo "" ;;
-    cli) echo "state text wordbook speech study progress" ;;
-    app) echo "state text wordbook study speech settings cli progress" ;;
+    cli) echo "state text wordbook speech study progress lookup" ;;
+    app) echo "state text wordbook study speech settings cli progress lookup" ;;
     esac
 }
 status=0
-for folder in state text wordbook study speech progress settings cli app; do
+for folder in state text wordbook lookup study speech progress settings cli app; do
     ok=" $folder $(allowed "$folder") "
     while IFS= read -r line; do
         file=${line%%:*}

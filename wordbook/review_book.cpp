@@ -32,10 +32,14 @@ QStringList word_lines(const QString& text) {
     return lines;
 }
 
-Status cannot_save(const QString& path, const QString& why) {
+Status cannot_save(const QString& name, const QString& path, const QString& why) {
+    const QString shown = QDir::toNativeSeparators(path);
     return Status::failure(
-        QCoreApplication::translate("wordbook", "The review book %1 cannot be saved: %2.")
-            .arg(QDir::toNativeSeparators(path), why),
+        name.isEmpty()
+            ? QCoreApplication::translate("wordbook", "The review book %1 cannot be saved: %2.")
+                  .arg(shown, why)
+            : QCoreApplication::translate("wordbook", "The word book %1 (%2) cannot be saved: %3.")
+                  .arg(name, shown, why),
         Status::Kind::io);
 }
 
@@ -64,6 +68,15 @@ QString ReviewBook::caption(int words) {
     return QStringLiteral("错词本 (%1)").arg(words);
 }
 
+QString ReviewBook::kept_words_path() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/vocab-trainer/生词本.txt");
+}
+
+QString ReviewBook::kept_words_caption(int words) {
+    return QStringLiteral("生词本 (%1)").arg(words);
+}
+
 QStringList ReviewBook::lines() const {
     QStringList lines;
     (void)read(lines);
@@ -83,21 +96,23 @@ bool ReviewBook::read(QStringList& lines) const {
 template <typename Edit> ReviewBook::Change ReviewBook::update(Edit edit) {
     const QFileInfo info(m_path);
     if (!QDir().mkpath(info.absolutePath()))
-        return {cannot_save(m_path,
+        return {cannot_save(m_name, m_path,
                             QCoreApplication::translate("wordbook", "its folder cannot be made"))};
     QLockFile lock(m_path + QStringLiteral(".lock"));
     lock.setStaleLockTime(lock_wait_ms);
     if (!lock.tryLock(lock_wait_ms)) {
-        return {cannot_save(
-            m_path, lock.error() == QLockFile::LockFailedError
-                        ? QCoreApplication::translate("wordbook", "another program holds it")
-                        : lock_failure_reason(info.absolutePath()))};
+        return {
+            cannot_save(m_name, m_path,
+                        lock.error() == QLockFile::LockFailedError
+                            ? QCoreApplication::translate("wordbook", "another program holds it")
+                            : lock_failure_reason(info.absolutePath()))};
     }
     // Re-read under the lock: another copy of the program may have written since.
     // A file that exists but cannot be read is never replaced: its words would be lost.
     QStringList lines;
     if (!read(lines))
-        return {cannot_save(m_path, QCoreApplication::translate("wordbook", "it cannot be read"))};
+        return {cannot_save(m_name, m_path,
+                            QCoreApplication::translate("wordbook", "it cannot be read"))};
     if (!edit(lines))
         return {};
 
@@ -105,13 +120,14 @@ template <typename Edit> ReviewBook::Change ReviewBook::update(Edit edit) {
     QSaveFile file(m_path);
     errno = 0;
     if (!file.open(QIODevice::WriteOnly))
-        return {cannot_save(m_path, errno != 0 ? system_error_text(errno) : file.errorString())};
+        return {cannot_save(m_name, m_path,
+                            errno != 0 ? system_error_text(errno) : file.errorString())};
     QByteArray bytes("\xEF\xBB\xBF");
     for (const QString& line : lines)
         bytes += line.toUtf8() + "\r\n";
     // A copy that did not reach the disk whole is never put in the book's place.
     if (const int error = commit_whole(file, bytes); error != 0)
-        return {cannot_save(m_path, system_error_text(error))};
+        return {cannot_save(m_name, m_path, system_error_text(error))};
     return {Status::success(), true};
 }
 

@@ -213,11 +213,12 @@ void TestFormLayout::menu() {
              (QStringList{"ontop=前端显示", "sele_book=选择课程", "win_min=最小化",
                           "win_mini=迷你/测试", "sound_on=单词发音", "dispyb=显示音标",
                           "hold_miss=答错时停留", "daily_new=每日新词", "win_trans=窗体透明",
-                          "study_stats=学习统计", "win_exit=退出"}));
+                          "lookup_word=查词", "study_stats=学习统计", "win_exit=退出"}));
     QCOMPARE(captions(f.c().sele_book),
              (QStringList{"ZK_1=大学自考(上)", "ZK_2=大学自考(下)", "CET_4=大学四级词汇",
                           "CET_6=大学六级词汇", "review_book=错词本 (0)", "due_review=今日复习 (0)",
-                          "new_words=学习新词 (20)", "other_lib=其它单词库..."}));
+                          "new_words=学习新词 (20)", "kept_words=生词本 (0)",
+                          "other_lib=其它单词库..."}));
     QCOMPARE(captions(f.c().daily_new),
              (QStringList{"daily_new_0=0", "daily_new_10=10", "daily_new_20=20", "daily_new_30=30",
                           "daily_new_50=50"}));
@@ -226,10 +227,10 @@ void TestFormLayout::menu() {
                           "win_TM3=透明模式3", "win_TM4=透明模式4"}));
     // Ticks only on the items that stand for a state: the toggles, the books, the modes.
     const QStringList states{
-        "ontop",        "sound_on",     "dispyb",      "ZK_1",      "ZK_2",        "CET_4",
-        "CET_6",        "review_book",  "due_review",  "other_lib", "win_NTM",     "win_TM1",
-        "win_TM2",      "win_TM3",      "win_TM4",     "hold_miss", "daily_new_0", "daily_new_10",
-        "daily_new_20", "daily_new_30", "daily_new_50"};
+        "ontop",        "sound_on",     "dispyb",       "ZK_1",        "ZK_2",      "CET_4",
+        "CET_6",        "review_book",  "due_review",   "kept_words",  "other_lib", "win_NTM",
+        "win_TM1",      "win_TM2",      "win_TM3",      "win_TM4",     "hold_miss", "daily_new_0",
+        "daily_new_10", "daily_new_20", "daily_new_30", "daily_new_50"};
     for (QAction* a : f.c().menu1->findChildren<QAction*>())
         QVERIFY2(a->isCheckable() == states.contains(a->objectName()), qPrintable(a->objectName()));
     QVERIFY(!f.c().menu1->menuAction()->isVisible());

@@ -152,6 +152,7 @@ void TestMenuTicks::book_item_names() {
     QCOMPARE(book_item_name({{}, QStringLiteral("/data/mine.txt")}, review),
              QStringLiteral("other_lib"));
     QCOMPARE(book_item_name({due_review_entry, {}}, review), QStringLiteral("due_review"));
+    QCOMPARE(book_item_name({kept_words_entry, {}}, review), QStringLiteral("kept_words"));
     QCOMPARE(book_item_name({}, review), QString());
 }
 

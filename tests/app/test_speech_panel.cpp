@@ -103,6 +103,11 @@ struct PanelFixture {
     bool wait_ends(int n) {
         return wait_for([&] { return count(Seen::End) >= n; });
     }
+    // The export a click started has ended (it renders on a thread of its own) and its end
+    // been handled.
+    bool export_ends() {
+        return wait_for([&] { return !panel()->exports().exporting(); }, 120000);
+    }
     // All speech rendered and its events handled: every stream that started has ended.
     bool settle() {
         voice()->WaitUntilDone(-1);
@@ -119,8 +124,9 @@ struct PanelFixture {
     speech::Voice* voice() const { return f.form->voice(); }
 };
 
-// Clicks with files limited to that many bytes (0: no limit), as a full disk would stop them.
-bool click_within_file_size(CommandButton* button, qint64 limit) {
+// Clicks with files limited to that many bytes (0: no limit), as a full disk would stop them,
+// and waits for the export it starts to end before the limit goes.
+bool click_within_file_size(PanelFixture& p, qint64 limit) {
     rlimit old{};
     getrlimit(RLIMIT_FSIZE, &old);
     if (limit > 0) {
@@ -129,8 +135,9 @@ bool click_within_file_size(CommandButton* button, qint64 limit) {
         if (setrlimit(RLIMIT_FSIZE, &limited) != 0)
             return false;
     }
-    button->click();
-    return setrlimit(RLIMIT_FSIZE, &old) == 0;
+    p.c().txt2wav->click();
+    const bool ended = p.export_ends();
+    return setrlimit(RLIMIT_FSIZE, &old) == 0 && ended;
 }
 
 QStringList list_entries(const ComboBox* list) {
@@ -320,9 +327,9 @@ void TestSpeechPanel::real_engines_fill_both_lists() {
 
     // The engine's default is voice A, so the first word and the ones after alternate.
     QCOMPARE(p.voice()->voice().GetDescription(), p.c().VoiceCB1->Text());
-    p.panel()->alternate_voice();
+    p.panel()->voices().alternate_voice();
     QCOMPARE(p.voice()->voice().GetDescription(), p.c().VoiceCB2->Text());
-    p.panel()->alternate_voice();
+    p.panel()->voices().alternate_voice();
     QCOMPARE(p.voice()->voice().GetDescription(), p.c().VoiceCB1->Text());
 
     // The README tells the same order.
@@ -343,9 +350,9 @@ void TestSpeechPanel::no_voice_installed() {
     QCOMPARE(p.c().VoiceCB1->ListCount(), 0);
     QCOMPARE(p.c().VoiceCB1->ListIndex(), -1);
     QCOMPARE(p.c().VoiceCB2->ListIndex(), -1);
-    p.panel()->speak_word(QStringLiteral("hello"));
-    p.panel()->alternate_voice();
-    p.panel()->alternate_voice();
+    p.panel()->voices().speak_word(QStringLiteral("hello"));
+    p.panel()->voices().alternate_voice();
+    p.panel()->voices().alternate_voice();
     p.c().MainTxtBox->setText(QStringLiteral("read me"));
     p.c().SpeakBtn->click();
     QVERIFY(p.voice()->WaitUntilDone(0)); // nothing was queued
@@ -373,8 +380,8 @@ void TestSpeechPanel::voice_sequence() {
         QStringList{QStringLiteral("Other"), QStringLiteral("VW Kate"), QStringLiteral("VW Paul")});
     SpeechPanel& panel = *p.panel();
     auto pronounce = [&](const QString& word) {
-        panel.speak_word(word);
-        panel.alternate_voice();
+        panel.voices().speak_word(word);
+        panel.voices().alternate_voice();
     };
     // No event is handled in between, so speaking stays false and nothing is purged.
     pronounce(QStringLiteral("one"));
@@ -408,6 +415,7 @@ void TestSpeechPanel::pick_applies_to_reader() {
     QTemporaryDir dir;
     p.f.dialog->pick(dir.filePath(QStringLiteral("picked.wav")));
     p.c().txt2wav->click();
+    QVERIFY(p.export_ends());
     QVERIFY(p.settle());
     QCOMPARE(p.log->voice_ids(), (QStringList{"v2", "v1"}));
 }
@@ -467,7 +475,7 @@ void TestSpeechPanel::sound_on() {
     p.c().Timer1->setInterval(60000);
     p.c().Timer1->setEnabled(timer_on);
     if (speaking) {
-        p.panel()->speak_word(QStringLiteral("on and on"));
+        p.panel()->voices().speak_word(QStringLiteral("on and on"));
         QVERIFY(wait_for([&] { return p.speech_state().speaking; }));
     }
     p.c().sound_on->trigger();
@@ -539,7 +547,7 @@ void TestSpeechPanel::speak_button() {
         p.c().MainTxtBox->setText(box);
         p.c().SpeakBtn->click();
     } else {
-        p.panel()->speak_word(QStringLiteral("a word being said now"));
+        p.panel()->voices().speak_word(QStringLiteral("a word being said now"));
     }
     QVERIFY(wait_for([&] { return p.count(Seen::Word) >= 2; }));
     QCOMPARE(p.c().SpeakBtn->text(), QStringLiteral("Stop"));
@@ -675,6 +683,7 @@ void TestSpeechPanel::export_repeats_only_when_ticked() {
     p.c().FormatCB->setListIndex(12); // SAFT16kHz8BitMono: the fake engine's rate, 8-bit silence
     p.f.dialog->pick(path);
     p.c().txt2wav->click();
+    QVERIFY(p.export_ends());
     QCOMPARE(p.f.msgbox->shown.size(), std::size_t(1));
     QStringList texts;
     for (const auto& call : p.log->calls())
@@ -702,7 +711,7 @@ void TestSpeechPanel::word_stays_in_view() {
     p.c().MainTxtBox->setText(text);
     QCOMPARE(p.c().MainTxtBox->verticalScrollBar()->value(), 0);
     const int at = int(text.lastIndexOf(QStringLiteral("199")));
-    p.panel()->Voice_Word(1, 0, at, 3);
+    p.panel()->reader().Voice_Word(1, 0, at, 3);
     QCOMPARE(p.c().MainTxtBox->textCursor().selectedText(), QStringLiteral("199"));
     const QScrollBar* bar = p.c().MainTxtBox->verticalScrollBar();
     QVERIFY(bar->value() > 0);
@@ -723,7 +732,7 @@ void TestSpeechPanel::silent_device_noted_once() {
     QVERIFY(p.voice());
     const QString heading = p.c().Label1->text();
     p.c().MainTxtBox->setText(QStringLiteral("one two"));
-    p.panel()->SpeakBtn_Click();
+    p.panel()->reader().SpeakBtn_Click();
     QVERIFY(p.wait_ends(1));
     const QString note = p.c().Label1->text();
     if (!device) {
@@ -734,7 +743,7 @@ void TestSpeechPanel::silent_device_noted_once() {
     QVERIFY(!note.contains(u'\n'));
     QCOMPARE(p.c().Label1->toolTip(), note);
     p.c().Label1->setText(heading);
-    p.panel()->SpeakBtn_Click();
+    p.panel()->reader().SpeakBtn_Click();
     QVERIFY(p.wait_ends(2));
     QCOMPARE(p.c().Label1->text(), heading);
 }
@@ -818,6 +827,7 @@ void TestSpeechPanel::export_formats() {
     WavInfo at_box;
     p.f.msgbox->on_show = [&] { at_box = read_wav(path); };
     p.c().txt2wav->click();
+    QVERIFY(p.export_ends());
 
     const ScriptedFileDialog::Use& use = p.f.dialog->uses.at(0);
     QCOMPARE(use.save, true);
@@ -882,6 +892,7 @@ void TestSpeechPanel::focus_after_export() {
         c.txt2wav->setFocus(Qt::MouseFocusReason); // as a real click gives it
         QTest::mouseClick(c.txt2wav, Qt::LeftButton);
     }
+    QVERIFY(p.export_ends());
     QCOMPARE(p.f.msgbox->shown.size(), std::size_t(1));
     QVERIFY(p.wait_ends(1));
     QVERIFY(c.txt2wav->isEnabled());
@@ -928,11 +939,13 @@ void TestSpeechPanel::compressed_export() {
     p.c().MainTxtBox->setText(QStringLiteral("你好, world. Hello, 世界。 A learner reads aloud."));
     p.f.dialog->pick(dir.filePath(QStringLiteral("reference.wav")));
     p.c().txt2wav->click();
+    QVERIFY(p.export_ends());
     const speech_test::AudioProbe wav = speech_test::probe_audio(dir.filePath("reference.wav"));
     QVERIFY(wav.ok && wav.seconds > 1);
 
     p.f.dialog->pick(dir.filePath(name), filter);
     p.c().txt2wav->click();
+    QVERIFY(p.export_ends());
     QCOMPARE(p.f.msgbox->shown.size(), std::size_t(2));
     QCOMPARE(p.f.msgbox->shown.back().prompt,
              QStringLiteral("%1 file successfully written!").arg(caption));
@@ -964,13 +977,13 @@ void TestSpeechPanel::compressed_export_cancelled_or_on_a_full_disk() {
     const QString path = dir.filePath(name);
     PanelFixture p(QStringList{QStringLiteral("A")}, cancel ? Pace::Endless : Pace::Fast);
     p.c().MainTxtBox->setText(numbered(2000, QStringLiteral("word%1")).join(u' '));
-    p.panel()->set_progress_delay(0);
+    p.panel()->exports().set_progress_delay(0);
     if (cancel) {
         p.progress->cancel_at_update = 0;
         p.progress->on_update = [&] { QThread::msleep(300); }; // some audio first
     }
     p.f.dialog->pick(path);
-    QVERIFY(click_within_file_size(p.c().txt2wav, cancel ? 0 : 30000));
+    QVERIFY(click_within_file_size(p, cancel ? 0 : 30000));
     if (cancel) {
         QVERIFY(p.f.msgbox->shown.empty());
         const speech_test::AudioProbe probe = speech_test::probe_audio(path);
@@ -993,6 +1006,7 @@ void TestSpeechPanel::export_cancelled_in_dialog() {
     p.f.dialog->InitDir = dir.path();
     p.f.dialog->cancel();
     p.c().txt2wav->click();
+    QVERIFY(p.export_ends());
     QCOMPARE(p.f.dialog->uses.size(), std::size_t(1));
     QVERIFY(QDir(dir.path()).isEmpty());
     QVERIFY(p.f.msgbox->shown.empty());
@@ -1034,7 +1048,7 @@ void TestSpeechPanel::export_failures() {
     PanelFixture p(QStringList{QStringLiteral("A")}, cancel_progress ? Pace::Endless : Pace::Fast);
     const auto device = p.voice()->AudioOutputStream();
     p.c().MainTxtBox->setText(numbered(100, QStringLiteral("word%1")).join(u' '));
-    p.panel()->set_progress_delay(0);
+    p.panel()->exports().set_progress_delay(0);
     p.progress->cancel_at_update = cancel_progress ? 0 : -1;
     if (cancel_progress) // some audio is in the file, under whatever name, when Cancel comes
         p.progress->on_update = [&] {
@@ -1045,7 +1059,7 @@ void TestSpeechPanel::export_failures() {
         };
     p.f.dialog->pick(path);
 
-    QVERIFY(click_within_file_size(p.c().txt2wav, file_size_limit));
+    QVERIFY(click_within_file_size(p, file_size_limit));
 
     if (reason.isEmpty()) {
         QVERIFY(p.f.msgbox->shown.empty());
@@ -1081,7 +1095,7 @@ void TestSpeechPanel::export_failures() {
     QVERIFY(p.settle());
     QCOMPARE(p.speech_state().speaking, false);
     const int ends = p.count(Seen::End);
-    p.panel()->speak_word(QStringLiteral("still"));
+    p.panel()->voices().speak_word(QStringLiteral("still"));
     QVERIFY(p.wait_ends(ends + 1));
     QCOMPARE(p.log->calls().back().text, QStringLiteral("still"));
 }
@@ -1099,7 +1113,7 @@ void TestSpeechPanel::cancel_over_a_file_keeps_it() {
     }
     PanelFixture p(QStringList{QStringLiteral("A")}, Pace::Endless);
     p.c().MainTxtBox->setText(numbered(100, QStringLiteral("word%1")).join(u' '));
-    p.panel()->set_progress_delay(0);
+    p.panel()->exports().set_progress_delay(0);
     p.progress->cancel_at_update = 0;
     p.progress->on_update = [&] { // some audio is rendered when Cancel comes
         QElapsedTimer guard;
@@ -1111,6 +1125,7 @@ void TestSpeechPanel::cancel_over_a_file_keeps_it() {
     };
     p.f.dialog->pick(path);
     p.c().txt2wav->click();
+    QVERIFY(p.export_ends());
 
     QFile older(path);
     QVERIFY(older.open(QIODevice::ReadOnly));
@@ -1132,7 +1147,7 @@ void TestSpeechPanel::long_export_shows_progress() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("long.wav"));
     PanelFixture p(QStringList{QStringLiteral("A")}, Pace::Slow);
-    p.panel()->set_progress_delay(0);
+    p.panel()->exports().set_progress_delay(0);
     const QString text = numbered(200, QStringLiteral("w%1")).join(u' ');
     p.c().MainTxtBox->setText(text);
     bool tick_while_open = false;
@@ -1146,12 +1161,17 @@ void TestSpeechPanel::long_export_shows_progress() {
         handled_while_open |= p.progress->opened > p.progress->closed && p.speech_state().speaking;
     });
     WavInfo at_box;
-    p.f.msgbox->on_show = [&] { at_box = read_wav(path); };
+    // The study timer stops as the export ends (the box shows then), before it asks a word.
+    p.f.msgbox->on_show = [&] {
+        at_box = read_wav(path);
+        p.c().Timer1->setEnabled(false);
+    };
     int caret_moves = 0;
     QObject::connect(p.c().MainTxtBox, &QPlainTextEdit::cursorPositionChanged, p.panel(),
                      [&] { ++caret_moves; });
     p.f.dialog->pick(path);
     p.c().txt2wav->click();
+    QVERIFY(p.export_ends());
     p.c().Timer1->setEnabled(false);
 
     QCOMPARE(p.progress->opened, 1);
@@ -1182,19 +1202,21 @@ void TestSpeechPanel::export_before_the_progress_window() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("short.wav"));
     PanelFixture p(QStringList{QStringLiteral("A")}, Pace::Slow);
-    p.panel()->set_progress_delay(600000); // not reached
+    p.panel()->exports().set_progress_delay(600000); // not reached
     p.c().MainTxtBox->setText(numbered(100, QStringLiteral("w%1")).join(u' '));
     int ticks_during = 0, loop_runs_during = 0;
     QObject::connect(p.c().Timer1, &FormTimer::Timer, p.panel(),
-                     [&] { ticks_during += p.panel()->exporting(); });
+                     [&] { ticks_during += p.panel()->exports().exporting(); });
     p.c().Timer1->setInterval(1);
     p.c().Timer1->setEnabled(true);
     QTimer live;
     live.setInterval(5);
-    QObject::connect(&live, &QTimer::timeout, [&] { loop_runs_during += p.panel()->exporting(); });
+    QObject::connect(&live, &QTimer::timeout,
+                     [&] { loop_runs_during += p.panel()->exports().exporting(); });
     live.start();
     p.f.dialog->pick(path);
     p.c().txt2wav->click();
+    QVERIFY(p.export_ends());
     live.stop();
     const bool timer_after = p.c().Timer1->Enabled();
     p.c().Timer1->setEnabled(false);
@@ -1213,14 +1235,15 @@ void TestSpeechPanel::unload_during_export() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("cut.wav"));
     PanelFixture p(QStringList{QStringLiteral("A")}, Pace::Endless);
-    p.panel()->set_progress_delay(0);
+    p.panel()->exports().set_progress_delay(0);
     p.c().MainTxtBox->setText(QStringLiteral("on and on"));
     p.c().Timer1->setEnabled(true);
     p.progress->on_update = [&] { p.f.form->Unload(); };
     p.f.dialog->pick(path);
     p.c().txt2wav->click();
+    QVERIFY(p.export_ends());
     QCOMPARE(p.voice(), nullptr);
-    QVERIFY(!p.panel()->exporting());
+    QVERIFY(!p.panel()->exports().exporting());
     QVERIFY(p.f.msgbox->shown.empty());
     QCOMPARE(p.progress->closed, 1);
     QCOMPARE(p.c().Timer1->Enabled(), false);
@@ -1260,6 +1283,7 @@ void TestSpeechPanel::each_dialog_keeps_its_own_name_and_folder() {
     const QString exported = exports.filePath(QStringLiteral("mixed.wav"));
     p.f.dialog->pick(exported);
     p.c().txt2wav->click();
+    QVERIFY(p.export_ends());
     QVERIFY(p.settle());
     QVERIFY(QFileInfo(exported).size() > 44);
     QCOMPARE(uses.back().init_dir, QDir::homePath()); // nothing opened, nothing exported yet

@@ -2,6 +2,7 @@
 // one; the fixed captions stay as they are. (translations_complete.sh checks that every
 // message of the sources is in the translation.)
 
+#include "app/speech_panel.h"
 #include "app/translations.h"
 #include "speech/file_stream.h"
 #include "state/system_error.h"
@@ -11,6 +12,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
@@ -179,6 +181,11 @@ void TestTranslations::messages_shown_in_chinese() {
     f.c().MainTxtBox->setText(QStringLiteral("Rendered to a file."));
     f.dialog->pick(dir.filePath(QStringLiteral("out.mp3")));
     f.c().txt2wav->click();
+    // The export renders on a thread of its own; its end shows the box.
+    QElapsedTimer guard;
+    guard.start();
+    while (f.form->speech_panel().exports().exporting() && guard.elapsed() < 120000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     QCOMPARE(f.msgbox->shown.size(), std::size_t(2));
     QCOMPARE(f.msgbox->shown[1].prompt, QStringLiteral("MP3 文件已成功写入！"));
     QCOMPARE(f.msgbox->shown[1].title, QStringLiteral("文件已保存"));

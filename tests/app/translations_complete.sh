@@ -8,7 +8,7 @@ dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 cp "$ts" "$dir/check_zh_CN.ts"
 chmod u+w "$dir/check_zh_CN.ts"
-"$lupdate" -I "$src" "$src/app" "$src/settings" "$src/speech" "$src/text" "$src/wordbook" "$src/progress" "$src/state" "$src/cli" -extensions cpp,h \
+"$lupdate" -I "$src" "$src/app" "$src/settings" "$src/speech" "$src/text" "$src/wordbook" "$src/progress" "$src/lookup" "$src/state" "$src/cli" -extensions cpp,h \
     -no-obsolete -locations none -ts "$dir/check_zh_CN.ts" >"$dir/lupdate.log" 2>&1 ||
     { cat "$dir/lupdate.log"; exit 1; }
 if grep -q 'type="unfinished"\|<translation></translation>' "$dir/check_zh_CN.ts"; then

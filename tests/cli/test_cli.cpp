@@ -6,6 +6,7 @@
 #include "tests/cli/wav_header.h"
 #include "tests/speech/probe_audio.h"
 #include "tests/speech/sound_server.h"
+#include "wordbook/catalogue.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -67,6 +68,9 @@ private slots:
     void compressed_output_data();
     void compressed_output();
     void help_shows_every_command_with_an_example();
+    void define_went_is_go();
+    void define_answers_data();
+    void define_answers();
     void formats_lists_every_type();
     void json_holds_what_the_tables_show();
     void progress_only_on_a_terminal();
@@ -676,7 +680,7 @@ void CliTest::help_shows_every_command_with_an_example() {
     QCOMPARE(r.status, 0);
     QVERIFY(r.err.isEmpty());
     const QString help = QString::fromLocal8Bit(r.out);
-    for (const char* command : {"speak", "voices", "formats", "check-book", "books"}) {
+    for (const char* command : {"speak", "voices", "formats", "check-book", "books", "define"}) {
         QVERIFY2(help.contains(QStringLiteral("\n  %1").arg(QLatin1String(command))), command);
         QVERIFY2(help.contains(QStringLiteral("    vocab-trainer %1").arg(QLatin1String(command))),
                  command);
@@ -686,6 +690,85 @@ void CliTest::help_shows_every_command_with_an_example() {
     const Run speak_help = run_program(m_dir.path(), {"speak", "--help"});
     QCOMPARE(speak_help.status, 0);
     QVERIFY(speak_help.out.contains("--jobs"));
+}
+
+// The irregular past finds its base form, its Chinese meaning in a built-in book, and
+// WordNet's senses with an example.
+void CliTest::define_went_is_go() {
+    if (!QFile::exists(QStringLiteral("/usr/share/wordnet/index.verb")))
+        QSKIP("WordNet's database (wordnet-base) is not installed");
+    const Run r = run_program(m_dir.path(), {"define", "went", "--json"});
+    QCOMPARE(r.status, 0);
+    QVERIFY2(r.err.isEmpty(), r.err.constData());
+    QJsonParseError error;
+    const QJsonObject o = QJsonDocument::fromJson(r.out, &error).object();
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    QCOMPARE(o["word"].toString(), QString("went"));
+    QVERIFY(o["forms"].toArray().contains(QJsonValue("go")));
+    bool builtin = false;
+    for (const QJsonValue& e : o["entries"].toArray()) {
+        const QJsonObject entry = e.toObject();
+        builtin = builtin || (entry["headword"] == QJsonValue("go") &&
+                              wordbook::find_builtin_book(entry["book"].toString()) &&
+                              entry["meaning"].toString().contains(QString("去")));
+    }
+    QVERIFY2(builtin, r.out.constData());
+    bool example = false;
+    for (const QJsonValue& s : o["senses"].toArray()) {
+        const QJsonObject sense = s.toObject();
+        QCOMPARE(sense["lemma"].toString(), QString("go"));
+        QVERIFY(!sense["definition"].toString().isEmpty());
+        example = example || !sense["examples"].toArray().isEmpty();
+    }
+    QVERIFY(example);
+    QVERIFY(!o.contains("note"));
+}
+
+// Each row: arguments, whether WordNet is hidden, the exit status, a pattern for standard
+// error's first line ("": empty) and one for standard output.
+void CliTest::define_answers_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("no_wordnet");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("output");
+    QTest::newRow("no word") << QStringList{"define"} << false << 2 << "takes a word"
+                             << "";
+    QTest::newRow("punctuation only")
+        << QStringList{"define", "--", ","} << false << 2 << "takes a word"
+        << "";
+    QTest::newRow("in no book, not in WordNet")
+        << QStringList{"define", "qzxvbn"} << false << 1
+        << "\"qzxvbn\" is in no word book and not in WordNet"
+        << "";
+    QTest::newRow("without WordNet, the books answer and the note says why")
+        << QStringList{"define", "studies"} << true << 0 << "wordnet-base"
+        << "^studies: study\nstudy \\[ˈstʌdi\\] ";
+    QTest::newRow("without WordNet, an irregular form is not found")
+        << QStringList{"define", "went"} << true << 1 << "no word book; WordNet's database"
+        << "";
+}
+
+void CliTest::define_answers() {
+    QFETCH(QStringList, args);
+    QFETCH(bool, no_wordnet);
+    QFETCH(int, status);
+    QFETCH(QString, error);
+    QFETCH(QString, output);
+    if (!no_wordnet && !QFile::exists(QStringLiteral("/usr/share/wordnet/index.verb")))
+        QSKIP("WordNet's database (wordnet-base) is not installed");
+    const QStringList env{no_wordnet ? "VT_WORDNET_DIR=" + m_dir.path() + "/no-wordnet"
+                                     : QString("VT_WORDNET_DIR=/usr/share/wordnet")};
+    const Run r = run_program(m_dir.path(), args, {}, 0, env);
+    const QString err = QString::fromLocal8Bit(r.err);
+    QVERIFY2(r.status == status,
+             qPrintable(QStringLiteral("status %1: %2").arg(r.status).arg(err)));
+    if (error.isEmpty())
+        QVERIFY2(r.err.isEmpty(), qPrintable(err));
+    else
+        QVERIFY2(QRegularExpression(error).match(r.first_error_line()).hasMatch(), qPrintable(err));
+    const QString out = QString::fromLocal8Bit(r.out);
+    QVERIFY2(QRegularExpression(output).match(out).hasMatch(), qPrintable(out));
 }
 
 void CliTest::formats_lists_every_type() {

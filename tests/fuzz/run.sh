@@ -8,7 +8,7 @@ build=$(cd "$1" && pwd)
 seconds=${FUZZ_SECONDS:-30}
 jobs=${FUZZ_JOBS:-2}
 seeds=$(cd "$(dirname "$0")" && pwd)/corpus
-targets=(fuzz_decode_text fuzz_book_intake fuzz_phonetic fuzz_word_locator)
+targets=(fuzz_decode_text fuzz_book_intake fuzz_phonetic fuzz_word_locator fuzz_wordnet)
 
 run_one() {
     local target=$1 work="$build/fuzz-work/$1"

@@ -51,6 +51,10 @@ for wanted in festival festvox-us-slt-hts; do
     grep -Eq "(^|, )$wanted( |,|$)" <<<"$recommends" || fail "Recommends lacks $wanted: $recommends"
     ! grep -Eq "(^|, )$wanted( |,|$)" <<<"$depends" || fail "Depends names $wanted"
 done
+# The look-up's database is recommended, not required: without it the books still answer.
+grep -Eq "(^|, )wordnet-base(,|$)" <<<"$recommends" || fail "Recommends lacks wordnet-base: $recommends"
+dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/vocab-trainer/copyright |
+    grep -q "WordNet 3.0 licence" || fail "the copyright file does not name WordNet's licence"
 
 root="$tmp/root"
 dpkg-deb -x "$deb" "$root"

@@ -58,6 +58,7 @@ private slots:
     void migrates_from_older_versions();
     void newer_schema_left_alone();
     void migration_merges_cards_and_rewrites_keys();
+    void review_answers_go_to_the_source_card_data();
     void review_answers_go_to_the_source_card();
     void undo_takes_an_answer_back();
     void two_writers_lose_nothing();
@@ -276,11 +277,20 @@ void TestProgressStore::migration_merges_cards_and_rewrites_keys() {
     QCOMPARE(peek_rows(path, "SELECT count(*) FROM books WHERE name LIKE '/%'"), QStringList{"0"});
 }
 
+void TestProgressStore::review_answers_go_to_the_source_card_data() {
+    QTest::addColumn<int>("role");
+    QTest::newRow("错词本") << int(BookRole::review);
+    QTest::newRow("生词本") << int(BookRole::looked_up);
+}
+
+// A word of the learner's own books (the review book, the words kept from the look-up) is
+// answered on the card of the book it came from.
 void TestProgressStore::review_answers_go_to_the_source_card() {
+    QFETCH(int, role);
     QTemporaryDir dir;
     ProgressStore store(dir.filePath(QStringLiteral("progress.sqlite")));
     QVERIFY(store.open_at(t0).ok);
-    const QString review = book_key::for_role(BookRole::review);
+    const QString review = book_key::for_role(BookRole(role));
     // Two words of one headword are two cards.
     Answer noun{t0, "CET_4", "content", "content[x]n.内容", 1, false, 900};
     Answer adjective{t0 + 1, "CET_4", "content", "content[x]a.满意的", 1, true, 900};

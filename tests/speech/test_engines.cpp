@@ -548,6 +548,11 @@ void TestEngines::mandarin_voice_reads_chinese_sounds() {
         espeak_phonemes(QStringLiteral("gmw/en-US"), QStringLiteral("你好"), &status);
     QVERIFY(status);
     QVERIFY(english != phonemes);
+    // In IPA, as the look-up writes a new word's transcription from it.
+    const QString ipa =
+        espeak_phonemes(QStringLiteral("gmw/en"), QStringLiteral("abandon"), &status, true);
+    QVERIFY2(status, qPrintable(status.message));
+    QCOMPARE(ipa, QStringLiteral("ɐbˈandən"));
 }
 
 // A mixed text through a flite voice: each run is spoken by its own voice, as long as it is
