@@ -281,6 +281,43 @@ QString TextBox::Text() const {
     return text;
 }
 
+QString TextBox::text_range(qsizetype from, qsizetype to) const {
+    // Text positions that fall between CR and LF map to the next line: cut from the line end
+    // found, then trim to the exact units asked for.
+    const int end = text_position(document()->characterCount() - 1);
+    from = qBound(qsizetype(0), from, qsizetype(end));
+    to = qBound(from, to, qsizetype(end));
+    if (from == to)
+        return {};
+    const int doc_from = qMax(0, doc_position(int(from)) - 1);
+    const int doc_to = doc_position(int(to));
+    QTextCursor c(document());
+    c.setPosition(doc_from);
+    c.setPosition(doc_to, QTextCursor::KeepAnchor);
+    QString text = c.selectedText();
+    // As toPlainText() gives them, then as Text() does.
+    for (QChar& u : text) {
+        switch (u.unicode()) {
+        case 0xfdd0: // frame marks
+        case 0xfdd1:
+        case QChar::ParagraphSeparator:
+        case QChar::LineSeparator:
+            u = u'\n';
+            break;
+        case QChar::Nbsp:
+            u = u' ';
+            break;
+        default:
+            break;
+        }
+    }
+    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    // In place: a reading of the whole text holds no second copy of it.
+    text.truncate(to - text_position(doc_from));
+    text.remove(0, from - text_position(doc_from));
+    return text;
+}
+
 void TextBox::setText(const QString& text) {
     QString plain = text;
     plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
