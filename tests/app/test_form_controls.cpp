@@ -69,6 +69,8 @@ void TestFormControls::text_box_range_data() {
     QTest::newRow("empty box") << QString();
     QTest::newRow("a no-break space and a surrogate pair")
         << QStringLiteral("a\u00A0b\r\n\U0001F600 c");
+    QTest::newRow("line and paragraph separators")
+        << QStringLiteral("one\u2028two\r\nthree\u2029four");
 }
 
 // Every stretch of the text, the ends also out of range and between CR and LF, reads as
@@ -78,6 +80,7 @@ void TestFormControls::text_box_range() {
     TextBox box;
     box.setText(text);
     const QString whole = box.Text();
+    QCOMPARE(whole, box.toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
     const qsizetype n = whole.size();
     for (qsizetype from = -1; from <= n + 1; ++from)
         for (qsizetype to = from; to <= n + 2; ++to) {
