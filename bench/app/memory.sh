@@ -25,6 +25,7 @@ row() { printf '%-28s %8.1f %12.1f\n' "$1" "$2" "$(awk "BEGIN { print $2 - $idle
 row "bare window" "$bare"
 row "idle, the text in the box" "$idle"
 row "peak while speaking" "$speaking"
+echo "  highest of each 10 s while speaking: $(field each_10s | tr ',' ' ')"
 row "after Stop" "$after"
 row "after the minute's trim" "$trimmed"
 awk -v t="$text" -v i="$idle" -v s="$speaking" -v a="$after" 'BEGIN {

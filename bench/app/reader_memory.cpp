@@ -1,7 +1,8 @@
 // The reader's memory with a long text: the offscreen window with the program's own voices
 // (no sound device here: the null device paces the speech in real time), the text put in the
 // reader's box, Speak clicked, the resident size sampled while it speaks and after Stop.
-// Prints one line of key=value pairs, sizes in MB.
+// The window gives back its unused memory once a minute, as the program's does. Prints one line
+// of key=value pairs, sizes in MB.
 // Usage: reader_memory MEGABYTES SPEAK_SECONDS
 
 #include "app/form1.h"
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QFile>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -71,7 +73,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     form.show();
-    form.study_loop().pause(); // no browse words during the measurement
+    release_unused_memory_every(&app, 60000); // as the program does
+    form.study_loop().pause();                // no browse words during the measurement
     const Controls& c = form.controls();
     const std::optional<QString> gpl = gpl_text(1);
     if (!gpl || gpl->isEmpty()) {
@@ -89,7 +92,14 @@ int main(int argc, char** argv) {
     const double loaded = run_for(2000);
 
     c.SpeakBtn->click();
-    const double speaking = run_for(speak_ms);
+    // The highest sample of each 10 s, to show a trend apart from the start's peak.
+    double speaking = 0;
+    QStringList tens;
+    for (int done = 0; done < speak_ms; done += 10000) {
+        const double top = run_for(std::min(10000, speak_ms - done));
+        speaking = std::max(speaking, top);
+        tens << QString::number(top, 'f', 1);
+    }
     const bool spoke = form.speech_state().speaking;
     c.SpeakBtn->click(); // Stop
     const double after = run_for(3000);
@@ -97,8 +107,8 @@ int main(int argc, char** argv) {
     const double trimmed = run_for(1000);
 
     std::printf("text_utf16_mb=%.1f idle=%.1f loaded=%.1f speaking_peak=%.1f after_stop=%.1f "
-                "after_trim=%.1f goal_at_most=%.1f spoke=%s\n",
+                "after_trim=%.1f goal_at_most=%.1f spoke=%s each_10s=%s\n",
                 text_mb, idle, loaded, speaking, after, trimmed, idle + 2 * text_mb,
-                spoke ? "yes" : "no");
+                spoke ? "yes" : "no", qPrintable(tens.join(u',')));
     return spoke ? 0 : 1;
 }
