@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QStyleOptionButton>
 #include <QStylePainter>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -276,9 +277,69 @@ TextBox::TextBox(QWidget* parent) : QPlainTextEdit(parent) {
     setPalette(p);
 }
 
+namespace {
+
+// The characters that toPlainText() turns into a line break: the frame marks and the
+// paragraph and line separators.
+bool plain_break(QChar u) {
+    return u == QChar(0xfdd0) || u == QChar(0xfdd1) || u == QChar::ParagraphSeparator ||
+           u == QChar::LineSeparator;
+}
+
+// A stretch of one block as Text() has it: each line break CR LF, a no-break space a space.
+void append_plain(QString& out, QStringView line) {
+    for (const QChar u : line) {
+        if (plain_break(u))
+            out += QStringLiteral("\r\n");
+        else
+            out += u == QChar::Nbsp ? QChar(u' ') : u;
+    }
+}
+
+} // namespace
+
+// Block by block into one buffer: a long text is copied once, not twice or three times as
+// toPlainText() and the CR LF replacement did.
 QString TextBox::Text() const {
-    QString text = toPlainText();
-    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    const QTextDocument* doc = document();
+    QString text;
+    text.reserve(doc->characterCount() - 1 + qsizetype(line_breaks().size()));
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        if (b != doc->begin())
+            text += QStringLiteral("\r\n");
+        append_plain(text, b.text());
+    }
+    return text;
+}
+
+QString TextBox::text_range(qsizetype from, qsizetype to) const {
+    // Text positions that fall between CR and LF map to the next line: cut from the line end
+    // found, then trim to the exact units asked for.
+    const QTextDocument* doc = document();
+    const int end = text_position(doc->characterCount() - 1);
+    from = qBound(qsizetype(0), from, qsizetype(end));
+    to = qBound(from, to, qsizetype(end));
+    if (from == to)
+        return {};
+    const int doc_from = qMax(0, doc_position(int(from)) - 1);
+    const int doc_to = doc_position(int(to));
+    QString text;
+    text.reserve(doc_to - doc_from + breaks_before(doc_to) - breaks_before(doc_from));
+    for (QTextBlock b = doc->findBlock(doc_from); b.isValid() && b.position() < doc_to;
+         b = b.next()) {
+        const QString line = b.text();
+        const int start = b.position();
+        const qsizetype first = qMax(0, doc_from - start);
+        const qsizetype last = qMin(line.size(), qsizetype(doc_to - start));
+        if (last > first)
+            append_plain(text, QStringView(line).sliced(first, last - first));
+        const int separator = start + int(line.size());
+        if (b.next().isValid() && separator >= doc_from && separator < doc_to)
+            text += QStringLiteral("\r\n");
+    }
+    // In place: a reading of the whole text holds no second copy of it.
+    text.truncate(to - text_position(doc_from));
+    text.remove(0, from - text_position(doc_from));
     return text;
 }
 
@@ -288,13 +349,18 @@ void TextBox::setText(const QString& text) {
     setPlainText(plain);
 }
 
+// Block by block, without a copy of the whole text.
 const std::vector<int>& TextBox::line_breaks() const {
     if (!m_breaks_valid) {
-        const QString plain = toPlainText();
         m_breaks.clear();
-        for (int i = 0; i < plain.size(); ++i)
-            if (plain.at(i) == QLatin1Char('\n'))
-                m_breaks.push_back(i);
+        for (QTextBlock b = document()->begin(); b.isValid(); b = b.next()) {
+            const QString line = b.text();
+            for (qsizetype i = 0; i < line.size(); ++i)
+                if (plain_break(line.at(i)))
+                    m_breaks.push_back(b.position() + int(i));
+            if (b.next().isValid())
+                m_breaks.push_back(b.position() + int(line.size()));
+        }
         m_breaks_valid = true;
     }
     return m_breaks;

@@ -155,6 +155,9 @@ class TextBox final : public QPlainTextEdit {
 public:
     explicit TextBox(QWidget* parent = nullptr);
     QString Text() const;
+    // Text().sliced(from, to - from) without a copy of the whole text: the reader takes what
+    // it speaks from a long text this way.
+    QString text_range(qsizetype from, qsizetype to) const;
     void setText(const QString& text);
     // Adds text at the end, leaving the selection and the scroll position where they are.
     void append_text(const QString& text);

@@ -24,6 +24,7 @@ bool init_common_controls() {
 }
 
 int start_app(int argc, char** argv) {
+    give_back_large_blocks_at_once();
     load_font_aliases();
     choose_session_platform();
     QApplication app(argc, argv);

@@ -29,6 +29,12 @@ bool is_font_mapping(const QByteArray& line, quintptr& start, quintptr& end) {
 
 } // namespace
 
+void give_back_large_blocks_at_once() {
+    // A fixed threshold: by default it rises to the largest block freed so far, and once a
+    // text's copy of several megabytes was freed, the next ones came from the heap and stayed.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+}
+
 int release_unused_memory() {
     malloc_trim(0);
     QFile maps(QStringLiteral("/proc/self/maps"));

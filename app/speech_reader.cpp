@@ -7,6 +7,14 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 
+namespace {
+
+// A long reading is spoken in pieces of about this many UTF-16 units (half an hour of speech or
+// so), each cut at a sentence end: the speech holds a copy of one piece, not of the whole text.
+constexpr qsizetype reading_piece_units = 64 * 1024;
+
+} // namespace
+
 SpeechReader::SpeechReader(SpeechState& state, SpeechVoices& voices, SpeechPanelControls controls,
                            Dialogs dialogs, QObject* parent)
     : QObject(parent), m_state(state), m_voices(voices), m_c(controls), m_dialogs(dialogs) {}
@@ -74,18 +82,22 @@ void SpeechReader::SpeakBtn_Click() {
         m_voices.set_speaking(false);
         return;
     }
-    const QString text = m_c.MainTxtBox->Text();
-    if (text.isEmpty())
-        return;
     const qsizetype selected = m_c.MainTxtBox->SelLength();
     if (selected > 0) {
         const qsizetype from = m_c.MainTxtBox->SelStart();
         read(passes_over(from, from + selected, true), false);
         return;
     }
-    const std::vector<speech::Sentence> sentences = speech::split_sentences(text);
-    const qsizetype from = speech::reading_start(sentences, m_c.MainTxtBox->SelStart());
-    read(passes_over(from, text.size(), true), true);
+    qsizetype from = 0, to = 0;
+    {
+        // The copy of a long text goes before the reading takes its own.
+        const QString text = m_c.MainTxtBox->Text();
+        if (text.isEmpty())
+            return;
+        from = speech::reading_start(speech::split_sentences(text), m_c.MainTxtBox->SelStart());
+        to = text.size();
+    }
+    read(passes_over(from, to, true), true);
 }
 
 void SpeechReader::next_sentence() {
@@ -115,9 +127,15 @@ void SpeechReader::read_sentence(int index) {
 std::vector<SpeechReader::Pass> SpeechReader::passes_over(qsizetype from, qsizetype to,
                                                           bool by_sentence) const {
     const int repeats = m_c.RepeatSpin->value();
-    if (repeats <= 1)
-        return {{from, to, false}};
     std::vector<Pass> passes;
+    if (repeats <= 1) {
+        if (to - from <= reading_piece_units)
+            return {{from, to, false}};
+        for (const speech::Sentence& p :
+             speech::reading_pieces(m_c.MainTxtBox->text_range(from, to), reading_piece_units))
+            passes.push_back({from + p.from, from + p.to, false});
+        return passes;
+    }
     auto repeat = [&](qsizetype a, qsizetype b) {
         for (int i = 0; i < repeats; ++i)
             passes.push_back({a, b, true});
@@ -126,9 +144,7 @@ std::vector<SpeechReader::Pass> SpeechReader::passes_over(qsizetype from, qsizet
         repeat(from, to);
         return passes;
     }
-    const QString text = m_c.MainTxtBox->Text();
-    for (const speech::Sentence& s :
-         speech::split_sentences(QStringView(text).sliced(from, to - from)))
+    for (const speech::Sentence& s : speech::split_sentences(m_c.MainTxtBox->text_range(from, to)))
         repeat(from + s.from, from + s.to);
     return passes;
 }
@@ -159,7 +175,7 @@ void SpeechReader::next_pass() {
         m_c.MainTxtBox->setSelStart(int(m_pass.from));
         m_c.MainTxtBox->setSelLength(int(m_pass.to - m_pass.from));
     }
-    const QString text = m_c.MainTxtBox->Text().sliced(m_pass.from, m_pass.to - m_pass.from);
+    const QString text = m_c.MainTxtBox->text_range(m_pass.from, m_pass.to);
     if (!m_voice->Speak(text, m_state.speak_flags | speech::SVSFlagsAsync, &m_stream)) {
         cancel_reading();
         m_c.SpeakBtn->setText(QStringLiteral("Speak"));

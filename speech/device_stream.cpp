@@ -251,9 +251,14 @@ bool PacedStream::ended_unheard() const {
 }
 
 void PacedStream::describe(const QString& text) {
-    const QString simple = text.simplified();
-    m_player->next_role = !simple.isEmpty() && !simple.contains(u' ') ? ServerStream::Role::event
-                                                                      : ServerStream::Role::speech;
+    // Without a simplified copy of a long text: the name needs only its start.
+    const QStringView trimmed = QStringView(text).trimmed();
+    const bool one_word = !trimmed.isEmpty() && std::none_of(trimmed.begin(), trimmed.end(),
+                                                             [](QChar u) { return u.isSpace(); });
+    m_player->next_role = one_word ? ServerStream::Role::event : ServerStream::Role::speech;
+    QString simple = trimmed.left(8 * name_limit).toString().simplified();
+    if (simple.size() <= name_limit && trimmed.size() > 8 * name_limit)
+        simple = trimmed.toString().simplified(); // mostly white space at its start
     m_player->next_name = simple.size() > name_limit
                               ? simple.left(name_limit - 1) + QChar(0x2026)
                               : (simple.isEmpty() ? QStringLiteral("Speech") : simple);

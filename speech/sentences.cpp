@@ -99,6 +99,24 @@ std::vector<Sentence> split_sentences(QStringView text) {
     return out;
 }
 
+std::vector<Sentence> reading_pieces(QStringView text, qsizetype most) {
+    if (text.isEmpty())
+        return {};
+    std::vector<Sentence> pieces;
+    qsizetype start = 0, last_end = 0;
+    if (text.size() > most) {
+        for (const Sentence& s : split_sentences(text)) {
+            if (s.to - start > most && last_end > start) {
+                pieces.push_back({start, last_end});
+                start = last_end;
+            }
+            last_end = s.to;
+        }
+    }
+    pieces.push_back({start, text.size()});
+    return pieces;
+}
+
 int current_sentence(const std::vector<Sentence>& sentences, qsizetype caret) {
     if (sentences.empty())
         return -1;

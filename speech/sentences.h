@@ -21,6 +21,13 @@ struct Sentence {
 // ("Mr.", "etc."), an initial ("J.") or dotted letters ("U.S.", "e.g.").
 std::vector<Sentence> split_sentences(QStringView text);
 
+// The text cut at sentence ends into pieces of at most `most` UTF-16 units where its
+// sentences allow (a longer sentence is a piece of its own), in order and together covering
+// the whole text, the white space after a sentence going with the next piece: a long text is
+// read piece by piece, so that the speech never holds a copy of all of it. A text of at most
+// `most` units is one piece.
+std::vector<Sentence> reading_pieces(QStringView text, qsizetype most);
+
 // The positions below are a caret's: between characters, 0 before the first.
 // The sentence the caret is in (its end counts), between two the one after, past the last
 // the last; -1 when there is none.

@@ -12,6 +12,8 @@ private slots:
     void text_box_selection_data();
     void text_box_selection();
     void text_box_follows_edits();
+    void text_box_range_data();
+    void text_box_range();
     void button_caption_wraps();
 };
 
@@ -57,6 +59,35 @@ void TestFormControls::text_box_selection() {
     QString selected = box.textCursor().selectedText();
     selected.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
     QTEST(selected, "selected");
+}
+
+void TestFormControls::text_box_range_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("lines") << QStringLiteral("one\r\ntwo\r\nthree");
+    QTest::newRow("empty lines and a final break") << QStringLiteral("a\r\n\r\n\r\nb\r\n");
+    QTest::newRow("no breaks") << QStringLiteral("plain words");
+    QTest::newRow("empty box") << QString();
+    QTest::newRow("a no-break space and a surrogate pair")
+        << QStringLiteral("a\u00A0b\r\n\U0001F600 c");
+    QTest::newRow("line and paragraph separators")
+        << QStringLiteral("one\u2028two\r\nthree\u2029four");
+}
+
+// Every stretch of the text, the ends also out of range and between CR and LF, reads as
+// Text() has it.
+void TestFormControls::text_box_range() {
+    QFETCH(QString, text);
+    TextBox box;
+    box.setText(text);
+    const QString whole = box.Text();
+    QCOMPARE(whole, box.toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
+    const qsizetype n = whole.size();
+    for (qsizetype from = -1; from <= n + 1; ++from)
+        for (qsizetype to = from; to <= n + 2; ++to) {
+            const qsizetype a = qBound(qsizetype(0), from, n);
+            const qsizetype b = qBound(a, to, n);
+            QCOMPARE(box.text_range(from, to), whole.sliced(a, b - a));
+        }
 }
 
 // Positions follow the text as it is now, after each kind of change.

@@ -184,6 +184,7 @@ private slots:
     void sound_on();
     void sliders();
     void reader_selects_each_word();
+    void long_text_read_in_pieces();
     void sentence_by_sentence_data();
     void sentence_by_sentence();
     void repeats_with_pauses_for_shadowing();
@@ -529,6 +530,49 @@ void TestSpeechPanel::reader_selects_each_word() {
     QVERIFY(!end.speaking && end.txt2wav && end.openfile && end.speak_btn);
     QCOMPARE(end.sel_start, int(text.size()));
     QCOMPARE(end.sel_length, 0);
+}
+
+// A text far longer than what one speech holds is spoken piece by piece, each cut at a
+// sentence end: together the pieces are the whole text, each word is selected where it is in
+// the box, and the reading ends once, with the caret at the end.
+void TestSpeechPanel::long_text_read_in_pieces() {
+    PanelFixture p;
+    QVERIFY2(p.f.loaded, qPrintable(p.f.load_error));
+    // Long words: the fake engine gives each word a moment of audio at speaking pace.
+    QString text;
+    qsizetype last_line = 0;
+    for (int i = 0; i < 40; ++i) {
+        last_line = text.size();
+        text += QStringLiteral("%1%2.\r\n").arg(i).arg(QString(2000, u'w'));
+    }
+    p.c().MainTxtBox->setText(text);
+    p.c().SpeakBtn->click();
+    QVERIFY(wait_for([&] { return !p.speech_state().speaking && p.count(Seen::End) > 0; }));
+    QVERIFY(p.settle());
+
+    const auto calls = p.log->calls();
+    QVERIFY2(calls.size() >= 2, "one speech for the whole text");
+    QString joined;
+    for (const auto& call : calls) {
+        QVERIFY(call.text.endsWith(u'.') || call.text.endsWith(u'\n'));
+        joined += call.text;
+    }
+    QCOMPARE(joined, text);
+    QCOMPARE(p.count(Seen::Start), int(calls.size()));
+
+    int last_word = -1;
+    for (const Seen& s : p.seen)
+        if (s.kind == Seen::Word) {
+            QVERIFY(s.sel_start > last_word);
+            QVERIFY(s.sel_length > 0);
+            QCOMPARE(text.mid(s.sel_start, s.sel_length), s.selected);
+            last_word = s.sel_start;
+        }
+    QCOMPARE(last_word, int(last_line));
+    const Seen& end = p.seen.back();
+    QCOMPARE(end.kind, Seen::End);
+    QCOMPARE(end.caption, QStringLiteral("Speak"));
+    QCOMPARE(end.sel_start, int(text.size()));
 }
 
 void TestSpeechPanel::speak_button_data() {

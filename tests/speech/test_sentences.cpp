@@ -24,6 +24,8 @@ private slots:
     void sentences();
     void caret_places_data();
     void caret_places();
+    void reading_pieces_data();
+    void reading_pieces();
 };
 
 void TestSentences::sentences_data() {
@@ -110,6 +112,42 @@ void TestSentences::caret_places() {
     QCOMPARE(next_sentence(s, caret), next);
     QCOMPARE(previous_sentence(s, caret), previous);
     QCOMPARE(int(reading_start(s, caret)), start);
+}
+
+// Pieces shown as the sentences are, each piece between bars, its white space kept.
+void TestSentences::reading_pieces_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("most");
+    QTest::addColumn<QString>("pieces");
+    const QString three = QStringLiteral("One. Two. Three.");
+    QTest::newRow("short: one piece") << three << 16 << three;
+    QTest::newRow("two sentences a piece") << three << 9 << QStringLiteral("One. Two.| Three.");
+    QTest::newRow("a sentence a piece") << three << 5 << QStringLiteral("One.| Two.| Three.");
+    QTest::newRow("a sentence longer than a piece")
+        << QStringLiteral("A long sentence here. Ok.") << 5
+        << QStringLiteral("A long sentence here.| Ok.");
+    QTest::newRow("lines, trailing white space kept")
+        << QStringLiteral("ab\r\ncd\r\nef  ") << 4 << QStringLiteral("ab|\r\ncd|\r\nef  ");
+    QTest::newRow("white space first")
+        << QStringLiteral("   One. Two.") << 8 << QStringLiteral("   One.| Two.");
+    QTest::newRow("empty") << QString() << 4 << QString();
+}
+
+void TestSentences::reading_pieces() {
+    QFETCH(QString, text);
+    QFETCH(int, most);
+    QFETCH(QString, pieces);
+    const std::vector<Sentence> got = speech::reading_pieces(text, most);
+    QStringList shown;
+    qsizetype at = 0;
+    for (const Sentence& p : got) {
+        QCOMPARE(p.from, at); // in order, nothing left out
+        QVERIFY(p.to > p.from);
+        shown << text.sliced(p.from, p.to - p.from);
+        at = p.to;
+    }
+    QCOMPARE(at, text.size());
+    QCOMPARE(shown.join(u'|'), pieces);
 }
 
 QTEST_GUILESS_MAIN(TestSentences)
