@@ -284,7 +284,9 @@ void TestHidpiWindow::full_view_fits_the_screen() {
     QCOMPARE(w.height(), 272);
     const QPoint quiz_place = w.pos();
     emit c.setup->Click();
+    // The window manager moves it in its own time: wait for the place, bounded.
     QTest::qWait(500);
+    QTRY_VERIFY_WITH_TIMEOUT(area.contains(window_rect(w)), 10000);
     const QString where = QStringLiteral("window %1,%2 %3x%4 in a free area of %5,%6 %7x%8")
                               .arg(w.x())
                               .arg(w.y())
