@@ -77,6 +77,48 @@
     </message>
 </context>
 <context>
+    <name>LookupController</name>
+    <message>
+        <source>There is no word on screen to look up.</source>
+        <translation>屏幕上没有可查的单词。</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; has no meaning in any book or in WordNet, so there is nothing to study.</source>
+        <translation>“%1”在词库和 WordNet 中都没有释义，没有可学习的内容。</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is already in 生词本.</source>
+        <translation>“%1”已在生词本中。</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is kept in 生词本 (%2 words).</source>
+        <translation>“%1”已加入生词本（共 %2 个单词）。</translation>
+    </message>
+</context>
+<context>
+    <name>LookupWindow</name>
+    <message>
+        <source>Look-up result</source>
+        <translation>查词结果</translation>
+    </message>
+    <message>
+        <source>Speak the word</source>
+        <translation>朗读单词</translation>
+    </message>
+    <message>
+        <source>Keep the word in 生词本</source>
+        <translation>把单词加入生词本</translation>
+    </message>
+    <message>
+        <source>Look-up status</source>
+        <translation>查词状态</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is in no word book and not in WordNet.</source>
+        <translation>“%1”不在任何词库中，WordNet 中也没有。</translation>
+    </message>
+</context>
+<context>
     <name>ProgressKeeper</name>
     <message>
         <source>Progress</source>
@@ -106,7 +148,7 @@ This folder does not exist. Check the path.</source>
     </message>
 </context>
 <context>
-    <name>SpeechPanel</name>
+    <name>SpeechExport</name>
     <message>
         <source>File Saved</source>
         <translation>文件已保存</translation>
@@ -120,12 +162,15 @@ This folder does not exist. Check the path.</source>
         <translation>正在写入 WAV 文件……</translation>
     </message>
     <message>
-        <source>No sound device: nothing is heard</source>
-        <translation>无声音设备，听不到</translation>
-    </message>
-    <message>
         <source>Writing the %1 file...</source>
         <translation>正在写入 %1 文件……</translation>
+    </message>
+</context>
+<context>
+    <name>SpeechReader</name>
+    <message>
+        <source>No sound device: nothing is heard</source>
+        <translation>无声音设备，听不到</translation>
     </message>
 </context>
 <context>
@@ -413,6 +458,17 @@ This folder does not exist. Check the path.</source>
     </message>
 </context>
 <context>
+    <name>lookup</name>
+    <message>
+        <source>WordNet&apos;s database (the package wordnet-base) is not in %1: %2 cannot be read</source>
+        <translation>%1 中没有 WordNet 数据库（wordnet-base 软件包）：无法读取 %2</translation>
+    </message>
+    <message>
+        <source>%1, so only the word books&apos; entries are shown.</source>
+        <translation>%1，因此只显示词库中的词条。</translation>
+    </message>
+</context>
+<context>
     <name>main</name>
     <message>
         <source>vocab-trainer: the trainer is already running and came to the front; --reset-settings applies to a new start (end it first, or add --new-instance).</source>
@@ -697,10 +753,6 @@ This folder does not exist. Check the path.</source>
         <source>it gives no data without waiting</source>
         <translation>它不等待就给不出数据</translation>
     </message>
-    <message>
-        <source>it no longer exists</source>
-        <translation>它已不存在</translation>
-    </message>
 </context>
 <context>
     <name>wordbook</name>
@@ -779,85 +831,6 @@ This folder does not exist. Check the path.</source>
     <message>
         <source>The word book %1 (%2) cannot be saved: %3.</source>
         <translation>无法保存词库 %1（%2）：%3。</translation>
-    </message>
-</context>
-<context>
-    <name>LookupController</name>
-    <message>
-        <source>There is no word on screen to look up.</source>
-        <translation>屏幕上没有可查的单词。</translation>
-    </message>
-    <message>
-        <source>&quot;%1&quot; has no meaning in any book or in WordNet, so there is nothing to study.</source>
-        <translation>“%1”在词库和 WordNet 中都没有释义，没有可学习的内容。</translation>
-    </message>
-    <message>
-        <source>&quot;%1&quot; is already in 生词本.</source>
-        <translation>“%1”已在生词本中。</translation>
-    </message>
-    <message>
-        <source>&quot;%1&quot; is kept in 生词本 (%2 words).</source>
-        <translation>“%1”已加入生词本（共 %2 个单词）。</translation>
-    </message>
-</context>
-<context>
-    <name>LookupWindow</name>
-    <message>
-        <source>Look-up result</source>
-        <translation>查词结果</translation>
-    </message>
-    <message>
-        <source>Speak the word</source>
-        <translation>朗读单词</translation>
-    </message>
-    <message>
-        <source>Keep the word in 生词本</source>
-        <translation>把单词加入生词本</translation>
-    </message>
-    <message>
-        <source>Look-up status</source>
-        <translation>查词状态</translation>
-    </message>
-    <message>
-        <source>&quot;%1&quot; is in no word book and not in WordNet.</source>
-        <translation>“%1”不在任何词库中，WordNet 中也没有。</translation>
-    </message>
-</context>
-<context>
-    <name>SpeechExport</name>
-    <message>
-        <source>File Saved</source>
-        <translation>文件已保存</translation>
-    </message>
-    <message>
-        <source>%1 file successfully written!</source>
-        <translation>%1 文件已成功写入！</translation>
-    </message>
-    <message>
-        <source>Writing the wave file...</source>
-        <translation>正在写入 WAV 文件……</translation>
-    </message>
-    <message>
-        <source>Writing the %1 file...</source>
-        <translation>正在写入 %1 文件……</translation>
-    </message>
-</context>
-<context>
-    <name>SpeechReader</name>
-    <message>
-        <source>No sound device: nothing is heard</source>
-        <translation>无声音设备，听不到</translation>
-    </message>
-</context>
-<context>
-    <name>lookup</name>
-    <message>
-        <source>WordNet&apos;s database (the package wordnet-base) is not in %1: %2 cannot be read</source>
-        <translation>%1 中没有 WordNet 数据库（wordnet-base 软件包）：无法读取 %2</translation>
-    </message>
-    <message>
-        <source>%1, so only the word books&apos; entries are shown.</source>
-        <translation>%1，因此只显示词库中的词条。</translation>
     </message>
 </context>
 </TS>
