@@ -7,6 +7,7 @@
 // HTS renders an utterance whole, so a text goes one sentence at a time (a long one in
 // clauses), the next one asked for while the last is heard: a purge waits for one piece at most.
 
+#include "speech/english_bytes.h"
 #include "speech/festival_protocol.h"
 #include "speech/sentences.h"
 #include "speech/synthesizer.h"
@@ -240,40 +241,7 @@ private:
 // One byte per UTF-16 unit, so that the worker's tokens are found where they stand; what the
 // English voice cannot read becomes a space.
 char festival_char(char16_t u) {
-    if (u < 0x80)
-        return u < 0x20 || u == 0x7f ? ' ' : char(u);
-    switch (u) {
-    case 0x2018:
-    case 0x2019:
-    case 0x201B:
-    case 0x2032:
-        return '\'';
-    case 0x201C:
-    case 0x201D:
-    case 0x201E:
-    case 0x00AB:
-    case 0x00BB:
-        return '"';
-    case 0x2010:
-    case 0x2011:
-        return '-';
-    case 0x2026:
-    case 0x3002:
-        return '.';
-    case 0xFF0C:
-    case 0x3001:
-        return ',';
-    case 0xFF01:
-        return '!';
-    case 0xFF1F:
-        return '?';
-    default:
-        break;
-    }
-    const QString parts = QChar::decomposition(u);
-    if (!parts.isEmpty() && parts.at(0).unicode() < 0x80 && parts.at(0).isLetter())
-        return char(parts.at(0).unicode());
-    return ' ';
+    return english_byte(u, false);
 }
 
 struct Piece {

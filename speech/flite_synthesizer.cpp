@@ -7,6 +7,7 @@
 // taken from its tokens when its first audio arrives.
 
 #include "speech/engine_tuning.h"
+#include "speech/english_bytes.h"
 #include "speech/synthesizer.h"
 
 #include <QCoreApplication>
@@ -165,41 +166,7 @@ int stream_chunk(const cst_wave* w, int start, int size, int last, cst_audio_str
 // What the English voices cannot read becomes a space and is skipped without moving the
 // words after it.
 char flite_char(char16_t u) {
-    if (u < 0x80)
-        return (u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') || u == 0x7f ? ' ' : char(u);
-    switch (u) {
-    case 0x2018: // quotation marks
-    case 0x2019:
-    case 0x201B:
-    case 0x2032:
-        return '\'';
-    case 0x201C:
-    case 0x201D:
-    case 0x201E:
-    case 0x00AB:
-    case 0x00BB:
-        return '"';
-    case 0x2010: // hyphens
-    case 0x2011:
-        return '-';
-    case 0x2026: // ellipsis
-    case 0x3002: // ideographic full stop
-        return '.';
-    case 0xFF0C: // fullwidth punctuation
-    case 0x3001:
-        return ',';
-    case 0xFF01:
-        return '!';
-    case 0xFF1F:
-        return '?';
-    default:
-        break;
-    }
-    // Accented Latin letters read as their base letter.
-    const QString parts = QChar::decomposition(u);
-    if (!parts.isEmpty() && parts.at(0).unicode() < 0x80 && parts.at(0).isLetter())
-        return char(parts.at(0).unicode());
-    return ' ';
+    return english_byte(u, true);
 }
 
 class FliteSynthesizer final : public Synthesizer {
