@@ -175,8 +175,14 @@ Form1::Form1(Services services) : m_services(std::move(services)) {
     m_progress = new ProgressKeeper(m_services.progress_path, *m_services.clock, *m_c.MsgBox, this);
     m_recorder = new AnswerRecorder(wordbook::ReviewBook(m_services.review_book_path), m_progress,
                                     *m_c.MsgBox, this);
-    m_question_books = std::make_unique<QuestionBooks>(
-        m_book, c.Label17, c.bookname, m_services.review_book_path, &m_progress->store());
+    if (m_services.kept_words_path.isEmpty())
+        m_services.kept_words_path =
+            QFileInfo(m_services.review_book_path)
+                .dir()
+                .filePath(QFileInfo(wordbook::ReviewBook::kept_words_path()).fileName());
+    m_question_books =
+        std::make_unique<QuestionBooks>(m_book, c.Label17, c.bookname, m_services.review_book_path,
+                                        m_services.kept_words_path, &m_progress->store());
     m_study_loop->set_due_source(m_progress);
     m_study_loop->set_question_books(m_question_books.get());
     m_book_menu = new BookMenu(m_book, *m_study_loop,
@@ -190,11 +196,6 @@ Form1::Form1(Services services) : m_services(std::move(services)) {
                                 .Label17 = c.Label17,
                                 .bookname = c.bookname},
                                c, m_recorder->review_book(), m_progress, this);
-    if (m_services.kept_words_path.isEmpty())
-        m_services.kept_words_path =
-            QFileInfo(m_services.review_book_path)
-                .dir()
-                .filePath(QFileInfo(wordbook::ReviewBook::kept_words_path()).fileName());
     m_book_menu->set_kept_words(
         wordbook::ReviewBook(m_services.kept_words_path, QStringLiteral("生词本")));
     m_lookup = new LookupController({.form1 = this,

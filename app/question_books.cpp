@@ -15,9 +15,9 @@ const QString due_title = QStringLiteral("今日复习");
 } // namespace
 
 QuestionBooks::QuestionBooks(WordBook& book, Label* Label17, Label* bookname, QString review_path,
-                             const progress::ProgressStore* store)
+                             QString kept_words_path, const progress::ProgressStore* store)
     : m_book(book), m_Label17(Label17), m_bookname(bookname), m_review_path(std::move(review_path)),
-      m_store(store) {}
+      m_kept_words_path(std::move(kept_words_path)), m_store(store) {}
 
 QString QuestionBooks::book_text(const QString& key) const {
     if (const wordbook::BuiltinBook* builtin = wordbook::find_builtin_book(key)) {
@@ -27,6 +27,8 @@ QString QuestionBooks::book_text(const QString& key) const {
     QStringList places;
     if (book_key::role_of(key) == BookRole::review)
         places << m_review_path;
+    if (book_key::role_of(key) == BookRole::looked_up)
+        places << m_kept_words_path;
     if (m_store)
         places << m_store->book_path(key);
     if (key.startsWith(book_key::wordlib_prefix))

@@ -14,9 +14,10 @@
 
 class QuestionBooks final {
 public:
-    // store: where the file of a book key was seen last; null when there is no stored progress.
+    // review_path and kept_words_path: the learner's own books; store: where the file of a book
+    // key was seen last, null when there is no stored progress.
     QuestionBooks(WordBook& book, Label* Label17, Label* bookname, QString review_path,
-                  const progress::ProgressStore* store);
+                  QString kept_words_path, const progress::ProgressStore* store);
 
     // Takes in the book `next` asks its word in, unless it is in already; the word's place
     // in it, or none when no book holds it.
@@ -38,6 +39,7 @@ private:
     Label* m_Label17;
     Label* m_bookname;
     QString m_review_path;
+    QString m_kept_words_path;
     const progress::ProgressStore* m_store;
     QString m_loaded; // the key of the book loaded, or "" for the menu's, "\n" for the pool's
 };

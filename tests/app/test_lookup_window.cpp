@@ -325,6 +325,16 @@ void TestLookupWindow::studied_and_scheduled() {
     QVERIFY(card);
     QVERIFY(card->due > f.clock->now_ms());
     QVERIFY(f.msgbox->shown.empty());
+    // Due again, in 今日复习 from another book: it is asked in 生词本, whose other words are the
+    // wrong choices while it is the only word due.
+    f.c().sele_book->findChild<QAction*>(QStringLiteral("CET_6"))->trigger();
+    f.clock->set(card->due + 1000);
+    f.form->progress_keeper().refresh();
+    QCOMPARE(f.c().due_review->text(), QString("今日复习 (1)"));
+    f.c().due_review->trigger();
+    emit f.c().Timer1->Timer();
+    QCOMPARE(wordbook::headword_of(f.book().book_lines[f.quiz().cur_word]).toString(), asked);
+    QCOMPARE(f.book().word_total, 4);
 }
 
 void TestLookupWindow::empty_book_says_how_words_get_there() {
